@@ -1,0 +1,129 @@
+#pragma once
+
+#include <functional>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/game.h"
+#include "engine/json.h"
+#include "engine/match.h"
+#include "engine/ordered_map.h"
+#include "engine/team.h"
+
+using PointsConfig = OrderedMap<std::string, int>;
+using Standing = std::pair<std::string, int>;  // team id, points
+
+inline const std::string PLACEHOLDER_ID = "666";
+
+struct FaceitPoll;  // providers/faceit.h
+
+// The one tournament of the run.
+//
+// Threads and the store lock: only the GUI thread changes the store, and every
+// public operation holds the store lock (recursive) for its whole run. The GUI
+// thread may read the public fields directly. Any other thread reads only
+// through the operations, which return copies, or takes snapshot() / lock() and
+// copies what it needs before releasing. Never hold the store lock while waiting
+// for another thread or while starting a label pass (the label writer's lock comes
+// first, then this one).
+class Tournament {
+ public:
+  Tournament();
+  Tournament(const Tournament& other);
+  Tournament& operator=(const Tournament& other);
+
+  // ---- fields ----
+  OrderedMap<std::string, Team> teams;
+  OrderedMap<std::string, Match> matches;
+  std::vector<std::string> schedule;
+  long long current_match = 0;
+  std::vector<Game> game_history;
+  PointsConfig pts_config;
+  PointsConfig default_pts_config;
+  int default_best_of = 1;
+  int default_default_best_of = 1;
+  Team placeholder_team;
+  Team default_placeholder_team;
+  // True while placeholder_team is the default twin itself (a file without a
+  // placeholder was loaded): editing "666" then changes both records.
+  bool placeholder_is_default = false;
+  std::string blank_image = "static/empty-graphic.png";
+  std::string output_folder = "streamlabels/";
+  std::string base_dir;
+  OrderedMap<std::string, std::string> mapping;  // tricode -> team id
+
+  // ---- store lock ----
+  std::unique_lock<std::recursive_mutex> lock() const { return std::unique_lock(mutex_); }
+  // A consistent copy taken under the store lock.
+  Tournament snapshot() const;
+
+  // ---- lookups ----
+  Team get_team(const std::string& team_id) const;
+  Team get_placeholder_team() const;
+  OrderedMap<std::string, Team> get_all_teams() const;
+  std::vector<Team> get_teams_from_ids(const std::vector<std::string>& team_ids) const;
+  Match get_match(const std::string& match_id) const;
+  OrderedMap<std::string, Match> get_all_matches() const;
+  std::vector<std::string> get_schedule() const;
+  std::vector<Team> get_teams_from_match_id(const std::string& match_id) const;
+  std::string get_match_id_from_scheduleid(long long scheduleid) const;
+  long long get_scheduleid_from_match_id(const std::string& match_id) const;
+  Match get_match_from_scheduleid(long long scheduleid) const;
+  std::vector<Team> get_teams_from_scheduleid(long long scheduleid) const;
+  Match get_current_match() const;
+  long long get_current_match_scheduleid() const;
+  int get_default_best_of() const;
+
+  // ---- changes ----
+  std::string add_team(Team team);
+  void edit_team(const Team& team);
+  void delete_team(const std::string& team_id);
+  void add_match(const Match& match);
+  void edit_match(const std::string& match_id, const Match& match);
+  void delete_match(const std::string& match_id);
+  void edit_points(const PointsConfig& points);
+  void set_default_best_of(int best_of);
+  void clear_matches_and_game_history();
+  void clear_everything();
+
+  // ---- results, undo, reordering ----
+  void game_complete(int side);
+  void process_game(long long scheduleid, int side);
+  void update_match_scores();
+  void undo();
+  bool swap_matches(long long scheduleid1, long long scheduleid2);
+
+  // ---- standings and read views ----
+  std::vector<Standing> get_standings() const;
+  int get_points_config(const std::string& result) const;
+  PointsConfig get_points_config_all() const;
+  Json get_schedule_readable() const;
+  Json get_schedule_standings_json() const;
+  Json get_current_match_data_json() const;
+
+  // ---- folders and the tournament file (app/tournament_file.cpp) ----
+  void setup();                                 // the data folder that start-up resolves
+  void setup(const std::string& data_folder);  // the same, with the folder given
+  std::string save_to(const std::string& filename = "tournament-config.json", bool savestate = false) const;
+  void load_from(const std::string& filename = "tournament-config.json");
+
+  // ---- stream labels (stream/) ----
+  void write_to_stream(bool swap = false) const;
+  // A pass that asks for the side swap only once it holds the writer lock, so the
+  // pass that runs last always shows the newest sides.
+  void write_to_stream(const std::function<bool()>& swap_now) const;
+
+  // ---- provider imports (providers/) ----
+  bool load_from_challonge(const Json& poll_result);
+  void update_match_history_from_challonge(const std::vector<Json>& matches_list);
+  void load_from_faceit(const FaceitPoll& poll_result);
+
+ private:
+  Match& stored_match(const std::string& match_id);
+  void delete_match_at(std::size_t position);
+  void apply_game(Match& match, int side);
+
+  mutable std::recursive_mutex mutex_;
+};

@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Builds Zentrel with its tests and runs them all.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/build.sh build-tests -DZENTREL_TESTS=ON
+if [ -f tests/browser/package.json ]; then
+  (cd tests/browser && PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --no-audit --no-fund)
+fi
+export QT_QPA_PLATFORM=offscreen
+cd build-tests
+ctest --output-on-failure -j "$(nproc)"
