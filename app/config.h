@@ -1,0 +1,37 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "engine/json.h"
+
+// The program configuration: one object for the whole run, shared by start-up and
+// the window (both hold a reference to the same Config). Only the GUI thread reads
+// or changes it, so it has no lock.
+class Config {
+ public:
+  Config(std::string data_folder, Json values);
+
+  Json& values() { return values_; }
+  const Json& values() const { return values_; }
+  const std::string& data_folder() const { return data_folder_; }
+  std::string path() const;  // config.cfg in the data folder
+
+  // What config.cfg held under "challonge_api_key" when it was read (absent:
+  // nullopt). save_config writes this back instead of a key that came from the
+  // key file or the fallback key, so such a key never reaches the file.
+  void set_key_as_read(std::optional<Json> key) { key_as_read_ = std::move(key); }
+  const std::optional<Json>& key_as_read() const { return key_as_read_; }
+  void set_key_in_file_is_live(bool live) { key_in_file_is_live_ = live; }
+  bool key_in_file_is_live() const { return key_in_file_is_live_; }
+
+ private:
+  std::string data_folder_;
+  Json values_;
+  std::optional<Json> key_as_read_;
+  bool key_in_file_is_live_ = true;
+};
+
+// Writes the whole configuration to config.cfg, atomically (temporary file, sync,
+// rename), in the program's JSON text form.
+void save_config(const Config& config_to_save);
