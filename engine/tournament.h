@@ -19,22 +19,9 @@ inline const std::string PLACEHOLDER_ID = "666";
 
 struct FaceitPoll;  // providers/faceit.h
 
-// The one tournament of the run.
-//
-// Threads and the store lock: only the GUI thread changes the store, and every
-// public operation holds the store lock (recursive) for its whole run. The GUI
-// thread may read the public fields directly. Any other thread reads only
-// through the operations, which return copies, or takes snapshot() / lock() and
-// copies what it needs before releasing. Never hold the store lock while waiting
-// for another thread or while starting a label pass (the label writer's lock comes
-// first, then this one).
-class Tournament {
- public:
-  Tournament();
-  Tournament(const Tournament& other);
-  Tournament& operator=(const Tournament& other);
-
-  // ---- fields ----
+// The data of a tournament. Kept apart from the operations so that copying a
+// tournament (snapshot, build-apart loads) copies every field without listing them.
+struct TournamentFields {
   OrderedMap<std::string, Team> teams;
   OrderedMap<std::string, Match> matches;
   std::vector<std::string> schedule;
@@ -53,6 +40,22 @@ class Tournament {
   std::string output_folder = "streamlabels/";
   std::string base_dir;
   OrderedMap<std::string, std::string> mapping;  // tricode -> team id
+};
+
+// The one tournament of the run.
+//
+// Threads and the store lock: only the GUI thread changes the store, and every
+// public operation holds the store lock (recursive) for its whole run. The GUI
+// thread may read the public fields directly. Any other thread reads only
+// through the operations, which return copies, or takes snapshot() / lock() and
+// copies what it needs before releasing. Never hold the store lock while waiting
+// for another thread or while starting a label pass (the label writer's lock comes
+// first, then this one).
+class Tournament : public TournamentFields {
+ public:
+  Tournament();
+  Tournament(const Tournament& other);
+  Tournament& operator=(const Tournament& other);
 
   // ---- store lock ----
   std::unique_lock<std::recursive_mutex> lock() const { return std::unique_lock(mutex_); }

@@ -1,0 +1,69 @@
+#include "engine/errors.h"
+#include "engine/tournament.h"
+
+namespace {
+
+std::string side_name(const std::vector<Team>& sides, std::size_t side) {
+  return side < sides.size() ? sides[side].get_name() : std::string();
+}
+
+Json readable_entry(const Match& match, const std::vector<Team>& sides) {
+  Json entry = Json::object();
+  entry["teams"] = side_name(sides, 0) + " vs " + side_name(sides, 1);
+  entry["scores"] = std::to_string(match.scores[0]) + " - " + std::to_string(match.scores[1]);
+  entry["status"] = "Not Started";
+  entry["winner"] = "";
+  if (match.finished) {
+    entry["status"] = "Finished";
+    const bool decided = match.winner == 0 || match.winner == 1;
+    entry["winner"] = decided ? side_name(sides, static_cast<std::size_t>(match.winner)) : std::string("Tie");
+  } else if (match.in_progress) {
+    entry["status"] = "In Progress";
+  }
+  return entry;
+}
+
+}  // namespace
+
+Json Tournament::get_schedule_readable() const {
+  auto guard = lock();
+  Json readable = Json::array();
+  for (const std::string& match_id : schedule) {
+    const Match match = get_match(match_id);
+    readable.push_back(readable_entry(match, get_teams_from_ids(match.teams)));
+  }
+  return readable;
+}
+
+Json Tournament::get_schedule_standings_json() const {
+  auto guard = lock();
+  Json standings = Json::array();
+  for (const auto& [team_id, points] : get_standings()) {
+    Json entry = Json::object();
+    entry["team"] = get_team(team_id).get_name();
+    entry["points"] = points;
+    standings.push_back(std::move(entry));
+  }
+  Json view = Json::object();
+  view["schedule"] = get_schedule_readable();
+  view["standings"] = std::move(standings);
+  return view;
+}
+
+Json Tournament::get_current_match_data_json() const {
+  auto guard = lock();
+  const long long size = static_cast<long long>(schedule.size());
+  const long long shown = current_match >= 0 && current_match < size ? current_match : current_match - 1;
+  Json view = Json::object();
+  if (shown < 0 || shown >= size) {
+    view["match"] = Json::object();
+    view["teams"] = Json::array();
+    return view;
+  }
+  const Match match = get_match(schedule[static_cast<std::size_t>(shown)]);
+  Json teams_json = Json::array();
+  for (const Team& team : get_teams_from_ids(match.teams)) teams_json.push_back(team.to_dict(true));
+  view["match"] = match.to_dict(true);
+  view["teams"] = std::move(teams_json);
+  return view;
+}
