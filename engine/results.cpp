@@ -11,11 +11,27 @@ bool valid_side(int side) { return side == 0 || side == 1; }
 // Finished once a side reaches the cutoff (best_of + 1) / 2 or every game of the
 // series is played. Twice the cutoff keeps even best-ofs exact. "Reaches" rather
 // than "equals" so that a match whose best-of was lowered below its score still
-// finishes at its next game instead of never.
+// finishes at its next game instead of never. Only an odd best-of has a whole
+// cutoff: an even one is always played out (best-of 4 goes on at 3-0).
 bool series_over(const Match& match) {
   const int twice_cutoff = match.best_of + 1;
-  return 2 * match.scores[0] >= twice_cutoff || 2 * match.scores[1] >= twice_cutoff ||
-         match.scores[0] + match.scores[1] >= match.best_of;
+  const bool whole_cutoff = match.best_of % 2 != 0;
+  const bool side_reached = 2 * match.scores[0] >= twice_cutoff || 2 * match.scores[1] >= twice_cutoff;
+  return (whole_cutoff && side_reached) || match.scores[0] + match.scores[1] >= match.best_of;
+}
+
+// The first position from `position` on whose match is not finished. A finish
+// moves current_match here rather than one step on, so a match that finished out
+// of order (its best-of was raised, then a replay reopened an earlier one) is
+// neither played again nor left in front of the match that still needs games.
+long long first_unfinished_from(const TournamentFields& fields, long long position) {
+  const auto length = static_cast<long long>(fields.schedule.size());
+  while (position < length) {
+    const Match* match = fields.matches.find(fields.schedule[static_cast<std::size_t>(position)]);
+    if (match == nullptr || !match->finished) break;
+    ++position;
+  }
+  return position;
 }
 
 void reset_results(Match& match) {
@@ -43,7 +59,7 @@ void Tournament::apply_game(Match& match, int side) {
   } else {
     match.winner = match.scores[0] > match.scores[1] ? 0 : 1;
   }
-  ++current_match;
+  current_match = first_unfinished_from(*this, current_match);
 }
 
 void Tournament::process_game(long long scheduleid, int side) {
