@@ -223,5 +223,6 @@ void Tournament::clear_everything() {
   auto guard = lock();
   teams.clear();
   teams.set(PLACEHOLDER_ID, placeholder_team);
+  mapping.clear();
   clear_matches_and_game_history();
 }

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "engine/errors.h"
+
+#include <string>
+
+// A file that could not be read whole (missing, a folder, no permission, ...).
+class FileReadError : public ZentrelError {
+ public:
+  FileReadError(const std::string& path, const std::string& reason);
+  std::string kind() const override { return "FileReadError"; }
+  std::string reason;
+};
+
+// A whole-file write that failed; the file on disk is as it was before.
+class FileWriteError : public ZentrelError {
+ public:
+  FileWriteError(const std::string& path, const std::string& reason);
+  std::string kind() const override { return "FileWriteError"; }
+};
+
+// A tournament file that cannot be loaded. The text names the file and what is
+// wrong with it; kind() stays the engine error's name when one was the cause
+// (RecordFormatError, MatchScheduleDesync), so the error dialog shows that code.
+class TournamentFileError : public ZentrelError {
+ public:
+  TournamentFileError(const std::string& filename, const std::string& problem,
+                      std::string cause_kind = "TournamentFileError");
+  std::string kind() const override { return kind_; }
+
+ private:
+  std::string kind_;
+};
+
+// A condition that keeps the program from starting (an unreadable config.cfg, a
+// broken settings file, a data folder that cannot be made).
+class StartupError : public ZentrelError {
+ public:
+  explicit StartupError(const std::string& message) : ZentrelError(message) {}
+  std::string kind() const override { return "StartupError"; }
+};

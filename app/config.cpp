@@ -1,0 +1,33 @@
+#include "app/config.h"
+
+#include "app/file_io.h"
+#include "app/folders.h"
+#include "app/json_text.h"
+
+namespace {
+
+const char* const KEY = "challonge_api_key";
+
+// A key taken from the key file or the fallback key stays in memory only: the
+// file gets back what it held when it was read.
+Json as_written(const Config& config) {
+  Json values = config.values();
+  if (config.key_in_file_is_live()) return values;
+  if (config.key_as_read().has_value()) {
+    values[KEY] = *config.key_as_read();
+  } else {
+    values.erase(KEY);
+  }
+  return values;
+}
+
+}  // namespace
+
+Config::Config(std::string data_folder, Json values)
+    : data_folder_(std::move(data_folder)), values_(std::move(values)) {}
+
+std::string Config::path() const { return join_path(data_folder_, "config.cfg"); }
+
+void save_config(const Config& config_to_save) {
+  write_file_atomically(config_to_save.path(), to_json_text(as_written(config_to_save)));
+}

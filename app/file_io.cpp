@@ -1,0 +1,50 @@
+#include "app/file_io.h"
+
+#include "app/app_errors.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <unistd.h>
+
+namespace {
+
+QString native(const std::string& path) { return QString::fromStdString(path); }
+
+}  // namespace
+
+std::string read_whole_file(const std::string& path) {
+  const QFileInfo info(native(path));
+  if (!info.exists()) throw FileReadError(path, "the file does not exist");
+  if (info.isDir()) throw FileReadError(path, "it is a folder, not a file");
+  QFile file(native(path));
+  if (!file.open(QIODevice::ReadOnly)) throw FileReadError(path, file.errorString().toStdString());
+  const QByteArray bytes = file.readAll();
+  if (file.error() != QFileDevice::NoError) throw FileReadError(path, file.errorString().toStdString());
+  return bytes.toStdString();
+}
+
+void write_file_atomically(const std::string& path, const std::string& bytes) {
+  if (QFileInfo(native(path)).isDir()) throw FileWriteError(path, "a folder has that name");
+  QSaveFile file(native(path));
+  if (!file.open(QIODevice::WriteOnly)) throw FileWriteError(path, file.errorString().toStdString());
+  const auto size = static_cast<qint64>(bytes.size());
+  // Qt 5's commit() ignores a failed flush of its buffer and a failed sync, and
+  // would rename a short file over the good one: check both before committing.
+  const bool written = file.write(bytes.data(), size) == size && file.flush();
+  const bool synced = written && ::fsync(file.handle()) == 0;
+  if (!synced) {
+    const std::string reason = written ? "cannot sync it to disk" : file.errorString().toStdString();
+    file.cancelWriting();
+    throw FileWriteError(path, reason);
+  }
+  if (!file.commit()) throw FileWriteError(path, file.errorString().toStdString());
+}
+
+bool path_exists(const std::string& path) {
+  const QFileInfo info(native(path));
+  return info.exists() || info.isSymLink();
+}
+
+bool is_regular_file(const std::string& path) { return QFileInfo(native(path)).isFile(); }

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <string>
+
+// Whole-file reads and writes for the program's own files (config.cfg, tournament
+// files). Paths are native, UTF-8 encoded.
+
+// The file's bytes. Throws FileReadError saying why (missing, a folder, ...).
+std::string read_whole_file(const std::string& path);
+
+// Replaces the file with `bytes` atomically: a temporary file in the same folder
+// is written, synced and renamed over the target, so a failure at any point
+// leaves the previous file intact. Throws FileWriteError.
+void write_file_atomically(const std::string& path, const std::string& bytes);
+
+// True when anything (file, folder, link) has that name.
+bool path_exists(const std::string& path);
+
+// True for an existing regular file (following symbolic links).
+bool is_regular_file(const std::string& path);

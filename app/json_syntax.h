@@ -1,0 +1,16 @@
+#pragma once
+
+#include "engine/json.h"
+
+#include <stdexcept>
+#include <string>
+
+// Text that is not valid JSON. The text says where (line and column, counted
+// from 1, columns in characters) and what is wrong, or that there is no text.
+class JsonSyntaxError : public std::runtime_error {
+ public:
+  explicit JsonSyntaxError(const std::string& description) : std::runtime_error(description) {}
+};
+
+// Parses UTF-8 JSON text; throws JsonSyntaxError.
+Json parse_json_text(const std::string& text);

@@ -1,0 +1,41 @@
+#include "app/startup.h"
+
+#include "app/config_loader.h"
+#include "app/provider_key.h"
+
+#include <csignal>
+#include <iostream>
+
+void open_log(const std::string& data_folder, const Logger& logger) {
+  try {
+    ensure_logs_folder(data_folder);
+    log_file::open(join_path(data_folder, "logs/zentrel.log"));
+  } catch (const std::runtime_error& error) {
+    std::cerr << "Zentrel runs without a log: " << error.what() << "\n";
+    return;
+  }
+  logger.info("====init====");
+}
+
+std::unique_ptr<Tournament> create_broadcast(const std::string& data_folder) {
+  auto broadcast = std::make_unique<Tournament>();
+  broadcast->setup(data_folder);
+  return broadcast;
+}
+
+CoreObjects start_core(const FolderInputs& inputs) {
+  const Folders folders = resolve_folders(inputs);
+  prepare_data_folder(folders);
+  InstallSettings settings = load_install_settings(folders.resource_folder);
+  LoadedConfig loaded = load_config(folders.data_folder);
+  CoreObjects core{folders, std::move(settings), std::move(loaded.config), Logger::main(), nullptr};
+  open_log(folders.data_folder, core.logger);
+  // Found before the log was open; written now, after "====init====".
+  if (loaded.warning) core.logger.warning(*loaded.warning);
+  core.broadcast = create_broadcast(folders.data_folder);
+  const SettledKey key = settle_provider_key(core.config, core.settings.challonge_fallback_key);
+  for (const std::string& warning : key.warnings) core.logger.warning(warning);
+  return core;
+}
+
+void restore_default_interrupt() { std::signal(SIGINT, SIG_DFL); }

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "app/config.h"
+#include "app/folders.h"
+#include "app/install_settings.h"
+#include "app/logger.h"
+#include "engine/tournament.h"
+
+#include <memory>
+#include <string>
+
+// The process-wide objects that exist before the Qt application: made once by
+// start_core, in this order, and kept by main for the whole run. The window
+// holds `config` by reference, so it must stay where start_core put it.
+struct CoreObjects {
+  Folders folders;
+  InstallSettings settings;
+  Config config;
+  Logger logger;
+  std::unique_ptr<Tournament> broadcast;
+};
+
+// Makes "logs", opens logs/zentrel.log for appending and writes
+// "====init====". A log that cannot be opened is reported on stderr and the run
+// goes on without one: the broadcast matters more than the log.
+void open_log(const std::string& data_folder, const Logger& logger);
+
+// The one Tournament, given its folders.
+std::unique_ptr<Tournament> create_broadcast(const std::string& data_folder);
+
+// Everything before the Qt application, in order: folders, packaged data
+// folder, installation settings, configuration, log, the Tournament and the
+// provider key. Throws StartupError (or a file error) when the program cannot
+// start; the message says why.
+CoreObjects start_core(const FolderInputs& inputs);
+
+// An interrupt from the terminal ends the process at once, saving nothing.
+void restore_default_interrupt();

@@ -1,0 +1,119 @@
+#pragma once
+
+#include "app/logger.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+#include <csignal>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <vector>
+
+// A temporary folder for one test, removed with everything in it.
+class TempFolder {
+ public:
+  TempFolder() { EXPECT_TRUE(dir_.isValid()); }
+  std::string path() const { return dir_.path().toStdString(); }
+  std::string file(const std::string& name) const { return path() + "/" + name; }
+  // Names in the folder, sorted, for "nothing else was left behind" checks.
+  std::vector<std::string> entries() const {
+    std::vector<std::string> names;
+    for (const QString& name : QDir(dir_.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)) {
+      names.push_back(name.toStdString());
+    }
+    return names;
+  }
+
+ private:
+  QTemporaryDir dir_;
+};
+
+inline void write_text(const std::string& path, const std::string& text) {
+  QDir().mkpath(QString::fromStdString(path).section('/', 0, -2));
+  QFile file(QString::fromStdString(path));
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path;
+  file.write(text.data(), static_cast<qint64>(text.size()));
+}
+
+inline std::string read_text(const std::string& path) {
+  QFile file(QString::fromStdString(path));
+  if (!file.open(QIODevice::ReadOnly)) return "<unreadable: " + path + ">";
+  return file.readAll().toStdString();
+}
+
+inline void make_folder(const std::string& path) { ASSERT_TRUE(QDir().mkpath(QString::fromStdString(path))) << path; }
+
+inline std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    const std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) {
+      lines.push_back(text.substr(start));
+      break;
+    }
+    lines.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return lines;
+}
+
+// Opens the program's log on a file of the test and closes it again.
+class ScopedLog {
+ public:
+  explicit ScopedLog(std::string path) : path_(std::move(path)) { log_file::open(path_); }
+  ScopedLog() = delete;
+  ~ScopedLog() { log_file::close(); }
+  std::vector<std::string> lines() const { return lines_of(read_text(path_)); }
+
+ private:
+  std::string path_;
+};
+
+// Sets (or with nullopt unsets) an environment variable for one test.
+class ScopedEnv {
+ public:
+  ScopedEnv(std::string name, std::optional<std::string> value) : name_(std::move(name)) {
+    if (const char* old = std::getenv(name_.c_str())) old_ = old;
+    apply(value);
+  }
+  ~ScopedEnv() { apply(old_); }
+
+ private:
+  void apply(const std::optional<std::string>& value) {
+    if (value) {
+      setenv(name_.c_str(), value->c_str(), 1);
+    } else {
+      unsetenv(name_.c_str());
+    }
+  }
+  std::string name_;
+  std::optional<std::string> old_;
+};
+
+// While it lives, files larger than `bytes` cannot be written by this process, as
+// on a full disk; works for root too, where permission bits stop nothing.
+class ScopedFileSizeLimit {
+ public:
+  explicit ScopedFileSizeLimit(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &old_);
+    old_handler_ = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = old_;
+    limit.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~ScopedFileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &old_);
+    std::signal(SIGXFSZ, old_handler_);
+  }
+
+ private:
+  rlimit old_{};
+  void (*old_handler_)(int) = nullptr;
+};

@@ -1,0 +1,69 @@
+#include "app/file_io.h"
+
+#include "app/app_errors.h"
+#include "app_test_support.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(WriteFileAtomically, ReplacesTheWholeFile) {
+  TempFolder folder;
+  const std::string path = folder.file("config.cfg");
+  write_text(path, "a much longer earlier content");
+  write_file_atomically(path, "new");
+  EXPECT_EQ(read_text(path), "new");
+  EXPECT_EQ(folder.entries(), std::vector<std::string>{"config.cfg"});
+}
+
+TEST(WriteFileAtomically, AWriteThatFailsMidwayLeavesTheOldFileAndNoTemporaryFile) {
+  // Small texts sit in Qt's write buffer until the commit; large ones are written at once.
+  for (const std::size_t size : {std::size_t{300}, std::size_t{64 * 1024}}) {
+    TempFolder folder;
+    const std::string path = folder.file("tournament.json");
+    write_text(path, "old content");
+    {
+      ScopedFileSizeLimit full_disk(100);
+      EXPECT_THROW(write_file_atomically(path, std::string(size, 'x')), FileWriteError) << size;
+    }
+    EXPECT_EQ(read_text(path), "old content") << size;
+    EXPECT_EQ(folder.entries(), std::vector<std::string>{"tournament.json"}) << size;
+  }
+}
+
+TEST(WriteFileAtomically, RefusesTargetsThatCannotBeFiles) {
+  TempFolder folder;
+  write_text(folder.file("plain-file"), "keep");
+  make_folder(folder.file("a-folder/inside"));
+  for (const std::string& target :
+       {folder.file("plain-file/x.json"), folder.file("missing/x.json"), folder.file("a-folder")}) {
+    try {
+      write_file_atomically(target, "text");
+      ADD_FAILURE() << "no error for " << target;
+    } catch (const FileWriteError& error) {
+      EXPECT_NE(std::string(error.what()).find(target), std::string::npos) << error.what();
+    }
+  }
+  EXPECT_EQ(read_text(folder.file("plain-file")), "keep");
+  EXPECT_TRUE(QDir(QString::fromStdString(folder.file("a-folder/inside"))).exists());
+}
+
+TEST(ReadWholeFile, SaysWhyAFileCannotBeRead) {
+  TempFolder folder;
+  make_folder(folder.file("a-folder"));
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {folder.file("missing.json"), "does not exist"},
+      {folder.file("a-folder"), "is a folder"},
+  };
+  for (const auto& [path, reason] : cases) {
+    try {
+      read_whole_file(path);
+      ADD_FAILURE() << path;
+    } catch (const FileReadError& error) {
+      EXPECT_NE(std::string(error.what()).find(path), std::string::npos) << error.what();
+      EXPECT_NE(std::string(error.what()).find(reason), std::string::npos) << error.what();
+    }
+  }
+}
+
+}  // namespace

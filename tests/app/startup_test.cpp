@@ -1,0 +1,106 @@
+#include "app/startup.h"
+
+#include "app/app_errors.h"
+#include "app_test_support.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class StartCore : public ::testing::Test {
+ protected:
+  void TearDown() override { log_file::close(); }
+
+  CoreObjects start() {
+    CoreObjects core = start_core({root.file("app"), "linux", root.file("home")});
+    log_file::close();  // as at the end of a run
+    return core;
+  }
+  std::string app_folder() const { return root.file("app"); }
+  std::string app(const std::string& name) const { return root.file("app/" + name); }
+  std::vector<std::string> log_lines() const { return lines_of(read_text(app("logs/zentrel.log"))); }
+
+  TempFolder root;
+  ScopedEnv no_fallback_key{"ZENTREL_CHALLONGE_FALLBACK_KEY", std::nullopt};
+};
+
+TEST_F(StartCore, AFirstStartMakesConfigLogAndTheTournamentInTheProgramsFolder) {
+  make_folder(app_folder());
+  const CoreObjects core = start();
+  EXPECT_EQ(core.folders.data_folder, app_folder());
+  EXPECT_EQ(Json::parse(read_text(app("config.cfg"))).size(), 6u);
+  EXPECT_EQ(core.config.values()["openfile"], app("default-tournament.json"));
+  EXPECT_EQ(log_lines(), std::vector<std::string>{"zentrel_main - INFO - ====init===="});
+  EXPECT_EQ(core.logger.name(), "zentrel_main");
+  EXPECT_EQ(core.broadcast->base_dir, app_folder());
+  EXPECT_EQ(core.broadcast->output_folder, app("streamlabels/"));
+}
+
+TEST_F(StartCore, EveryStartAppendsToTheLogBeginningWithInit) {
+  make_folder(app_folder());
+  start();
+  Logger::main().info("not logged: the log is closed");
+  start();
+  EXPECT_EQ(log_lines(),
+            (std::vector<std::string>{"zentrel_main - INFO - ====init====", "zentrel_main - INFO - ====init===="}));
+}
+
+TEST_F(StartCore, ABrokenConfigIsReportedInTheLogRightAfterInit) {
+  write_text(app("config.cfg"), R"({"openfile": "/srv/finals.json",)");
+  start();
+  const auto lines = log_lines();
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0], "zentrel_main - INFO - ====init====");
+  EXPECT_EQ(lines[1].rfind("zentrel_main - WARNING - ", 0), 0u) << lines[1];
+  EXPECT_NE(lines[1].find(app("config.cfg.bad")), std::string::npos) << lines[1];
+  EXPECT_EQ(read_text(app("config.cfg.bad")), R"({"openfile": "/srv/finals.json",)");
+}
+
+TEST_F(StartCore, AKeyFromTheKeyFileIsInForceButNeitherSavedNorLogged) {
+  write_text(app("creds/challonge-api-key"), "s3cret-key\n");
+  const CoreObjects core = start();
+  EXPECT_EQ(core.config.values()["challonge_api_key"], "s3cret-key\n");
+  EXPECT_EQ(read_text(app("config.cfg")).find("s3cret"), std::string::npos);
+  EXPECT_EQ(read_text(app("logs/zentrel.log")).find("s3cret"), std::string::npos);
+}
+
+TEST_F(StartCore, AFirstPackagedStartOnMacOsPreparesDocumentsZentrel) {
+  write_text(root.file("Zentrel.app/Contents/Resources/static/tbd-team-icon.png"), "icon");
+  make_folder(root.file("home/Documents"));
+  const CoreObjects core = start_core({root.file("Zentrel.app/Contents/MacOS"), "darwin", root.file("home")});
+  log_file::close();
+  const std::string data = root.file("home/Documents/zentrel");
+  EXPECT_EQ(core.folders.data_folder, data);
+  EXPECT_EQ(read_text(data + "/static/tbd-team-icon.png"), "icon");
+  EXPECT_TRUE(QDir(QString::fromStdString(data + "/streamlabels")).exists());
+  EXPECT_EQ(Json::parse(read_text(data + "/config.cfg"))["openfile"], data + "/default-tournament.json");
+  EXPECT_EQ(read_text(data + "/logs/zentrel.log"), "zentrel_main - INFO - ====init====\n");
+  EXPECT_EQ(core.broadcast->placeholder_team.logo_small, data + "/static/tbd-team-icon.png");
+}
+
+TEST_F(StartCore, ALogThatCannotBeOpenedDoesNotStopTheProgram) {
+  for (const char* blocker : {"logs/zentrel.log/", "logs"}) {
+    TempFolder place;
+    const std::string folder = place.file("app");
+    if (std::string(blocker).back() == '/') {
+      make_folder(folder + "/" + blocker);
+    } else {
+      write_text(folder + "/" + blocker, "");
+    }
+    const CoreObjects core = start_core({folder, "linux", root.file("home")});
+    EXPECT_FALSE(log_file::is_open()) << blocker;
+    EXPECT_NE(core.broadcast, nullptr) << blocker;
+  }
+}
+
+TEST_F(StartCore, ADataFolderThatCannotBeWrittenStopsStartUpWithTheReason) {
+  write_text(app_folder(), "");  // the program's folder is a plain file: nothing can be made in it
+  try {
+    start();
+    ADD_FAILURE() << "started";
+  } catch (const FileWriteError& error) {
+    EXPECT_NE(std::string(error.what()).find("config.cfg"), std::string::npos) << error.what();
+  }
+}
+
+}  // namespace
