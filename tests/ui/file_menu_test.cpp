@@ -1,0 +1,259 @@
+#include "window_fixture.h"
+
+#include "app/config_loader.h"
+#include "app/file_io.h"
+#include "app/json_syntax.h"
+
+#include <QAction>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSpinBox>
+
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+using FileMenu = WindowTest;
+
+const QString kTournamentFilter = "Tournament JSON (*.json);;All Files (*)";
+
+std::string config_on_disk(const Config& config) {
+  return is_regular_file(config.path()) ? read_whole_file(config.path()) : std::string();
+}
+
+// A tournament file with one team and one match, written the way the program writes it.
+std::string write_tournament_file(const std::string& data_folder, const std::string& name) {
+  Tournament other;
+  other.setup(data_folder);
+  Team team;
+  team.id = "file-team";
+  team.name = "From File";
+  team.tricode = "FIL";
+  other.add_team(team);
+  Match match;
+  match.teams = {"file-team", PLACEHOLDER_ID};
+  other.add_match(match);
+  return other.save_to(data_folder + "/" + name);
+}
+
+}  // namespace
+
+TEST_F(FileMenu, SaveAsAddsJsonRecordsTheWrittenNameAndTheNextStartLoadsIt) {
+  struct Case {
+    const char* chosen;
+    const char* written;
+    bool state;
+  };
+  const Case cases[] = {
+      {"finals", "finals.json", false},
+      {"finals-state", "finals-state.json", true},
+      {"semis.json", "semis.json", false},
+  };
+  const std::string owls = add_team("Night Owls", "OWL");
+  add_match(owls, add_team("Larks", "LRK"), 3);
+  broadcast_.game_complete(0);
+  Ui& window = open_window();
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.chosen);
+    dialogs_.shown.clear();
+    dialogs_.file_answers = {QString::fromStdString(folder() + "/" + test.chosen)};
+    (test.state ? window.form.actionSaveAsState : window.form.actionSaveAs)->trigger();
+
+    ASSERT_EQ(dialogs_.shown.size(), 1u);
+    EXPECT_EQ(dialogs_.shown[0].kind, ScriptedDialogs::Kind::SaveFile);
+    EXPECT_EQ(dialogs_.shown[0].title, "Save Tournament As..");
+    EXPECT_EQ(dialogs_.shown[0].text, kTournamentFilter);
+    EXPECT_TRUE(dialogs_.shown[0].has_parent);
+    const std::string written = folder() + "/" + test.written;
+    ASSERT_TRUE(is_regular_file(written));
+    const Json file = parse_json_text(read_whole_file(written));
+    EXPECT_EQ(file.contains("game_history"), test.state);
+    EXPECT_EQ(config_->values()["openfile"], written);
+    EXPECT_EQ(parse_json_text(config_on_disk(*config_))["openfile"], written);
+  }
+
+  // Start again from what is on disk: the last file written is loaded.
+  window_.reset();
+  LoadedConfig restarted_config = load_config(folder());
+  Tournament restarted;
+  restarted.setup(folder());
+  Ui restarted_window(restarted_config.config, restarted, settings_, folder(), control_state_, registry_, dialogs_);
+  restarted_window.setup();
+  restarted_window.wait_for_label_passes();
+  EXPECT_EQ(restarted_config.config.values()["openfile"], folder() + "/semis.json");
+  EXPECT_TRUE(restarted.teams.contains(owls));
+  EXPECT_EQ(restarted.schedule.size(), 1u);
+  EXPECT_TRUE(restarted.game_history.empty()) << "a plain save keeps no results";
+  EXPECT_EQ(restarted_window.form.team_list_widget->count(), 3);
+}
+
+TEST_F(FileMenu, CancelledFileDialogsChangeNothing) {
+  Ui& window = open_window();
+  const Json config_before = config_->values();
+  for (QAction* action : {window.form.actionOpen, window.form.actionSaveAs, window.form.actionSaveAsState}) {
+    action->trigger();
+  }
+  EXPECT_EQ(config_->values(), config_before);
+  EXPECT_TRUE(dialogs_.messages().empty());
+  EXPECT_EQ(dialogs_.shown.size(), 3u);
+}
+
+TEST_F(FileMenu, SaveAndSaveStateWriteTheConfiguredFile) {
+  struct Case {
+    QAction* FormWidgets::*action;
+    bool with_results;
+  };
+  const Case cases[] = {{&FormWidgets::actionSave, false}, {&FormWidgets::actionSaveState, true}};
+  add_match(add_team("Night Owls", "OWL"), add_team("Larks", "LRK"), 3);
+  broadcast_.game_complete(1);
+  Ui& window = open_window();
+  const std::string configured = config_->values()["openfile"];
+  for (const Case& test : cases) {
+    std::filesystem::remove(configured);
+    (window.form.*test.action)->trigger();
+    ASSERT_TRUE(is_regular_file(configured));
+    const Json file = parse_json_text(read_whole_file(configured));
+    EXPECT_EQ(file.contains("game_history"), test.with_results);
+    EXPECT_EQ(file["teams"].size(), 2u);
+  }
+  EXPECT_TRUE(dialogs_.shown.empty()) << "nothing is shown on success";
+}
+
+TEST_F(FileMenu, OpenLoadsTheFileResetsTheChallongeKeysAndSavesTheConfiguration) {
+  const std::string path = write_tournament_file(folder(), "league.json");
+  Json& values = config_->values();
+  values["use_challonge"] = true;
+  values["challonge_id"] = "abc123";
+  values["use_faceit"] = true;
+  values["faceit_id"] = "champ-1";
+  values["tournament_provider"] = "faceit";
+  Ui& window = open_window();
+  dialogs_.file_answers = {QString::fromStdString(path)};
+
+  window.form.actionOpen->trigger();
+
+  ASSERT_EQ(dialogs_.shown.size(), 1u);
+  EXPECT_EQ(dialogs_.shown[0].kind, ScriptedDialogs::Kind::OpenFile);
+  EXPECT_EQ(dialogs_.shown[0].title, "Select a tournament file");
+  EXPECT_EQ(dialogs_.shown[0].text, kTournamentFilter);
+  EXPECT_TRUE(dialogs_.shown[0].has_parent);
+  EXPECT_TRUE(broadcast_.teams.contains("file-team"));
+  EXPECT_EQ(values["openfile"], path);
+  EXPECT_EQ(values["use_challonge"], false);
+  EXPECT_EQ(values["challonge_id"], false);
+  EXPECT_EQ(values["use_faceit"], true);
+  EXPECT_EQ(values["faceit_id"], "champ-1");
+  EXPECT_EQ(values["tournament_provider"], "faceit");
+  EXPECT_EQ(parse_json_text(config_on_disk(*config_)), values);
+  EXPECT_EQ(row_texts(window.form.team_list_widget), (QStringList{"FIL: From File", "TBD: TBD"}));
+  EXPECT_EQ(row_texts(window.form.match_list_widget), QStringList{"From File vs TBD, BO1"});
+  EXPECT_EQ(label_file("current-match-teams.txt"), "From File vs TBD\n");
+}
+
+TEST_F(FileMenu, OpeningABrokenFileLeavesTournamentAndConfigurationAsTheyWere) {
+  const std::string owls = add_team("Night Owls", "OWL");
+  add_match(owls, add_team("Larks", "LRK"), 3);
+  Ui& window = open_window();
+  config_->values()["use_challonge"] = true;  // in memory only, so a save would show
+  const std::string disk_before = config_on_disk(*config_);
+  const Json config_before = config_->values();
+  const Tournament tournament_before = broadcast_;
+  struct Case {
+    const char* name;
+    const char* content;
+  };
+  const Case cases[] = {
+      {"not-json.json", "{\"teams\": ["},
+      {"bad-match.json", "{\"teams\": [], \"matches\": [{\"id\": \"m\", \"teams\": \"nope\"}]}"},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    dialogs_.shown.clear();
+    std::ofstream(folder() + "/" + test.name) << test.content;
+    dialogs_.file_answers = {QString::fromStdString(folder() + "/" + test.name)};
+    window.form.actionOpen->trigger();
+
+    ASSERT_EQ(dialogs_.messages().size(), 1u);
+    EXPECT_EQ(dialogs_.messages()[0].title, "An unexpected error occurred.");
+    EXPECT_EQ(broadcast_.teams, tournament_before.teams);
+    EXPECT_EQ(broadcast_.schedule, tournament_before.schedule);
+    EXPECT_EQ(config_->values(), config_before);
+    EXPECT_EQ(config_on_disk(*config_), disk_before);
+    EXPECT_EQ(window.form.match_list_widget->count(), 1);
+  }
+  // A file that is not there at all.
+  dialogs_.file_answers = {QString::fromStdString(folder() + "/missing.json")};
+  window.form.actionOpen->trigger();
+  EXPECT_EQ(config_->values(), config_before);
+  EXPECT_EQ(broadcast_.teams, tournament_before.teams);
+}
+
+TEST_F(FileMenu, NewKeepsTheSettingsAndTheFileNameAndSaveThenWritesTheEmptyTournament) {
+  const std::string owls = add_team("Night Owls", "OWL");
+  add_match(owls, add_team("Larks", "LRK"), 3);
+  broadcast_.game_complete(0);
+  PointsConfig points;
+  points.set("win", 3);
+  points.set("tie", 1);
+  points.set("loss", 0);
+  broadcast_.edit_points(points);
+  broadcast_.set_default_best_of(5);
+  Team placeholder = broadcast_.get_placeholder_team();
+  placeholder.logo_small = folder() + "/static/custom-tbd.png";
+  broadcast_.edit_team(placeholder);
+  Ui& window = open_window();
+  const std::string openfile = config_->values()["openfile"];
+
+  window.form.actionNew->trigger();
+
+  EXPECT_EQ(broadcast_.teams.size(), 1u);
+  EXPECT_TRUE(broadcast_.schedule.empty());
+  EXPECT_TRUE(broadcast_.game_history.empty());
+  EXPECT_EQ(broadcast_.current_match, 0);
+  EXPECT_EQ(broadcast_.get_points_config("win"), 3);
+  EXPECT_EQ(broadcast_.get_default_best_of(), 5);
+  EXPECT_EQ(broadcast_.get_placeholder_team().logo_small, folder() + "/static/custom-tbd.png");
+  EXPECT_EQ(config_->values()["openfile"], openfile);
+  EXPECT_EQ(row_texts(window.form.team_list_widget), QStringList{"TBD: TBD"});
+  EXPECT_EQ(window.form.match_list_widget->count(), 0);
+  EXPECT_EQ(window.form.standings_list_widget->count(), 0);
+  EXPECT_EQ(window.form.team1_win_button->text(), "No Matches Configured");
+  EXPECT_EQ(window.form.points_on_win_spinbox->value(), 3);
+  EXPECT_TRUE(dialogs_.shown.empty()) << "New asks nothing";
+
+  window.form.actionSave->trigger();
+  const Json file = parse_json_text(read_whole_file(openfile));
+  EXPECT_TRUE(file["teams"].empty());
+  EXPECT_TRUE(file["matches"].empty());
+  EXPECT_EQ(file["default_best_of"], 5);
+}
+
+TEST_F(FileMenu, HelpOpensTheProjectPageOrSaysItCouldNot) {
+  Ui& window = open_window();
+  for (const bool desktop_opens : {true, false}) {
+    SCOPED_TRACE(desktop_opens);
+    dialogs_.shown.clear();
+    dialogs_.desktop_opens_urls = desktop_opens;
+    window.form.actionHelp->trigger();
+    ASSERT_FALSE(dialogs_.shown.empty());
+    EXPECT_EQ(dialogs_.shown[0].kind, ScriptedDialogs::Kind::OpenUrl);
+    EXPECT_EQ(dialogs_.shown[0].text, "https://zentrel.example/project");
+    if (desktop_opens) {
+      EXPECT_EQ(dialogs_.shown.size(), 1u);
+      continue;
+    }
+    ASSERT_EQ(dialogs_.shown.size(), 2u);
+    EXPECT_EQ(dialogs_.shown[1].kind, ScriptedDialogs::Kind::Warning);
+    EXPECT_EQ(dialogs_.shown[1].title, "Open Url");
+    EXPECT_EQ(dialogs_.shown[1].text, "Could not open url");
+    EXPECT_TRUE(dialogs_.shown[1].has_parent);
+  }
+}
+
+TEST_F(FileMenu, ExitEndsTheProcessAtOnceWithStatusZero) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  add_team("Unsaved", "UNS");
+  Ui& window = open_window();
+  EXPECT_EXIT(window.form.actionExit->trigger(), ::testing::ExitedWithCode(0), "");
+}

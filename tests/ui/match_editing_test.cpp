@@ -1,0 +1,283 @@
+#include "window_fixture.h"
+
+#include "ui/widget_values.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QListWidget>
+#include <QPushButton>
+
+namespace {
+
+using MatchEditing = WindowTest;
+
+// Chooses the add-match panel's teams and best-of as the operator would.
+void choose_new_match(const FormWidgets& form, int first_row, int second_row, const QString& best_of) {
+  form.add_match_team1_dropdown->setCurrentIndex(first_row);
+  form.add_match_team2_dropdown->setCurrentIndex(second_row);
+  form.add_match_bestof_dropdown->setCurrentIndex(form.add_match_bestof_dropdown->findText(best_of));
+}
+
+std::vector<ScriptedDialogs::Shown> critical_boxes(const ScriptedDialogs& dialogs) {
+  std::vector<ScriptedDialogs::Shown> boxes;
+  for (const auto& shown : dialogs.shown) {
+    if (shown.kind == ScriptedDialogs::Kind::Critical) boxes.push_back(shown);
+  }
+  return boxes;
+}
+
+}  // namespace
+
+TEST_F(MatchEditing, AddMatchIsEnabledOnceBothTeamsAndABestOfAreChosen) {
+  const std::string owls = add_team("Night Owls", "OWL");
+  const std::string larks = add_team("Larks", "LRK");
+  const FormWidgets& form = open_window().form;
+  EXPECT_FALSE(form.add_match_button->isEnabled());
+  form.add_match_team1_dropdown->setCurrentIndex(0);
+  EXPECT_FALSE(form.add_match_button->isEnabled());
+  form.add_match_team2_dropdown->setCurrentIndex(1);
+  EXPECT_TRUE(form.add_match_button->isEnabled()) << "best-of starts at the default";
+  form.add_match_bestof_dropdown->setCurrentIndex(form.add_match_bestof_dropdown->findText("5"));
+  form.add_match_button->click();
+
+  ASSERT_EQ(broadcast_.schedule.size(), 1u);
+  const Match added = broadcast_.get_match(broadcast_.schedule[0]);
+  EXPECT_EQ(added.teams, (std::vector<std::string>{owls, larks}));
+  EXPECT_EQ(added.best_of, 5);
+  EXPECT_EQ(added.id.size(), 36u);
+  EXPECT_EQ(row_texts(form.match_list_widget), QStringList{"Night Owls vs Larks, BO5"});
+  EXPECT_EQ(row_texts(form.schedule_list_widget), QStringList{"Night Owls vs Larks, 0-0, BO5"});
+  EXPECT_EQ(form.team1_win_button->text(), "Night Owls Win");
+  EXPECT_TRUE(form.team1_win_button->isEnabled());
+  // The choices are reset and the button waits for new ones.
+  EXPECT_FALSE(form.add_match_button->isEnabled());
+  EXPECT_EQ(form.add_match_team1_dropdown->currentIndex(), -1);
+  EXPECT_EQ(form.add_match_bestof_dropdown->currentText(), "1");
+}
+
+TEST_F(MatchEditing, ARealTeamCannotPlayItselfButThePlaceholderMay) {
+  add_team("Night Owls", "OWL");
+  const FormWidgets& form = open_window().form;
+  const int placeholder_row = form.team_list_widget->count() - 1;
+
+  choose_new_match(form, 0, 0, "3");
+  form.add_match_button->click();
+  EXPECT_TRUE(broadcast_.schedule.empty());
+  ASSERT_EQ(critical_boxes(dialogs_).size(), 1u);
+  EXPECT_EQ(critical_boxes(dialogs_)[0].title, "Team vs itself?");
+  EXPECT_EQ(critical_boxes(dialogs_)[0].text, "SAME_TEAM_BOTH_SIDES: A team can't play against itself.");
+  EXPECT_FALSE(form.add_match_button->isEnabled());
+  EXPECT_EQ(form.add_match_team1_dropdown->currentIndex(), -1) << "the window is refreshed after the refusal";
+
+  choose_new_match(form, placeholder_row, placeholder_row, "3");
+  form.add_match_button->click();
+  ASSERT_EQ(broadcast_.schedule.size(), 1u);
+  EXPECT_EQ(broadcast_.get_match(broadcast_.schedule[0]).teams, (std::vector<std::string>{"666", "666"}));
+  EXPECT_EQ(critical_boxes(dialogs_).size(), 1u);
+  EXPECT_EQ(form.team1_win_button->text(), "Can't progress with TBD team");
+}
+
+TEST_F(MatchEditing, SelectingAMatchShowsItInTheEditPanel) {
+  const std::string owls = add_team("Night Owls", "OWL");
+  const std::string larks = add_team("Larks", "LRK");
+  const std::string match = add_match(larks, owls, 5);
+  const FormWidgets& form = open_window().form;
+
+  form.match_list_widget->setCurrentRow(0);
+  EXPECT_EQ(window_->selected_match, match);
+  EXPECT_EQ(form.edit_match_team1_dropdown->currentText(), "LRK");
+  EXPECT_EQ(form.edit_match_team1_dropdown->currentIndex(), 1);
+  EXPECT_EQ(form.edit_match_team2_dropdown->currentIndex(), 0);
+  EXPECT_EQ(form.edit_match_bestof_dropdown->currentText(), "5");
+  EXPECT_TRUE(form.edit_match_button->isEnabled());
+}
+
+TEST_F(MatchEditing, MoveButtonsFollowTheSelectedPosition) {
+  struct Case {
+    int matches;
+    int row;
+    bool up;
+    bool down;
+  };
+  const Case cases[] = {
+      {1, 0, false, false},  // the only match
+      {3, 0, false, true},   // first of several
+      {3, 1, true, true},    // between
+      {3, 2, true, false},   // last of several
+  };
+  const std::string owls = add_team("Night Owls", "OWL");
+  const std::string larks = add_team("Larks", "LRK");
+  const FormWidgets& form = open_window().form;
+  for (const Case& test : cases) {
+    SCOPED_TRACE("matches " + std::to_string(test.matches) + ", row " + std::to_string(test.row));
+    broadcast_.clear_matches_and_game_history();
+    for (int made = 0; made < test.matches; ++made) add_match(owls, larks);
+    window_->force_refresh_ui();
+    EXPECT_FALSE(form.match_move_up_button->isEnabled());
+    EXPECT_FALSE(form.match_move_down_button->isEnabled());
+    form.match_list_widget->setCurrentRow(test.row);
+    EXPECT_EQ(form.match_move_up_button->isEnabled(), test.up);
+    EXPECT_EQ(form.match_move_down_button->isEnabled(), test.down);
+    window_->disable_move_buttons();
+  }
+}
+
+TEST_F(MatchEditing, EditChangesTeamsAndBestOfButNotTheResults) {
+  const std::string owls = add_team("Night Owls", "OWL");
+  const std::string larks = add_team("Larks", "LRK");
+  const std::string wrens = add_team("Wrens", "WRN");
+  const std::string match = add_match(owls, larks, 3);
+  broadcast_.game_complete(0);
+  const FormWidgets& form = open_window().form;
+
+  form.match_list_widget->setCurrentRow(0);
+  form.edit_match_team2_dropdown->setCurrentIndex(2);  // Wrens
+  form.edit_match_bestof_dropdown->setCurrentIndex(form.edit_match_bestof_dropdown->findText("1"));
+  form.edit_match_button->click();
+
+  const Match edited = broadcast_.get_match(match);
+  EXPECT_EQ(edited.teams, (std::vector<std::string>{owls, wrens}));
+  EXPECT_EQ(edited.best_of, 1);
+  EXPECT_EQ(edited.scores, (std::array<int, 2>{1, 0})) << "a best-of that no longer fits keeps the score";
+  EXPECT_TRUE(edited.in_progress);
+  EXPECT_EQ(broadcast_.game_history.size(), 1u);
+  EXPECT_FALSE(form.edit_match_button->isEnabled());
+  EXPECT_EQ(row_texts(form.match_list_widget), QStringList{"Night Owls vs Wrens, BO1"});
+  EXPECT_EQ(form.team2_win_button->text(), "Wrens Win");
+}
+
+TEST_F(MatchEditing, ThePlaceholderMayOnlyJoinAMatchThatHasNotStarted) {
+  struct Case {
+    const char* state;
+    int best_of;
+    int games_won_by_first;
+    bool accepted;
+  };
+  const Case cases[] = {
+      {"not started", 3, 0, true},
+      {"in progress", 3, 1, false},
+      {"finished", 1, 1, false},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.state);
+    dialogs_.shown.clear();
+    broadcast_.clear_everything();
+    const std::string owls = add_team("Night Owls", "OWL", std::string("owls-") + test.state);
+    const std::string larks = add_team("Larks", "LRK", std::string("larks-") + test.state);
+    const std::string match = add_match(owls, larks, test.best_of);
+    add_match(owls, larks, 3);  // so a finished match leaves one to play
+    for (int game = 0; game < test.games_won_by_first; ++game) broadcast_.game_complete(0);
+    const Match before = broadcast_.get_match(match);
+    if (!window_) open_window();
+    window_->force_refresh_ui();
+    const FormWidgets& form = window_->form;
+
+    form.match_list_widget->setCurrentRow(0);
+    form.edit_match_team2_dropdown->setCurrentIndex(form.team_list_widget->count() - 1);
+    form.edit_match_button->click();
+
+    const Match after = broadcast_.get_match(match);
+    if (test.accepted) {
+      EXPECT_EQ(after.teams, (std::vector<std::string>{owls, "666"}));
+      EXPECT_TRUE(critical_boxes(dialogs_).empty());
+    } else {
+      EXPECT_EQ(after, before);
+      ASSERT_EQ(critical_boxes(dialogs_).size(), 1u);
+      EXPECT_EQ(critical_boxes(dialogs_)[0].title, "TBD team not allowed.");
+      EXPECT_EQ(critical_boxes(dialogs_)[0].text,
+                "CANT_USE_TBD_HERE: Can't set a match that's already happened or is in progress to contain a "
+                "TBD team.");
+    }
+    // Refreshed either way.
+    EXPECT_FALSE(form.edit_match_button->isEnabled());
+    EXPECT_EQ(form.match_list_widget->count(), 2);
+  }
+}
+
+TEST_F(MatchEditing, EditRefusesARealTeamAgainstItselfAndAcceptsThePlaceholderTwice) {
+  const std::string owls = add_team("Night Owls", "OWL");
+  const std::string larks = add_team("Larks", "LRK");
+  const std::string match = add_match(owls, larks, 3);
+  const FormWidgets& form = open_window().form;
+
+  form.match_list_widget->setCurrentRow(0);
+  form.edit_match_team2_dropdown->setCurrentIndex(0);
+  form.edit_match_button->click();
+  EXPECT_EQ(broadcast_.get_match(match).teams, (std::vector<std::string>{owls, larks}));
+  ASSERT_EQ(critical_boxes(dialogs_).size(), 1u);
+  EXPECT_EQ(critical_boxes(dialogs_)[0].title, "Team vs itself?");
+
+  const int placeholder_row = form.team_list_widget->count() - 1;
+  form.match_list_widget->setCurrentRow(0);
+  form.edit_match_team1_dropdown->setCurrentIndex(placeholder_row);
+  form.edit_match_team2_dropdown->setCurrentIndex(placeholder_row);
+  form.edit_match_button->click();
+  EXPECT_EQ(broadcast_.get_match(match).teams, (std::vector<std::string>{"666", "666"}));
+  EXPECT_EQ(critical_boxes(dialogs_).size(), 1u);
+}
+
+TEST_F(MatchEditing, TeamsSharingATricodeResolveToTheFirstOnSelection) {
+  const std::string first = add_team("Owls Academy", "OWL");
+  const std::string second = add_team("Night Owls", "OWL");
+  const std::string larks = add_team("Larks", "LRK");
+  const std::string match = add_match(second, larks, 3);
+  const FormWidgets& form = open_window().form;
+
+  form.match_list_widget->setCurrentRow(0);
+  EXPECT_EQ(form.edit_match_team1_dropdown->currentIndex(), 0) << "the first entry with that text";
+  form.edit_match_button->click();
+  EXPECT_EQ(broadcast_.get_match(match).teams, (std::vector<std::string>{first, larks}));
+}
+
+TEST_F(MatchEditing, EditWithNoTeamChosenIsReportedAndChangesNothing) {
+  const std::string owls = add_team("Night Owls", "OWL");
+  const std::string larks = add_team("Larks", "LRK");
+  const std::string match = add_match(owls, larks, 3);
+  const FormWidgets& form = open_window().form;
+
+  form.match_list_widget->setCurrentRow(0);
+  window_->populate_teams();  // a rebuilt team list leaves the edit choices empty
+  ASSERT_EQ(form.edit_match_team1_dropdown->currentIndex(), -1);
+  form.edit_match_button->click();
+
+  EXPECT_EQ(broadcast_.get_match(match).teams, (std::vector<std::string>{owls, larks}));
+  ASSERT_EQ(critical_boxes(dialogs_).size(), 1u);
+  EXPECT_EQ(critical_boxes(dialogs_)[0].title, "An unexpected error occurred.");
+  EXPECT_EQ(critical_boxes(dialogs_)[0].text.section("\n", 0, 0),
+            "NoTeamChosen: Choose both teams of the match before saving it.");
+  EXPECT_EQ(error_log_lines().size(), 2u);
+}
+
+TEST_F(MatchEditing, DeleteNeedsTheConfirmBoxAndDropsTheMatchsGames) {
+  const std::string owls = add_team("Night Owls", "OWL");
+  const std::string larks = add_team("Larks", "LRK");
+  const std::string first = add_match(owls, larks, 1);
+  const std::string second = add_match(larks, owls, 3);
+  broadcast_.game_complete(0);  // finishes the first match
+  broadcast_.game_complete(1);  // a game of the second
+  const FormWidgets& form = open_window().form;
+
+  form.match_list_widget->setCurrentRow(1);
+  window_->delete_match();
+  EXPECT_EQ(broadcast_.schedule.size(), 2u) << "box unticked";
+
+  form.delete_match_confirm_checkbox->click();
+  ASSERT_TRUE(form.delete_match_button->isEnabled());
+  form.delete_match_button->click();
+  EXPECT_EQ(broadcast_.schedule, std::vector<std::string>{first});
+  ASSERT_EQ(broadcast_.game_history.size(), 1u);
+  EXPECT_EQ(broadcast_.game_history[0].match, first);
+  EXPECT_FALSE(form.delete_match_confirm_checkbox->isChecked());
+  EXPECT_FALSE(form.delete_match_button->isEnabled());
+  EXPECT_EQ(row_texts(form.match_list_widget), QStringList{"Night Owls vs Larks, BO1"});
+
+  // The last match: the schedule list is not rebuilt, the buttons are.
+  form.match_list_widget->setCurrentRow(0);
+  form.delete_match_confirm_checkbox->click();
+  form.delete_match_button->click();
+  EXPECT_TRUE(broadcast_.schedule.empty());
+  EXPECT_TRUE(broadcast_.game_history.empty());
+  EXPECT_EQ(form.match_list_widget->count(), 0);
+  EXPECT_EQ(form.team1_win_button->text(), "No Matches Configured");
+  EXPECT_FALSE(form.undo_button->isEnabled());
+}

@@ -1,0 +1,275 @@
+#include "window_fixture.h"
+
+#include "app/file_io.h"
+#include "app/json_syntax.h"
+#include "support/fake_service.h"
+#include "ui/busy_indicator.h"
+#include "ui/widget_values.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCursor>
+#include <QListWidget>
+#include <QPushButton>
+#include <QStatusBar>
+
+#include <chrono>
+
+namespace {
+
+using ProviderImport = WindowTest;
+
+const char kCode[] = "spring-cup";
+const char kProviderLine[] = "\n\nPlease check your tournament code, or tournament configuration.";
+
+std::string fixture(const std::string& name) { return read_text_file(std::string(ZENTREL_FIXTURES_DIR) + "/" + name); }
+
+// A Challonge list reply cut down to its first `count` entries.
+std::string first_entries(const std::string& list_body, std::size_t count) {
+  Json list = Json::parse(list_body);
+  list.erase(list.begin() + static_cast<std::ptrdiff_t>(std::min(count, list.size())), list.end());
+  return list.dump();
+}
+
+std::string challonge_path(const std::string& what) {
+  return std::string("/v1/tournaments/") + kCode + "/" + what + ".json";
+}
+
+std::string faceit_path(const std::string& below = "") {
+  return std::string("/championships/v1/championship/") + kCode + below;
+}
+
+const char kFaceitTeams[] =
+    R"({"payload": {"items": [{"team": {"id": "fal", "name": "Falcons"}}, {"team": {"id": "haw", "name": "Hawks"}}]}})";
+const char kFaceitGroups[] = R"({"payload": {"groups": {"g1": {}}}})";
+const char kFaceitBracket[] = R"({"payload": {"matches": {
+  "m2": {"id": "m2", "bestOf": 3, "status": "created",
+         "factions": [{"number": 1, "entity": {"id": "haw", "name": "Hawks"}}, {"number": 2, "entity": null}]},
+  "m1": {"id": "m1", "bestOf": 3, "status": "finished",
+         "factions": [{"number": 1, "entity": {"id": "fal", "name": "Falcons"}, "score": 2, "winner": true},
+                      {"number": 2, "entity": {"id": "haw", "name": "Hawks"}, "score": 1}]}}}})";
+
+class ImportTest : public WindowTest {
+ protected:
+  void SetUp() override {
+    WindowTest::SetUp();
+    add_team("Former Team", "FOR", "former");
+    config_->values()["challonge_api_key"] = "secret-key";
+    save_config(*config_);
+  }
+
+  void start_service() {
+    service_.start();
+    settings_.challonge_api = service_.base_url();
+    settings_.faceit_api = service_.base_url();
+  }
+
+  std::string config_on_disk() const { return read_whole_file(config_->path()); }
+
+  void expect_not_busy() const {
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_TRUE(window_->statusBar()->currentMessage().isEmpty());
+  }
+
+  void expect_load_failure(const std::string& provider) const {
+    ASSERT_EQ(dialogs_.messages().size(), 1u);
+    EXPECT_EQ(dialogs_.messages()[0].title, "An unexpected error occurred.");
+    EXPECT_EQ(dialogs_.messages()[0].text.toStdString(),
+              "TournamentProviderFail: Error attempting to load " + std::string(kCode) + " from " + provider +
+                  ".\n\nThe data was downloaded and was in the correct format but did not contain matches or teams." +
+                  kProviderLine);
+  }
+
+  FakeService service_;
+};
+
+using ChallongeImport = ImportTest;
+using FaceitImport = ImportTest;
+using ImportBusyIndicator = WindowTest;
+
+}  // namespace
+
+TEST_F(ChallongeImport, ReplacesTheTournamentRemembersTheCodeAndWarnsAboutBestOf) {
+  service_.reply(challonge_path("matches"), 200, fixture("challonge-se-bye-open-pending-2020-matches.json"));
+  service_.reply(challonge_path("participants"), 200, fixture("challonge-se-bye-open-pending-2020-participants.json"));
+  start_service();
+  Ui& window = open_window();
+  const std::string disk_before = config_on_disk();
+  const Json openfile = config_->values()["openfile"];
+  dialogs_.text_answers = {QString(kCode)};
+
+  window.form.actionOpenFromChallonge->trigger();
+
+  ASSERT_FALSE(dialogs_.shown.empty());
+  EXPECT_EQ(dialogs_.shown[0].kind, ScriptedDialogs::Kind::Text);
+  EXPECT_EQ(dialogs_.shown[0].title, "Challonge Tournament ID");
+  EXPECT_EQ(dialogs_.shown[0].text, "Paste challonge.com tournament code");
+  EXPECT_TRUE(dialogs_.shown[0].has_parent);
+  ASSERT_EQ(service_.requests().size(), 2u);
+  EXPECT_EQ(service_.requests()[0].params.find("api_key")->second, "secret-key");
+
+  EXPECT_FALSE(broadcast_.teams.contains("former"));
+  EXPECT_EQ(broadcast_.teams.size(), 4u);  // three participants and the placeholder
+  EXPECT_EQ(broadcast_.schedule.size(), 2u);
+  EXPECT_EQ(config_->values()["use_challonge"], true);
+  EXPECT_EQ(config_->values()["challonge_id"], kCode);
+  EXPECT_EQ(config_->values()["openfile"], openfile);
+  EXPECT_EQ(config_on_disk(), disk_before) << "the import does not save the configuration";
+  ASSERT_EQ(window.form.team_list_widget->count(), 4);
+  EXPECT_EQ(row_id(window.form.team_list_widget->item(0)), "132810231");
+  EXPECT_TRUE(window.form.team_list_widget->item(0)->text().endsWith(": Team 1"));
+  EXPECT_EQ(window.form.match_list_widget->count(), 2);
+  ASSERT_EQ(dialogs_.messages().size(), 1u);
+  EXPECT_EQ(dialogs_.messages()[0].title, "Please read!");
+  EXPECT_TRUE(dialogs_.messages()[0].text.startsWith("CHALLONGE_WARNING: Challonge does NOT tell us"));
+  expect_not_busy();
+}
+
+TEST_F(ChallongeImport, FewerThanTwoMatchesOrParticipantsLeaveTheTournamentAlone) {
+  struct Case {
+    const char* name;
+    std::size_t matches;
+    std::size_t participants;
+  };
+  const Case cases[] = {{"one match", 1, 3}, {"one participant", 2, 1}, {"nothing", 0, 0}};
+  const std::string matches = fixture("challonge-se-bye-open-pending-2020-matches.json");
+  const std::string participants = fixture("challonge-se-bye-open-pending-2020-participants.json");
+  start_service();
+  Ui& window = open_window();
+  const Json config_before = config_->values();
+  const auto teams_before = broadcast_.teams;
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    dialogs_.shown.clear();
+    service_.reply(challonge_path("matches"), 200, first_entries(matches, test.matches));
+    service_.reply(challonge_path("participants"), 200, first_entries(participants, test.participants));
+    dialogs_.text_answers = {QString(kCode)};
+    window.form.actionOpenFromChallonge->trigger();
+
+    expect_load_failure("challonge");
+    EXPECT_EQ(broadcast_.teams, teams_before);
+    EXPECT_EQ(config_->values(), config_before);
+    expect_not_busy();
+  }
+}
+
+TEST_F(ChallongeImport, NoCodeOrNoKeyDoesNothing) {
+  struct Case {
+    const char* name;
+    std::optional<QString> answer;
+    Json key;
+  };
+  const Case cases[] = {
+      {"cancelled", std::nullopt, "secret-key"},
+      {"empty code", QString(""), "secret-key"},
+      {"no key", QString(kCode), nullptr},
+      {"empty key", QString(kCode), ""},
+  };
+  start_service();
+  Ui& window = open_window();
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    dialogs_.shown.clear();
+    config_->values()["challonge_api_key"] = test.key;
+    dialogs_.text_answers = {test.answer};
+    window.form.actionOpenFromChallonge->trigger();
+    EXPECT_EQ(dialogs_.shown.size(), 1u) << "only the input dialog";
+    EXPECT_TRUE(service_.requests().empty());
+    EXPECT_TRUE(broadcast_.teams.contains("former"));
+  }
+}
+
+TEST_F(ChallongeImport, AServiceThatNeverAnswersEndsWithTheTimeOutError) {
+  FakeService silent(FakeService::Mode::Silent);
+  settings_.challonge_api = silent.base_url();
+  Ui& window = open_window();
+  window.import_timeouts = {std::chrono::milliseconds(500), std::chrono::milliseconds(500)};
+  dialogs_.text_answers = {QString(kCode)};
+  const auto started = std::chrono::steady_clock::now();
+
+  window.form.actionOpenFromChallonge->trigger();
+
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+  ASSERT_EQ(dialogs_.messages().size(), 1u);
+  EXPECT_TRUE(dialogs_.messages()[0].text.startsWith("NetworkError: No answer from 127.0.0.1:"))
+      << dialogs_.messages()[0].text.toStdString();
+  EXPECT_FALSE(dialogs_.messages()[0].text.contains("secret-key"));
+  EXPECT_TRUE(broadcast_.teams.contains("former"));
+  EXPECT_EQ(config_->values()["use_challonge"], false);
+  expect_not_busy();
+}
+
+TEST_F(FaceitImport, ReplacesTheTournamentAndRemembersTheCode) {
+  service_.reply(faceit_path("/subscription"), 200, kFaceitTeams);
+  service_.reply(faceit_path(), 200, kFaceitGroups);
+  service_.reply(faceit_path("/group/g1/bracket"), 200, kFaceitBracket);
+  start_service();
+  Ui& window = open_window();
+  const std::string disk_before = config_on_disk();
+  dialogs_.text_answers = {QString(kCode)};
+
+  window.form.actionOpenfromFACEIT->trigger();
+
+  ASSERT_FALSE(dialogs_.shown.empty());
+  EXPECT_EQ(dialogs_.shown[0].title, "FACEIT Tournament ID");
+  EXPECT_EQ(dialogs_.shown[0].text, "Paste faceit.com tournament code");
+  EXPECT_TRUE(dialogs_.shown[0].has_parent);
+  EXPECT_TRUE(dialogs_.messages().empty()) << "no notice after a FACEIT import";
+  EXPECT_FALSE(broadcast_.teams.contains("former"));
+  EXPECT_EQ(broadcast_.schedule, (std::vector<std::string>{"m1", "m2"}));
+  EXPECT_EQ(broadcast_.current_match, 1);
+  EXPECT_EQ(config_->values()["use_faceit"], true);
+  EXPECT_EQ(config_->values()["faceit_id"], kCode);
+  EXPECT_EQ(config_->values()["tournament_provider"], "faceit");
+  EXPECT_EQ(config_on_disk(), disk_before);
+  EXPECT_EQ(row_texts(window.form.match_list_widget), (QStringList{"Falcons vs Hawks, BO3", "Hawks vs TBD, BO3"}));
+  EXPECT_EQ(window.form.team1_win_button->text(), "Can't progress with TBD team");
+  expect_not_busy();
+}
+
+TEST_F(FaceitImport, TeamsWithoutMatchesFailAfterTheTournamentWasReplaced) {
+  service_.reply(faceit_path("/subscription"), 200, kFaceitTeams);
+  service_.reply(faceit_path(), 200, kFaceitGroups);
+  service_.reply(faceit_path("/group/g1/bracket"), 200, R"({"payload": {"matches": {}}})");
+  start_service();
+  Ui& window = open_window();
+  const Json config_before = config_->values();
+  dialogs_.text_answers = {QString(kCode)};
+
+  window.form.actionOpenfromFACEIT->trigger();
+
+  expect_load_failure("faceit");
+  EXPECT_TRUE(broadcast_.teams.contains("fal"));
+  EXPECT_FALSE(broadcast_.teams.contains("former"));
+  EXPECT_EQ(config_->values(), config_before);
+  // The window still shows the former tournament until the next refresh.
+  EXPECT_EQ(row_texts(window.form.team_list_widget), (QStringList{"FOR: Former Team", "TBD: TBD"}));
+  expect_not_busy();
+}
+
+TEST_F(FaceitImport, AChampionshipWithNeitherTeamsNorMatchesLeavesTheTournamentAlone) {
+  service_.reply(faceit_path("/subscription"), 200, R"({"payload": {"items": []}})");
+  service_.reply(faceit_path(), 200, kFaceitGroups);
+  service_.reply(faceit_path("/group/g1/bracket"), 200, R"({"payload": {"matches": {}}})");
+  start_service();
+  Ui& window = open_window();
+  dialogs_.text_answers = {QString(kCode)};
+
+  window.form.actionOpenfromFACEIT->trigger();
+
+  expect_load_failure("faceit");
+  EXPECT_TRUE(broadcast_.teams.contains("former"));
+  expect_not_busy();
+}
+
+TEST_F(ImportBusyIndicator, ShowsAWaitCursorAndAMessageUntilItEnds) {
+  Ui& window = open_window();
+  {
+    BusyIndicator busy(window.statusBar(), "Working…");
+    ASSERT_NE(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    EXPECT_EQ(window.statusBar()->currentMessage(), "Working…");
+  }
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+  EXPECT_TRUE(window.statusBar()->currentMessage().isEmpty());
+}

@@ -1,0 +1,127 @@
+#include "window_fixture.h"
+
+#include "app/logger.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QListWidget>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream content;
+  content << in.rdbuf();
+  return content.str();
+}
+
+}  // namespace
+
+WindowTest::WindowTest() {
+  settings_.project_url = "https://zentrel.example/project";
+  settings_.releases_url = "https://zentrel.example/releases";
+  settings_.version_url = "";  // no update check
+}
+
+void WindowTest::SetUp() {
+  ASSERT_TRUE(data_dir_.isValid());
+  const std::filesystem::path data = folder();
+  std::filesystem::copy(std::filesystem::path(ZENTREL_SOURCE_DIR) / "static", data / "static",
+                        std::filesystem::copy_options::recursive);
+  std::filesystem::create_directories(data / "logs");
+  log_file::open((data / "logs" / "zentrel.log").string());
+  Json values = Json::object();
+  values["openfile"] = (data / "default-tournament.json").string();
+  values["use_challonge"] = false;
+  values["challonge_id"] = false;
+  values["challonge_api_key"] = nullptr;
+  values["version"] = "0.4";
+  values["auto-write-changes-to-stream"] = true;
+  config_ = std::make_unique<Config>(folder(), values);
+  broadcast_.setup(folder());
+}
+
+void WindowTest::TearDown() {
+  window_.reset();
+  log_file::close();
+}
+
+Ui& WindowTest::construct_window() {
+  window_ = std::make_unique<Ui>(*config_, broadcast_, settings_, folder(), control_state_, registry_, dialogs_);
+  return *window_;
+}
+
+Ui& WindowTest::open_window() {
+  construct_window().setup();
+  window_->wait_for_label_passes();
+  return *window_;
+}
+
+std::string WindowTest::add_team(const std::string& name, const std::string& tricode, const std::string& id) {
+  Team team;
+  team.id = id.empty() ? "t" + std::to_string(next_team_++) : id;
+  team.name = name;
+  team.tricode = tricode;
+  return broadcast_.add_team(team);
+}
+
+std::string WindowTest::add_match(const std::string& first_team, const std::string& second_team, int best_of) {
+  Match match;
+  match.teams = {first_team, second_team};
+  match.best_of = best_of;
+  broadcast_.add_match(match);
+  return match.id;
+}
+
+std::string WindowTest::folder() const { return data_dir_.path().toStdString(); }
+
+std::string WindowTest::label_file(const std::string& name) {
+  if (window_) window_->wait_for_label_passes();
+  return read_file(folder() + "/streamlabels/" + name);
+}
+
+bool WindowTest::label_exists(const std::string& name) {
+  if (window_) window_->wait_for_label_passes();
+  return std::filesystem::exists(folder() + "/streamlabels/" + name);
+}
+
+std::vector<std::string> WindowTest::log_lines() const {
+  std::vector<std::string> lines;
+  std::istringstream in(read_file(folder() + "/logs/zentrel.log"));
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+std::vector<std::string> WindowTest::error_log_lines() const {
+  std::vector<std::string> errors;
+  for (const std::string& line : log_lines()) {
+    if (line.rfind("zentrel_main - ERROR - ", 0) == 0) errors.push_back(line);
+  }
+  return errors;
+}
+
+void WindowTest::replace_in_form(const std::string& from, const std::string& to) {
+  const std::string path = folder() + "/static/form.ui";
+  std::string form = read_file(path);
+  const auto at = form.find(from);
+  ASSERT_NE(at, std::string::npos) << from;
+  form.replace(at, from.size(), to);
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << form;
+}
+
+QStringList WindowTest::row_texts(const QListWidget* list) {
+  QStringList texts;
+  for (int row = 0; row < list->count(); ++row) texts << list->item(row)->text();
+  return texts;
+}
+
+QStringList WindowTest::item_texts(const QComboBox* combo_box) {
+  QStringList texts;
+  for (int index = 0; index < combo_box->count(); ++index) texts << combo_box->itemText(index);
+  return texts;
+}

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "app/config.h"
+#include "app/control_state.h"
+#include "app/install_settings.h"
+#include "app/request_registry.h"
+#include "engine/tournament.h"
+#include "scripted_dialogs.h"
+#include "ui/ui.h"
+
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class QComboBox;
+class QListWidget;
+
+// A window over a temporary data folder laid out like the build tree (the data
+// folder is the resource folder, with a copy of static/), its own log file, and
+// dialogs answered by the test.
+class WindowTest : public ::testing::Test {
+ protected:
+  WindowTest();
+  void SetUp() override;
+  void TearDown() override;
+
+  // Builds the window; open_window() also runs its set-up.
+  Ui& construct_window();
+  Ui& open_window();
+
+  // Store helpers: teams get ids "t1", "t2", ... unless given.
+  std::string add_team(const std::string& name, const std::string& tricode, const std::string& id = "");
+  std::string add_match(const std::string& first_team, const std::string& second_team, int best_of = 1);
+
+  std::string folder() const;
+  std::string label_file(const std::string& name);  // waits for running passes first
+  bool label_exists(const std::string& name);
+  std::vector<std::string> log_lines() const;
+  std::vector<std::string> error_log_lines() const;
+  // Rewrites static/form.ui of the temporary resource folder.
+  void replace_in_form(const std::string& from, const std::string& to);
+
+  static QStringList row_texts(const QListWidget* list);
+  static QStringList item_texts(const QComboBox* combo_box);
+
+  QTemporaryDir data_dir_;
+  InstallSettings settings_;
+  std::unique_ptr<Config> config_;
+  Tournament broadcast_;
+  ControlState control_state_;
+  RequestRegistry registry_;
+  ScriptedDialogs dialogs_;
+  std::unique_ptr<Ui> window_;
+
+ private:
+  int next_team_ = 1;
+};

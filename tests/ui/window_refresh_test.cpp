@@ -1,0 +1,234 @@
+#include "window_fixture.h"
+
+#include "app/logger.h"
+#include "ui/widget_values.h"
+
+#include <QComboBox>
+#include <QHostAddress>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSpinBox>
+
+#include <filesystem>
+
+namespace {
+
+using Refresh = WindowTest;
+
+struct PublishedStates {
+  bool team1, team2, swap, undo;
+};
+
+PublishedStates widget_states(const FormWidgets& form) {
+  return {form.team1_win_button->isEnabled(), form.team2_win_button->isEnabled(), form.swap_button->isEnabled(),
+          form.undo_button->isEnabled()};
+}
+
+PublishedStates published_states(const ControlState& state) {
+  return {state.team1_win_enabled.load(), state.team2_win_enabled.load(), state.swap_enabled.load(),
+          state.undo_enabled.load()};
+}
+
+void expect_published(const FormWidgets& form, const ControlState& state, const char* step) {
+  const PublishedStates widgets = widget_states(form);
+  const PublishedStates published = published_states(state);
+  EXPECT_EQ(published.team1, widgets.team1) << step;
+  EXPECT_EQ(published.team2, widgets.team2) << step;
+  EXPECT_EQ(published.swap, widgets.swap) << step;
+  EXPECT_EQ(published.undo, widgets.undo) << step;
+}
+
+}  // namespace
+
+TEST_F(Refresh, EmptyTournamentShowsOnlyThePlaceholderAndNothingToPlay) {
+  const FormWidgets& form = open_window().form;
+
+  ASSERT_EQ(form.team_list_widget->count(), 1);
+  const QListWidgetItem* placeholder = form.team_list_widget->item(0);
+  EXPECT_EQ(placeholder->text(), "TBD: TBD");
+  EXPECT_EQ(row_id(placeholder), "666");
+  EXPECT_TRUE(placeholder->font().italic());
+  EXPECT_FALSE(placeholder->flags() & Qt::ItemIsSelectable);
+  EXPECT_TRUE(placeholder->flags() & Qt::ItemIsEnabled);
+  for (const QComboBox* team_choice : {form.add_match_team1_dropdown, form.add_match_team2_dropdown,
+                                       form.edit_match_team1_dropdown, form.edit_match_team2_dropdown}) {
+    EXPECT_EQ(item_texts(team_choice), QStringList{"TBD"}) << team_choice->objectName().toStdString();
+    EXPECT_EQ(team_choice->currentIndex(), -1) << team_choice->objectName().toStdString();
+  }
+  for (const QPushButton* win : {form.team1_win_button, form.team2_win_button}) {
+    EXPECT_FALSE(win->isEnabled());
+    EXPECT_EQ(win->text(), "No Matches Configured");
+  }
+  EXPECT_FALSE(form.undo_button->isEnabled());
+  EXPECT_FALSE(form.swap_button->isEnabled());
+  EXPECT_EQ(form.up_next_match->text(), "nothing, go home");
+  // The side and score labels keep what the form gives them.
+  EXPECT_EQ(form.blue_label->text(), "Blue: —");
+  EXPECT_EQ(form.red_label->text(), "Red: —");
+  EXPECT_EQ(form.team1_score_label->text(), "0");
+  EXPECT_EQ(form.best_of_count_label->text(), "–");
+  EXPECT_EQ(form.match_list_widget->count(), 0);
+  EXPECT_EQ(form.standings_list_widget->count(), 0);
+  EXPECT_FALSE(form.team1_final_score_field->isEnabled());
+  EXPECT_FALSE(form.match_move_up_button->isEnabled());
+  for (const QLabel* picture : {form.add_team_icon_label, form.add_team_hero_label, form.edit_team_icon_label,
+                                form.edit_team_hero_label, form.edit_tbd_team_icon_current_icon}) {
+    EXPECT_EQ(filename_marker(picture), std::nullopt) << picture->objectName().toStdString();
+  }
+  EXPECT_EQ(form.edit_tbd_team_icon_current_icon->text(), "tbd-team-icon.png");
+  expect_published(form, control_state_, "empty");
+  EXPECT_FALSE(control_state_.team1_win_enabled.load());
+  EXPECT_FALSE(control_state_.swapstate.load());
+}
+
+TEST_F(Refresh, TeamListAndTeamChoicesFollowTheStoreOrderWithThePlaceholderLast) {
+  add_team("Zeta", "ZET");
+  add_team("", "NON");           // tricode only
+  add_team("Nameless", "");      // name only
+  add_team("Alpha", "ALP");
+  const FormWidgets& form = open_window().form;
+
+  EXPECT_EQ(row_texts(form.team_list_widget),
+            (QStringList{"ZET: Zeta", "NON", "Nameless", "ALP: Alpha", "TBD: TBD"}));
+  const QStringList tricodes{"ZET", "NON", "Nameless", "ALP", "TBD"};
+  for (const QComboBox* team_choice : {form.add_match_team1_dropdown, form.add_match_team2_dropdown,
+                                       form.edit_match_team1_dropdown, form.edit_match_team2_dropdown}) {
+    EXPECT_EQ(item_texts(team_choice), tricodes);
+  }
+  // A combo box index is a team list row: each row carries its team's id.
+  EXPECT_EQ(row_id(form.team_list_widget->item(3)), "t4");
+  EXPECT_TRUE(form.team_list_widget->item(0)->flags() & Qt::ItemIsSelectable);
+  EXPECT_FALSE(form.team_list_widget->item(0)->font().italic());
+}
+
+TEST_F(Refresh, CurrentMatchFillsButtonsLabelsScheduleAndStandings) {
+  const std::string alpha = add_team("Alpha", "ALP");
+  const std::string bravo = add_team("Bravo", "BRA");
+  const std::string charlie = add_team("Charlie", "CHA");
+  const std::string delta = add_team("", "DEL");
+  const std::string first = add_match(alpha, bravo, 3);
+  add_match(charlie, delta, 1);
+  broadcast_.default_best_of = 3;
+  const FormWidgets& form = open_window().form;
+
+  EXPECT_EQ(form.team1_win_button->text(), "Alpha Win");
+  EXPECT_EQ(form.team2_win_button->text(), "Bravo Win");
+  EXPECT_TRUE(form.team1_win_button->isEnabled());
+  EXPECT_TRUE(form.swap_button->isEnabled());
+  EXPECT_FALSE(form.undo_button->isEnabled());
+  EXPECT_EQ(form.blue_label->text(), "Blue: Alpha");
+  EXPECT_EQ(form.red_label->text(), "Red: Bravo");
+  EXPECT_EQ(form.best_of_count_label->text(), "3");
+  EXPECT_EQ(form.team1_score_label->text(), "0");
+  EXPECT_EQ(form.up_next_match->text(), "CHA vs DEL");
+  EXPECT_EQ(row_texts(form.match_list_widget), (QStringList{"Alpha vs Bravo, BO3", "Charlie vs DEL, BO1"}));
+  EXPECT_EQ(row_id(form.match_list_widget->item(0)), first);
+  EXPECT_EQ(row_texts(form.schedule_list_widget),
+            (QStringList{"Alpha vs Bravo, 0-0, BO3", "Charlie vs DEL, 0-0, BO1"}));
+  EXPECT_TRUE(form.schedule_list_widget->item(0)->font().bold());
+  EXPECT_FALSE(form.schedule_list_widget->item(1)->font().bold());
+  EXPECT_FALSE(form.schedule_list_widget->item(1)->flags() & Qt::ItemIsSelectable);
+  EXPECT_EQ(row_texts(form.standings_list_widget),
+            (QStringList{"Alpha: 0", "Bravo: 0", "Charlie: 0", "DEL: 0"}));
+  EXPECT_FALSE(form.standings_list_widget->item(0)->flags() & Qt::ItemIsSelectable);
+  // The default best-of is selected in both best-of choices.
+  EXPECT_EQ(form.add_match_bestof_dropdown->currentText(), "3");
+  EXPECT_EQ(form.edit_match_bestof_dropdown->currentText(), "3");
+  EXPECT_EQ(form.default_best_of_combobox->currentText(), "3");
+  expect_published(form, control_state_, "current match");
+}
+
+TEST_F(Refresh, ATeamWithOnlyATricodeIsNamedByItsNameFieldOnTheButtonsAndSideLabels) {
+  const std::string coded = add_team("", "COD");
+  const std::string named = add_team("Named", "NAM");
+  add_match(coded, named);
+  const FormWidgets& form = open_window().form;
+
+  EXPECT_EQ(form.team1_win_button->text(), " Win");
+  EXPECT_EQ(form.blue_label->text(), "Blue: ");
+  EXPECT_EQ(form.red_label->text(), "Red: Named");
+  EXPECT_EQ(form.team_list_widget->item(0)->text(), "COD");
+  EXPECT_EQ(form.add_match_team1_dropdown->itemText(0), "COD");
+  EXPECT_EQ(form.schedule_list_widget->item(0)->text(), "COD vs Named, 0-0, BO1");
+}
+
+class PlaceholderSide : public WindowTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(PlaceholderSide, StopsTheWinButtonsButNotTheSwap) {
+  const std::string real = add_team("Real", "REA");
+  const bool placeholder_first = GetParam() == 0;
+  add_match(placeholder_first ? PLACEHOLDER_ID : real, placeholder_first ? real : PLACEHOLDER_ID);
+  const FormWidgets& form = open_window().form;
+
+  EXPECT_FALSE(form.team1_win_button->isEnabled());
+  EXPECT_FALSE(form.team2_win_button->isEnabled());
+  EXPECT_EQ(form.team1_win_button->text(), "Can't progress with TBD team");
+  EXPECT_EQ(form.team2_win_button->text(), "Please select a real team");
+  EXPECT_TRUE(form.swap_button->isEnabled());
+  EXPECT_EQ(form.up_next_match->text(), "nothing, go home");
+  expect_published(form, control_state_, "placeholder");
+  EXPECT_TRUE(control_state_.swap_enabled.load());
+}
+
+INSTANTIATE_TEST_SUITE_P(Refresh, PlaceholderSide, ::testing::Values(0, 1));
+
+TEST_F(Refresh, ForceRefreshUiShowsChangesMadeInTheStore) {
+  Ui& window = open_window();
+  const std::string alpha = add_team("Alpha", "ALP");
+  const std::string bravo = add_team("Bravo", "BRA");
+  add_match(alpha, bravo, 5);
+  ASSERT_EQ(window.form.match_list_widget->count(), 0);
+
+  window.form.refresh_ui_button->click();
+
+  EXPECT_EQ(window.form.match_list_widget->count(), 1);
+  EXPECT_EQ(window.form.team_list_widget->count(), 3);
+  EXPECT_EQ(window.form.team1_win_button->text(), "Alpha Win");
+  EXPECT_TRUE(window.form.team1_win_button->isEnabled());
+  EXPECT_EQ(window.form.best_of_count_label->text(), "5");
+  expect_published(window.form, control_state_, "after refresh");
+}
+
+TEST_F(Refresh, WebControllerLabelLinksToThisMachineOnPort8000) {
+  const FormWidgets& form = open_window().form;
+  const std::string address = Ui::get_ip();
+  EXPECT_FALSE(QHostAddress(QString::fromStdString(address)).isNull()) << address;
+  EXPECT_EQ(QHostAddress(QString::fromStdString(address)).protocol(), QAbstractSocket::IPv4Protocol);
+
+  const QString shown = QString::fromStdString("http://" + address + ":8000");
+  EXPECT_EQ(form.web_controller_label->text(), "<a href=\"" + shown + "/\">" + shown + "</a>");
+  EXPECT_EQ(form.web_controller_label->textFormat(), Qt::RichText);
+  EXPECT_EQ(form.web_controller_label->textInteractionFlags(), Qt::TextBrowserInteraction);
+  EXPECT_TRUE(form.web_controller_label->openExternalLinks());
+}
+
+TEST_F(Refresh, ControlStateFollowsTheFourButtonsAndTheSwapThroughAMatch) {
+  const std::string alpha = add_team("Alpha", "ALP");
+  const std::string bravo = add_team("Bravo", "BRA");
+  add_match(alpha, bravo, 3);
+  Ui& window = open_window();
+  expect_published(window.form, control_state_, "start");
+  EXPECT_TRUE(control_state_.team1_win_enabled.load());
+  EXPECT_FALSE(control_state_.undo_enabled.load());
+
+  window.on_team1win_click();
+  expect_published(window.form, control_state_, "after a game");
+  EXPECT_TRUE(control_state_.undo_enabled.load());
+
+  window.swap_red_blue();
+  EXPECT_TRUE(control_state_.swapstate.load());
+  EXPECT_EQ(control_state_.swapstate.load(), window.swapstate());
+
+  window.on_team1win_click();  // decides the only match
+  expect_published(window.form, control_state_, "after the last match");
+  EXPECT_FALSE(control_state_.team1_win_enabled.load());
+  EXPECT_FALSE(control_state_.swap_enabled.load());
+  EXPECT_FALSE(control_state_.swapstate.load());
+
+  // Whoever changes a button, the published copy follows.
+  window.form.undo_button->setEnabled(false);
+  EXPECT_FALSE(control_state_.undo_enabled.load());
+  window.form.team2_win_button->setEnabled(true);
+  EXPECT_TRUE(control_state_.team2_win_enabled.load());
+}

@@ -1,0 +1,33 @@
+#include "ui/dialogs.h"
+
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+
+void QtDialogs::critical(const QString& title, const QString& text) {
+  QMessageBox box(QMessageBox::Critical, title, text, QMessageBox::Ok);
+  box.exec();
+}
+
+void QtDialogs::warning(QWidget* parent, const QString& title, const QString& text) {
+  QMessageBox::warning(parent, title, text);
+}
+
+QString QtDialogs::open_file_name(QWidget* parent, const QString& caption, const QString& filter) {
+  return QFileDialog::getOpenFileName(parent, caption, QString(), filter);
+}
+
+QString QtDialogs::save_file_name(QWidget* parent, const QString& caption, const QString& filter) {
+  return QFileDialog::getSaveFileName(parent, caption, QString(), filter);
+}
+
+std::optional<QString> QtDialogs::text(QWidget* parent, const QString& title, const QString& label) {
+  bool accepted = false;
+  const QString entered = QInputDialog::getText(parent, title, label, QLineEdit::Normal, QString(), &accepted);
+  if (!accepted) return std::nullopt;
+  return entered;
+}
+
+bool QtDialogs::open_url(const QUrl& url) { return QDesktopServices::openUrl(url); }

@@ -1,0 +1,100 @@
+#include "ui/ui.h"
+
+#include "app/config.h"
+#include "app/install_settings.h"
+#include "engine/tournament.h"
+#include "ui/dialogs.h"
+
+#include <QUrl>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+const char kTournamentFilter[] = "Tournament JSON (*.json);;All Files (*)";
+// save_to's own default, for a configuration that names no file.
+const char kDefaultTournamentFile[] = "tournament-config.json";
+
+}  // namespace
+
+// Keeps the points rule, the default best-of and the placeholder's icon; asks
+// nothing and writes neither a file nor the stream labels.
+void Ui::new_tournament() {
+  logged("new", [this] {
+    broadcast.clear_everything();
+    populate_teams();
+    populate_matches();
+    update_schedule();
+    update_standings();
+    refresh_team_win_labels();
+    set_button_states();
+    set_config_ui();
+  });
+}
+
+// load_from replaces the tournament whole or not at all, so a broken file leaves
+// both the tournament and the configuration as they were.
+void Ui::open_file() {
+  guarded([this] {
+    const QString path = dialogs_.open_file_name(this, "Select a tournament file", kTournamentFilter);
+    if (path.isEmpty()) return;
+    broadcast.load_from(path.toStdString());
+    Json& values = config.values();
+    values["openfile"] = path.toStdString();
+    values["use_challonge"] = false;
+    values["challonge_id"] = false;
+    save_config(config);
+    force_refresh_ui();
+    write_to_stream_if_enabled();
+  });
+}
+
+void Ui::save_file() {
+  guarded([this] { save_to_configured_file(false); });
+}
+
+void Ui::save_state() {
+  guarded([this] { save_to_configured_file(true); });
+}
+
+void Ui::save_to_configured_file(bool savestate) {
+  const Json& values = config.values();
+  const auto openfile = values.find("openfile");
+  const bool names_file = openfile != values.end() && openfile->is_string() && !openfile->get<std::string>().empty();
+  broadcast.save_to(names_file ? openfile->get<std::string>() : kDefaultTournamentFile, savestate);
+}
+
+void Ui::save_as() {
+  guarded([this] { save_as_file(false); });
+}
+
+void Ui::save_as_state() {
+  guarded([this] { save_as_file(true); });
+}
+
+// The name recorded is the one save_to wrote (".json" added where missing), so
+// the next start opens this very file.
+void Ui::save_as_file(bool savestate) {
+  const QString chosen = dialogs_.save_file_name(this, "Save Tournament As..", kTournamentFilter);
+  if (chosen.isEmpty()) return;
+  const std::string written = broadcast.save_to(chosen.toStdString(), savestate);
+  config.values()["openfile"] = written;
+  save_config(config);
+}
+
+// Ends the process at once: nothing is saved or asked. Running label passes are
+// let finish first so no label file is left half replaced.
+void Ui::exit_app() {
+  wait_for_label_passes();
+  std::fflush(nullptr);
+  std::_Exit(0);
+}
+
+void Ui::open_github() {
+  logged("open_github", [this] {
+    if (!dialogs_.open_url(QUrl(QString::fromStdString(settings_.project_url)))) {
+      dialogs_.warning(this, "Open Url", "Could not open url");
+    }
+  });
+}

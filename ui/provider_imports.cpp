@@ -1,0 +1,78 @@
+#include "ui/ui.h"
+
+#include "app/config.h"
+#include "app/install_settings.h"
+#include "engine/errors.h"
+#include "engine/tournament.h"
+#include "providers/challonge.h"
+#include "providers/faceit.h"
+#include "ui/busy_indicator.h"
+#include "ui/dialogs.h"
+
+#include <QStatusBar>
+
+namespace {
+
+// The operator's tournament code; nothing when the dialog was cancelled or left empty.
+std::optional<std::string> asked_code(Dialogs& dialogs, QWidget* parent, const QString& title,
+                                      const QString& web_domain) {
+  const std::optional<QString> code = dialogs.text(parent, title, "Paste " + web_domain + " tournament code");
+  if (!code || code->isEmpty()) return std::nullopt;
+  return code->toStdString();
+}
+
+std::optional<std::string> challonge_api_key(const Json& values) {
+  const auto key = values.find("challonge_api_key");
+  if (key == values.end() || !key->is_string() || key->get<std::string>().empty()) return std::nullopt;
+  return key->get<std::string>();
+}
+
+}  // namespace
+
+// The requests run on the GUI thread; the window shows it is busy until they end.
+// Importing replaces the tournament but not "openfile": a later Save writes the
+// import over the file opened before.
+void Ui::open_challonge() {
+  guarded([this] {
+    const std::optional<std::string> code = asked_code(dialogs_, this, "Challonge Tournament ID", "challonge.com");
+    if (!code) return;
+    const std::optional<std::string> api_key = challonge_api_key(config.values());
+    if (!api_key) return;
+    {
+      BusyIndicator busy(statusBar(), "Importing the tournament from Challonge…");
+      const Json poll = poll_challonge(*code, *api_key, settings_.challonge_api, import_timeouts);
+      if (poll.at("matches").size() < 2 || poll.at("participants").size() < 2) {
+        throw TournamentProviderFail("load", "challonge", *code);
+      }
+      broadcast.load_from_challonge(poll);
+    }
+    Json& values = config.values();
+    values["use_challonge"] = true;
+    values["challonge_id"] = *code;
+    force_refresh_ui();
+    write_to_stream_if_enabled();
+    show_error("CHALLONGE_WARNING");
+  });
+}
+
+void Ui::open_faceit() {
+  guarded([this] {
+    const std::optional<std::string> code = asked_code(dialogs_, this, "FACEIT Tournament ID", "faceit.com");
+    if (!code) return;
+    {
+      BusyIndicator busy(statusBar(), "Importing the championship from FACEIT…");
+      const FaceitPoll poll = poll_faceit(*code, settings_.faceit_api, import_timeouts);
+      if (poll.matches.empty() && poll.teams.empty()) throw TournamentProviderFail("load", "faceit", *code);
+      broadcast.load_from_faceit(poll);
+    }
+    // The store always holds the placeholder team, so only a missing match tells
+    // that the championship brought nothing to play.
+    if (broadcast.matches.empty()) throw TournamentProviderFail("load", "faceit", *code);
+    Json& values = config.values();
+    values["use_faceit"] = true;
+    values["faceit_id"] = *code;
+    values["tournament_provider"] = "faceit";
+    force_refresh_ui();
+    write_to_stream_if_enabled();
+  });
+}

@@ -1,0 +1,41 @@
+#include "ui/ui.h"
+
+#include "app/config.h"
+#include "engine/tournament.h"
+#include "ui/number_text.h"
+#include "ui/widget_values.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QSpinBox>
+
+// Neither panel writes the tournament file or the stream labels: the points rule
+// and best-of reach a file with the next Save, the labels with the next write.
+void Ui::edit_tournament_config() {
+  guarded([this] {
+    PointsConfig points;
+    points.set("win", form.points_on_win_spinbox->value());
+    points.set("tie", form.points_on_tie_spinbox->value());
+    points.set("loss", form.points_on_loss_spinbox->value());
+    broadcast.edit_points(points);
+    broadcast.set_default_best_of(whole_number_from_text(form.default_best_of_combobox->currentText(),
+                                                         "default best-of count"));
+    Team placeholder = broadcast.get_team(PLACEHOLDER_ID);
+    if (const std::optional<QString> icon = filename_marker(form.edit_tbd_team_icon_current_icon)) {
+      placeholder.logo_small = icon->toStdString();
+    }
+    set_filename_marker(form.edit_tbd_team_icon_current_icon, std::nullopt);
+    broadcast.edit_team(placeholder);
+    force_refresh_ui();
+  });
+}
+
+// The check box is never set from the configuration: what it shows is what gets stored.
+void Ui::edit_program_config() {
+  guarded([this] {
+    config.values()["auto-write-changes-to-stream"] = form.autolive_changes_checkbox->isChecked();
+    save_config(config);
+    force_refresh_ui();
+  });
+}

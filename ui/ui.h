@@ -1,0 +1,171 @@
+#pragma once
+
+#include "providers/http_client.h"
+#include "ui/error_dialog.h"
+#include "ui/form_widgets.h"
+#include "ui/label_pass_runner.h"
+
+#include <QFont>
+#include <QMainWindow>
+
+#include <chrono>
+#include <exception>
+#include <functional>
+#include <optional>
+#include <string>
+
+class Config;
+struct ControlState;
+class Dialogs;
+class QEvent;
+class QLabel;
+class RequestRegistry;
+class Tournament;
+struct InstallSettings;
+struct Team;
+
+// The operator's window: built at run time from static/form.ui, one per process.
+//
+// Every member function runs on the GUI thread. The web controller never calls
+// into the window: it emits signals that start-up connects (queued) to the public
+// slots below, and it reads the side swap and four buttons' enabled states from
+// ControlState, which the window keeps in step with the widgets.
+//
+// Failures. Guarded commands (marked "guarded") run their whole body inside
+// guarded(): a failure becomes the error dialog and two ERROR log lines, the
+// command stops, and its caller goes on. Commands marked "logged" are not guarded:
+// their body runs inside logged(), which writes a failure to the log at ERROR and
+// keeps the window running, without a dialog. Either way no failure reaches the
+// Qt event loop.
+class Ui : public QMainWindow {
+  Q_OBJECT
+
+ public:
+  Ui(Config& loaded_config, Tournament& broadcast, const InstallSettings& settings,
+     const std::string& resource_folder, ControlState& control_state, RequestRegistry& registry,
+     Dialogs& dialogs, QWidget* parent = nullptr);
+  ~Ui() override;  // waits for running label passes
+
+  // ---- state shared by all commands ----
+  QFont normalfont;  // schedule rows neither current nor finished
+  QFont boldfont;    // the current match's schedule row
+  QFont strikefont;  // finished matches' schedule rows
+  QFont italicfont;  // the placeholder team's row
+  std::optional<std::string> selected_team;
+  std::optional<std::string> selected_match;
+  Config& config;          // the very object start-up reads and saves
+  Tournament& broadcast;   // the one tournament
+  FormWidgets form;        // every widget of the form, by object name
+  // Time limits of the provider imports' requests and of the update check, which
+  // runs during set-up and so must not hold the window up for long.
+  HttpTimeouts import_timeouts;
+  HttpTimeouts version_check_timeouts{std::chrono::seconds(5), std::chrono::seconds(5)};
+
+  // Side swap: false = the current match's first team plays blue. Changed only by
+  // the result controls, which keep ControlState::swapstate equal to it.
+  bool swapstate() const { return swapstate_; }
+
+  // ---- set-up and refresh (main_window.cpp) ----
+  void setup();  // guarded, step by step: a failed step is reported and the next runs
+  void populate_teams();
+  void add_team_to_ui(const Team& team, bool selectable = true);
+  void populate_matches();
+  void update_schedule();
+  void update_standings();
+  void reset_dropdowns();
+  void refresh_team_win_labels();
+  void set_team_win_buttons_enabled(bool new_state = true);
+  void set_button_states();
+  void disable_move_buttons();
+  void set_config_ui();  // guarded
+  // The machine's address on the local network; "127.0.0.1" on any failure.
+  static std::string get_ip();
+
+  // ---- errors (error_dialog.cpp) ----
+  void show_error(const std::string& error_code = "UNKNOWN", const std::exception* exception = nullptr,
+                  const std::optional<std::string>& additional_info = std::nullopt);
+  void guarded(const std::function<void()>& command);
+  void logged(const std::string& command_name, const std::function<void()>& command);
+
+  // ---- result controls (result_controls.cpp) ----
+  void team_won(int side);
+  void match_reorder(const std::string& direction);
+  void match_move_up();    // guarded
+  void match_move_down();  // guarded
+  void clear_matches_and_game_history();  // logged
+  void write_to_stream_if_enabled();
+  // Returns once every label pass started by the window has ended.
+  void wait_for_label_passes();
+
+  // ---- team and match editing (team_editing.cpp, match_editing.cpp) ----
+  void on_team_text_change();  // guarded
+  void add_team();             // guarded
+  void add_team_icon();        // each of these five runs the guarded set_team_icon
+  void add_team_hero();
+  void edit_team_icon();
+  void edit_team_hero();
+  void add_tbd_icon();
+  void set_team_icon(QLabel* label);  // guarded
+  void team_selected();               // guarded
+  void edit_team();                   // guarded
+  void confirm_delete_team();         // logged
+  void delete_team();                 // guarded
+  void on_match_dropdown_change();    // guarded
+  void add_match();                   // guarded
+  void match_selected();              // guarded
+  void edit_match();                  // guarded
+  void confirm_delete_match();        // logged
+  void delete_match();                // guarded
+
+  // ---- file menu, settings panels, update check (file_menu.cpp, provider_imports.cpp,
+  // settings_panels.cpp, update_check.cpp) ----
+  void new_tournament();  // the File menu's "New" (`new` is a C++ keyword); logged
+  void open_file();       // guarded
+  void open_challonge();  // guarded
+  void open_faceit();     // guarded
+  void save_file();       // guarded
+  void save_state();      // guarded
+  void save_as();         // guarded
+  void save_as_state();   // guarded
+  void exit_app();
+  void open_github();             // logged
+  void edit_tournament_config();  // guarded
+  void edit_program_config();     // guarded
+  void version_check();           // runs inside the guarded set-up
+
+ public slots:
+  // The handlers that the web controller's signals reach as well.
+  void on_team1win_click();  // logged; start-up brackets the web path with from_api
+  void on_team2win_click();  // logged
+  void undo_button();        // logged
+  void swap_red_blue();      // logged
+  void force_refresh_stream();  // guarded
+  void force_refresh_ui();      // logged
+
+ protected:
+  // Keeps ControlState's enabled flags equal to the four buttons the web reads.
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void load_form(const std::string& form_path);
+  void connect_menu_actions();
+  void connect_buttons_and_lists();
+  void connect_settings_buttons();
+  void connect_add_panel_fields();
+  void show_web_controller_link();
+  void watch_published_buttons();
+  void set_swapstate(bool swapped);
+  void write_to_stream_now();
+  long long current_match_position() const;
+  void save_to_configured_file(bool savestate);
+  void save_as_file(bool savestate);
+
+  const InstallSettings& settings_;
+  std::string resource_folder_;
+  ControlState& control_state_;
+  RequestRegistry& registry_;
+  Dialogs& dialogs_;
+  ErrorDialog error_dialog_;
+  bool swapstate_ = false;
+  LabelPassRunner label_passes_;  // last member: destroyed (joined) first
+};
