@@ -6,6 +6,8 @@
 #include <QLineEdit>
 #include <QMessageBox>
 
+#include <iostream>
+
 void QtDialogs::critical(const QString& title, const QString& text) {
   QMessageBox box(QMessageBox::Critical, title, text, QMessageBox::Ok);
   box.exec();
@@ -31,3 +33,11 @@ std::optional<QString> QtDialogs::text(QWidget* parent, const QString& title, co
 }
 
 bool QtDialogs::open_url(const QUrl& url) { return QDesktopServices::openUrl(url); }
+
+void HeadlessDialogs::critical(const QString& title, const QString& text) {
+  std::cerr << title.toStdString() << "\n" << text.toStdString() << "\n";
+}
+
+void HeadlessDialogs::warning(QWidget*, const QString& title, const QString& text) {
+  std::cerr << title.toStdString() << "\n" << text.toStdString() << "\n";
+}

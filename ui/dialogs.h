@@ -37,3 +37,11 @@ class QtDialogs : public Dialogs {
   std::optional<QString> text(QWidget* parent, const QString& title, const QString& label) override;
   bool open_url(const QUrl& url) override;
 };
+
+// For a run without a screen (the offscreen platform): nobody could close a
+// modal box there, so messages go to standard error and the run goes on.
+class HeadlessDialogs : public QtDialogs {
+ public:
+  void critical(const QString& title, const QString& text) override;
+  void warning(QWidget* parent, const QString& title, const QString& text) override;
+};
