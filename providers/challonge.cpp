@@ -1,0 +1,163 @@
+#include "providers/challonge.h"
+
+#include <algorithm>
+#include <climits>
+#include <numeric>
+
+#include "app/logger.h"
+#include "engine/errors.h"
+#include "engine/tournament.h"
+#include "engine/uuid.h"
+#include "providers/challonge_records.h"
+#include "providers/provider_json.h"
+#include "providers/replay_plan.h"
+#include "providers/tricode.h"
+#include "providers/url_encoding.h"
+
+namespace {
+
+const std::string PROVIDER = "challonge";
+const std::string POLL_RECORD = "Challonge poll result";
+
+Json parsed_list(const std::string& body, const std::string& tournament_id) {
+  Json parsed = Json::parse(body, nullptr, false);
+  if (parsed.is_discarded() || !parsed.is_array()) throw TournamentProviderFail("parse", PROVIDER, tournament_id);
+  return parsed;
+}
+
+template <typename Normalise>
+std::vector<Json> normalised(const Json& poll_result, const char* member, Normalise normalise) {
+  const Json& entries = required_field(poll_result, member, POLL_RECORD);
+  if (!entries.is_array()) throw RecordFormatError(POLL_RECORD, member, "is not a list");
+  std::vector<Json> records;
+  records.reserve(entries.size());
+  for (const Json& entry : entries) records.push_back(normalise(entry));
+  return records;
+}
+
+std::string text_of(const Json& record, const char* field) {
+  return text_value(required_field(record, field, "Challonge record"), field, "Challonge record");
+}
+
+void add_teams(Tournament& tournament, const std::vector<Json>& participants) {
+  std::vector<std::string> given;
+  given.reserve(participants.size());
+  for (const Json& participant : participants) {
+    Team team;
+    team.id = text_of(participant, "id");
+    Logger::root().debug("found new team with id " + team.id);
+    team.name = challonge_team_name(participant);
+    team.tricode = shortened_tricode(determine_tricode(text_of(participant, "name"), given), 3);
+    given.push_back(team.tricode);
+    tournament.mapping.set(team.tricode, team.id);
+    tournament.add_team(team);
+  }
+}
+
+// Complete matches first, then open, then pending, each in the service's order.
+void add_matches(Tournament& tournament, const std::vector<Json>& matches_list) {
+  for (const std::string state : {"complete", "open", "pending"}) {
+    for (const Json& record : matches_list) {
+      if (text_of(record, "state") != state) continue;
+      Match match(text_of(record, "id"));
+      match.teams = {text_of(record, "player1_id"), text_of(record, "player2_id")};
+      match.best_of = state == "complete" ? 1 : tournament.default_best_of;
+      tournament.add_match(match);
+    }
+  }
+}
+
+// The games that recreate a complete match's result, loser's first, with the
+// best-of that makes the last of them finish it.
+ReplayPlan result_replay(const Json& record) {
+  const std::vector<int> pieces = read_challonge_scores(text_of(record, "scores_csv"));
+  const bool winner_named = record.contains("winner_id");
+  const auto second_player = record.find("player2_id");
+  const bool second_won = winner_named && second_player != record.end() && *second_player == record.at("winner_id");
+  const int winner_side = second_won ? 1 : 0;
+  const long long total = std::accumulate(pieces.begin(), pieces.end(), 0LL);
+  const long long best_of = winner_named ? 2LL * pieces.at(static_cast<std::size_t>(winner_side)) - 1 : total;
+
+  ReplayPlan plan;
+  plan.winner_side = winner_side;
+  if (best_of < 1 || total == 0) {
+    plan.games[static_cast<std::size_t>(winner_side)] = 1;
+    return plan;
+  }
+  plan.best_of = static_cast<int>(std::min<long long>(best_of, INT_MAX));
+  plan.games = {pieces.at(0), pieces.at(1)};
+  plan.winner_named = winner_named;
+  // Scores that contradict the winner would let games fall to the next match.
+  return settled_replay_plan(plan);
+}
+
+Match& stored_match_of(Tournament& tournament, const Json& record) {
+  const std::string id = text_of(record, "id");
+  Match* match = tournament.matches.find(id);
+  if (!match) throw ResourceNotFound("match", id);
+  return *match;
+}
+
+}  // namespace
+
+Json poll_challonge(const std::string& tournament_id, const std::string& api_key, const std::string& api_base,
+                    HttpTimeouts timeouts) {
+  HttpClient client(api_base, timeouts);
+  const std::string tournament_path = "/v1/tournaments/" + percent_encode(tournament_id);
+  const std::string query = "?api_key=" + percent_encode(api_key);
+
+  const HttpResponse matches = client.get(tournament_path + "/matches.json" + query);
+  if (!matches.succeeded()) throw TournamentProviderFail("access", PROVIDER, tournament_id);
+  const HttpResponse participants = client.get(tournament_path + "/participants.json" + query);
+  if (!participants.succeeded()) throw TournamentProviderFail("access", PROVIDER, tournament_id);
+
+  Json result = Json::object();
+  result["matches"] = parsed_list(matches.body, tournament_id);
+  result["participants"] = parsed_list(participants.body, tournament_id);
+  return result;
+}
+
+bool Tournament::load_from_challonge(const Json& poll_result) {
+  {
+    auto guard = lock();
+    mapping.clear();
+    clear_everything();
+    Logger::root().debug("Loading teams");
+    std::vector<Json> matches_list = normalised(poll_result, "matches", normalise_challonge_match);
+    const std::vector<Json> participants = normalised(poll_result, "participants", normalise_challonge_participant);
+    try {
+      for (Json& record : matches_list) {
+        if (text_of(record, "id").empty()) record["id"] = new_uuid_v4();
+      }
+      add_teams(*this, participants);
+      add_matches(*this, matches_list);
+      update_match_history_from_challonge(matches_list);
+    } catch (const std::exception& error) {
+      Logger::root().warning(std::string("Challonge import stopped: ") + error.what());
+      return false;
+    }
+  }
+  // Labels only once the store is complete and its lock released.
+  write_to_stream(false);
+  return true;
+}
+
+void Tournament::update_match_history_from_challonge(const std::vector<Json>& matches_list) {
+  auto guard = lock();
+  game_history.clear();
+  for (const Json& record : matches_list) {
+    if (text_of(record, "state") != "complete") continue;
+    Match& stored = stored_match_of(*this, record);
+    stored.scores = {0, 0};
+    const ReplayPlan plan = result_replay(record);
+    stored.best_of = plan.best_of;
+    record_replay(*this, plan);
+  }
+  for (const Json& record : matches_list) {
+    if (text_of(record, "state") != "pending") continue;
+    Match& stored = stored_match_of(*this, record);
+    stored.teams.resize(2, PLACEHOLDER_ID);
+    if (record.contains("player1_id")) stored.teams[0] = text_of(record, "player1_id");
+    if (record.contains("player2_id")) stored.teams[1] = text_of(record, "player2_id");
+  }
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/match.h"
+#include "engine/ordered_map.h"
+#include "engine/team.h"
+#include "providers/http_client.h"
+
+// A championship as read from FACEIT: its matches in schedule order (finished,
+// then in progress, then the rest) and its teams in the order they were found.
+struct FaceitPoll {
+  std::vector<Match> matches;
+  OrderedMap<std::string, Team> teams;
+};
+
+// Reads a championship from the FACEIT championships API at `api_base`: the
+// subscriptions, the championship, then each group's bracket. Changes nothing in
+// the store.
+//
+// Raises TournamentProviderFail (provider "FACEIT", the championship id) with
+// "retrieve" and the service's error text for status 400, "access" for any other
+// reply that is not a success, "parse" for a body that is not JSON (or a
+// subscriptions or championship body that is empty). A reply without the fields
+// the import reads raises RecordFormatError; a name that leaves nothing for a
+// tricode, TricodeError; a service that cannot be reached or does not answer in
+// time, NetworkError.
+FaceitPoll poll_faceit(const std::string& championship_id, const std::string& api_base, HttpTimeouts timeouts = {});

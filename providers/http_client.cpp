@@ -1,0 +1,87 @@
+#include "providers/http_client.h"
+
+#include <httplib.h>
+
+#include <filesystem>
+
+#include "app/version.h"
+#include "providers/network_error.h"
+
+namespace {
+
+const char* SYSTEM_CA_BUNDLE = "/etc/ssl/certs/ca-certificates.crt";
+
+struct BaseUrl {
+  std::string scheme;
+  std::string host;    // host[:port]
+  std::string prefix;  // path below the host, without a trailing "/"
+};
+
+BaseUrl parse_base_url(const std::string& base_url) {
+  const std::size_t scheme_end = base_url.find("://");
+  if (scheme_end == std::string::npos) throw NetworkError("Invalid service address: " + base_url);
+  BaseUrl parsed;
+  parsed.scheme = base_url.substr(0, scheme_end);
+  const std::size_t host_start = scheme_end + 3;
+  const std::size_t path_start = base_url.find('/', host_start);
+  parsed.host = base_url.substr(host_start, path_start == std::string::npos ? std::string::npos : path_start - host_start);
+  if (path_start != std::string::npos) parsed.prefix = base_url.substr(path_start);
+  while (!parsed.prefix.empty() && parsed.prefix.back() == '/') parsed.prefix.pop_back();
+  const bool known_scheme = parsed.scheme == "http" || parsed.scheme == "https";
+  const bool plain_host = !parsed.host.empty() && parsed.host.find_first_of("?#@ ") == std::string::npos;
+  if (!known_scheme || !plain_host) throw NetworkError("Invalid service address: " + base_url);
+  return parsed;
+}
+
+std::string describe(httplib::Error error) {
+  switch (error) {
+    case httplib::Error::Connection:
+      return "no connection could be made";
+    case httplib::Error::ConnectionTimeout:
+      return "connecting timed out";
+    case httplib::Error::Read:
+      return "no complete answer arrived in time";
+    case httplib::Error::Write:
+      return "the request could not be sent";
+    case httplib::Error::SSLConnection:
+      return "no secure connection could be made";
+    case httplib::Error::SSLLoadingCerts:
+      return "the system's certificate authorities could not be loaded";
+    case httplib::Error::SSLServerVerification:
+      return "the server's certificate could not be verified";
+    default:
+      return "the request failed";
+  }
+}
+
+}  // namespace
+
+HttpClient::HttpClient(const std::string& base_url, HttpTimeouts timeouts) {
+  const BaseUrl parsed = parse_base_url(base_url);
+  host_ = parsed.host;
+  prefix_ = parsed.prefix;
+  client_ = std::make_unique<httplib::Client>(parsed.scheme + "://" + parsed.host);
+  if (!client_->is_valid()) throw NetworkError("Invalid service address: " + base_url);
+  client_->set_connection_timeout(timeouts.connect);
+  client_->set_read_timeout(timeouts.read);
+  client_->set_write_timeout(timeouts.read);
+  client_->set_follow_location(false);
+  client_->set_keep_alive(true);
+  client_->set_default_headers({{"User-Agent", std::string("Zentrel/") + PROGRAM_VERSION}});
+  if (parsed.scheme == "https") {
+    client_->enable_server_certificate_verification(true);
+    // Without a bundle file OpenSSL falls back to its default paths.
+    if (std::filesystem::is_regular_file(SYSTEM_CA_BUNDLE)) client_->set_ca_cert_path(SYSTEM_CA_BUNDLE);
+  }
+}
+
+HttpClient::~HttpClient() = default;
+
+HttpResponse HttpClient::get(const std::string& target) {
+  const httplib::Result result = client_->Get(prefix_ + target);
+  if (!result) {
+    const httplib::Error error = result.error();
+    throw NetworkError("No answer from " + host_ + ": " + describe(error) + " (" + httplib::to_string(error) + ").");
+  }
+  return HttpResponse{result->status, result->body};
+}

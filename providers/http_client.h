@@ -1,0 +1,51 @@
+#pragma once
+
+#include <chrono>
+#include <memory>
+#include <string>
+
+namespace httplib {
+class Client;
+}
+
+struct HttpTimeouts {
+  std::chrono::milliseconds connect{10'000};
+  std::chrono::milliseconds read{30'000};
+};
+
+struct HttpResponse {
+  int status = 0;
+  std::string body;
+
+  // A 2xx status. Redirects are not followed, so a 3xx brings no data either.
+  bool succeeded() const { return status >= 200 && status < 300; }
+};
+
+// GET requests to one service, for the provider imports and the update check.
+// HTTPS verifies the server's certificate against the system's authorities.
+// Every request is bounded by the connect and read time-outs, so a service that
+// never answers fails instead of freezing the caller. Redirects are not followed:
+// a provider key in the query must never travel to another host.
+// Not thread-safe: one client per thread.
+class HttpClient {
+ public:
+  // `base_url` is "http[s]://host[:port][/prefix]". Throws NetworkError for any
+  // other form.
+  explicit HttpClient(const std::string& base_url, HttpTimeouts timeouts = {});
+  ~HttpClient();
+  HttpClient(const HttpClient&) = delete;
+  HttpClient& operator=(const HttpClient&) = delete;
+
+  // `target` is the encoded path and query below the base URL. Any answer, error
+  // statuses included, is returned; no answer throws NetworkError, whose text
+  // names the host but never the target.
+  HttpResponse get(const std::string& target);
+
+  // "host[:port]", for messages.
+  const std::string& host() const { return host_; }
+
+ private:
+  std::string host_;
+  std::string prefix_;
+  std::unique_ptr<httplib::Client> client_;
+};

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <string>
+
+#include "engine/errors.h"
+
+// A service that could not be reached or did not answer in time. The text names
+// the host and what failed, never the request's path or query (a provider key
+// travels in the query).
+class NetworkError : public ZentrelError {
+ public:
+  explicit NetworkError(const std::string& message) : ZentrelError(message) {}
+  std::string kind() const override { return "NetworkError"; }
+};

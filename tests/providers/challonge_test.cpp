@@ -1,0 +1,418 @@
+#include "providers/challonge.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "engine/errors.h"
+#include "import_test_fixture.h"
+#include "providers/network_error.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+const std::string CODE = "spring-cup";
+const std::string KEY = "k3y-SECRET";
+const HttpTimeouts SHORT_TIMEOUTS{1s, 1s};
+
+std::string target_path(const std::string& code, const std::string& what) {
+  return "/v1/tournaments/" + code + "/" + what + ".json";
+}
+
+Json match_entry(const Json& id, const std::string& state, const Json& player1, const Json& player2,
+                 const Json& winner = nullptr, const std::string& scores_csv = "") {
+  return {{"match",
+           {{"id", id},
+            {"state", state},
+            {"player1_id", player1},
+            {"player2_id", player2},
+            {"winner_id", winner},
+            {"scores_csv", scores_csv}}}};
+}
+
+Json participant_entry(const Json& id, const std::string& name, const Json& group_player_ids = Json::array()) {
+  return {{"participant",
+           {{"id", id}, {"name", name}, {"display_name", name}, {"group_player_ids", group_player_ids}}}};
+}
+
+// Two teams, 1 and 2, that every small case below plays with.
+Json two_participants() { return Json::array({participant_entry(1, "Alpha"), participant_entry(2, "Bravo")}); }
+
+std::vector<std::string> team_ids(const Tournament& tournament) {
+  std::vector<std::string> ids;
+  for (const auto& [id, team] : tournament.teams) ids.push_back(id);
+  return ids;
+}
+
+std::vector<std::pair<std::string, int>> history(const Tournament& tournament) {
+  std::vector<std::pair<std::string, int>> games;
+  for (const Game& game : tournament.game_history) games.emplace_back(game.match, game.winner);
+  return games;
+}
+
+class ChallongeImport : public ImportTest {
+ protected:
+  Json poll(const std::string& matches_body, const std::string& participants_body) {
+    service.reply(target_path(CODE, "matches"), 200, matches_body);
+    service.reply(target_path(CODE, "participants"), 200, participants_body);
+    service.start();
+    return poll_challonge(CODE, KEY, service.base_url(), SHORT_TIMEOUTS);
+  }
+  bool load_recorded(const std::string& stem) {
+    return tournament.load_from_challonge(
+        poll(fixture(stem + "-matches.json"), fixture(stem + "-participants.json")));
+  }
+  bool load(const Json& matches, const Json& participants = two_participants()) {
+    return tournament.load_from_challonge(Json{{"matches", matches}, {"participants", participants}});
+  }
+  // What the previous tournament held, which every import must replace.
+  void hold_a_previous_tournament() {
+    Team old;
+    old.id = "old-team";
+    tournament.add_team(old);
+    Match match("old-match");
+    match.teams = {"old-team", "666"};
+    tournament.add_match(match);
+    tournament.game_complete(0);
+  }
+};
+
+// ---- recorded tournaments ----
+
+TEST_F(ChallongeImport, SingleEliminationWithAByeOpenAndPending) {
+  tournament.default_best_of = 3;
+  hold_a_previous_tournament();
+  ASSERT_TRUE(load_recorded("challonge-se-bye-open-pending-2020"));
+
+  EXPECT_EQ(team_ids(tournament), (std::vector<std::string>{"666", "132810231", "132810232", "132810233"}));
+  EXPECT_EQ(tournament.teams.at("132810231").name, "Team 1");
+  EXPECT_EQ(tournament.teams.at("132810231").tricode, "T1");
+  EXPECT_EQ(tournament.teams.at("132810232").tricode, "T2");
+  EXPECT_EQ(tournament.teams.at("132810233").tricode, "T3");
+  EXPECT_EQ(tournament.teams.at("132810233").logo_small, "");
+  EXPECT_EQ(tournament.mapping.at("T2"), "132810232");
+  EXPECT_EQ(tournament.mapping.size(), 3u);
+
+  // The open match before the pending one; the bye player waits for a side still open.
+  EXPECT_EQ(tournament.schedule, (std::vector<std::string>{"217044207", "217044208"}));
+  const Match& open = tournament.matches.at("217044207");
+  EXPECT_EQ(open.teams, (std::vector<std::string>{"132810232", "132810233"}));
+  EXPECT_EQ(open.best_of, 3);
+  EXPECT_FALSE(open.finished || open.in_progress);
+  EXPECT_EQ(tournament.matches.at("217044208").teams, (std::vector<std::string>{"132810231", "666"}));
+  EXPECT_EQ(tournament.current_match, 0);
+  EXPECT_TRUE(tournament.game_history.empty());
+  EXPECT_EQ(tournament.get_standings(),
+            (std::vector<Standing>{{"132810231", 0}, {"132810232", 0}, {"132810233", 0}}));
+
+  EXPECT_TRUE(labels_written()) << log_text();
+  EXPECT_NE(log_text().find("root - DEBUG - Loading teams\n"
+                            "root - DEBUG - found new team with id 132810231\n"
+                            "root - DEBUG - found new team with id 132810232\n"
+                            "root - DEBUG - found new team with id 132810233\n"),
+            std::string::npos)
+      << log_text();
+}
+
+TEST_F(ChallongeImport, SeveralSetsInOneResultMakeTheLoadGiveFalse) {
+  hold_a_previous_tournament();
+  EXPECT_FALSE(load_recorded("challonge-rr-inprogress-2018-multigame"));
+
+  // The store keeps what was added before the failure; nothing of the old one.
+  EXPECT_EQ(team_ids(tournament), (std::vector<std::string>{"666", "82304117", "82304119", "82304121", "82383830"}));
+  std::vector<std::string> tricodes;
+  for (const auto& [id, team] : tournament.teams) tricodes.push_back(team.tricode);
+  EXPECT_EQ(tricodes, (std::vector<std::string>{"TBD", "SPO", "PAT", "SQU", "PLA"}));
+  EXPECT_EQ(tournament.schedule, (std::vector<std::string>{"134553303", "134553304", "134553305", "134553306",
+                                                           "134553307", "134553308"}));
+  EXPECT_TRUE(tournament.game_history.empty());
+  EXPECT_EQ(tournament.current_match, 0);
+  EXPECT_FALSE(tournament.matches.at("134553303").finished);
+  EXPECT_FALSE(labels_written());
+  EXPECT_NE(log_text().find("11-4,11-5,11-6"), std::string::npos);
+}
+
+TEST_F(ChallongeImport, CompleteDoubleEliminationFromBeforeDisplayNames) {
+  ASSERT_TRUE(load_recorded("challonge-de-complete-2014"));
+
+  // Tricodes worked out by hand from each name, in the service's participant order.
+  const std::vector<std::pair<std::string, std::string>> expected_teams{
+      {"Shroomed", "SHR"},      {"MIOM | SFAT", "M|S"}, {"GC | Silentwolf", "G|S"}, {"Alan", "ALA"},
+      {"Brandon", "BRA"},       {"Darrell", "DAR"},     {"Laudandus", "LAU"},       {"SilentSpectre", "SIL"},
+      {"Bizzarro Flame", "BF"}, {"Berto", "BER"},       {"L", "LLL"},               {"Ky", "KY"},
+      {"Dr. Z", "DR."},         {"garqr.com", "GCO"},   {"Germ", "GER"},            {"Anson", "ANS"},
+      {"ycz", "YCZ"},           {"Delphiki", "DEL"},    {"Boback", "BOB"},          {"Skeeter", "SKE"},
+      {"Snap", "SNA"},          {"DC", "DC"},           {"PSL", "PSL"},             {"Imyt", "IMY"},
+      {"Bertbusdriver", "BRT"}, {"Headie Muphy", "HM"}, {"Royce", "ROY"},           {"Ghidorah", "GHI"},
+      {"Glee", "GLE"},          {"Doubletiger", "DOU"}, {"Hood", "HD"},             {"Sharkboi", "SHA"},
+      {"Tiamat", "TIA"},        {"Charles", "CHA"},     {"Spevak", "SPE"},          {"Ethan", "ETH"},
+      {"Higgins", "HIG"},       {"Daniel C", "DAC"},    {"John G", "JG"},           {"Bombguy", "BOM"},
+      {"Hostility", "HOS"}};
+  ASSERT_EQ(tournament.teams.size(), expected_teams.size() + 1);
+  std::size_t index = 0;
+  for (const auto& [id, team] : tournament.teams) {
+    if (id == "666") continue;
+    EXPECT_EQ(team.name, expected_teams[index].first) << id;
+    EXPECT_EQ(team.tricode, expected_teams[index].second) << team.name;
+    ++index;
+  }
+
+  // Every match is complete: the schedule is the service's order, each match
+  // finished with the service's scores and winner.
+  const Json matches = Json::parse(fixture("challonge-de-complete-2014-matches.json"));
+  ASSERT_EQ(tournament.schedule.size(), matches.size());
+  for (std::size_t position = 0; position < matches.size(); ++position) {
+    const Json& expected = matches[position]["match"];
+    const std::string id = std::to_string(expected["id"].get<long long>());
+    ASSERT_EQ(tournament.schedule[position], id);
+    const Match& match = tournament.matches.at(id);
+    const std::string scores = std::to_string(match.scores[0]) + "-" + std::to_string(match.scores[1]);
+    EXPECT_TRUE(match.finished) << id;
+    EXPECT_EQ(scores, expected["scores_csv"].get<std::string>()) << id;
+    EXPECT_EQ(match.winner, expected["winner_id"] == expected["player2_id"] ? 1 : 0) << id;
+  }
+  EXPECT_EQ(tournament.matches.at("27089240").best_of, 3);  // 0-2
+  EXPECT_EQ(tournament.matches.at("27089277").best_of, 5);  // 3-0
+  EXPECT_EQ(tournament.matches.at("27089278").best_of, 5);  // 2-3
+  EXPECT_EQ(tournament.current_match, 81);
+
+  ASSERT_EQ(tournament.game_history.size(), 194u);
+  const std::vector<std::pair<std::string, int>> first_games{
+      {"27089240", 1}, {"27089240", 1}, {"27089241", 0}, {"27089241", 0},
+      {"27089242", 1}, {"27089242", 0}, {"27089242", 0}};
+  const auto games = history(tournament);
+  EXPECT_EQ(std::vector(games.begin(), games.begin() + 7), first_games);
+
+  const std::vector<Standing> standings = tournament.get_standings();
+  ASSERT_EQ(standings.size(), 41u);
+  EXPECT_EQ(std::vector(standings.begin(), standings.begin() + 5),
+            (std::vector<Standing>{{"18986712", 6}, {"18985686", 6}, {"18986832", 6}, {"18985618", 5},
+                                   {"18986776", 4}}));
+  EXPECT_EQ(standings.back(), (Standing{"18986873", 0}));
+  EXPECT_TRUE(labels_written());
+}
+
+// ---- results replayed game by game ----
+
+struct ResultCase {
+  std::string scores_csv;
+  Json winner;  // the participant id, or null
+  int best_of;
+  std::array<int, 2> scores;
+  int winner_code;
+  std::vector<int> games;  // winning side of each game, in history order
+};
+
+TEST_F(ChallongeImport, CompleteResultsReplayOntoTheirOwnMatch) {
+  const std::vector<ResultCase> cases{
+      {"2-1", 1, 3, {2, 1}, 0, {1, 0, 0}},
+      {"0-3", 2, 5, {0, 3}, 1, {1, 1, 1}},
+      {"1-1", nullptr, 2, {1, 1}, WINNER_TIE, {1, 0}},
+      {"0-0", 2, 1, {0, 1}, 1, {1}},
+      {"0-0", nullptr, 1, {1, 0}, 0, {0}},
+      {"11-4", 1, 21, {11, 4}, 0, {1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+      {"2-1", nullptr, 3, {2, 1}, 0, {1, 0, 0}},
+      {"3-1", nullptr, 4, {3, 1}, 0, {1, 0, 0, 0}},
+      // Scores that contradict the named winner: one game for the winner.
+      {"1-2", 1, 1, {1, 0}, 0, {0}},
+      {"2-2", 2, 1, {0, 1}, 1, {1}},
+      // No winner named and scores no inferred best-of can hold: the series the
+      // higher score decides.
+      {"3-0", nullptr, 5, {3, 0}, 0, {0, 0, 0}},
+      {"1-2", nullptr, 3, {1, 2}, 1, {0, 1, 1}},
+  };
+  for (const ResultCase& c : cases) {
+    SCOPED_TRACE(c.scores_csv + " winner " + c.winner.dump());
+    ASSERT_TRUE(load(Json::array({match_entry(10, "complete", 1, 2, c.winner, c.scores_csv),
+                                  match_entry(11, "open", 2, 1)})));
+    const Match& complete = tournament.matches.at("10");
+    EXPECT_EQ(complete.best_of, c.best_of);
+    EXPECT_EQ(complete.scores, c.scores);
+    EXPECT_EQ(complete.winner, c.winner_code);
+    EXPECT_TRUE(complete.finished);
+    std::vector<std::pair<std::string, int>> expected_history;
+    for (int side : c.games) expected_history.emplace_back("10", side);
+    EXPECT_EQ(history(tournament), expected_history);
+    // No game fell to the next match.
+    const Match& next = tournament.matches.at("11");
+    EXPECT_EQ(next.scores, (std::array<int, 2>{0, 0}));
+    EXPECT_FALSE(next.in_progress || next.finished);
+    EXPECT_EQ(tournament.current_match, 1);
+  }
+}
+
+TEST_F(ChallongeImport, ScoresThatAreNotWholeNumbersMakeTheLoadGiveFalse) {
+  for (const std::string scores_csv : {"11-4,11-5", "", "2", "a-b", "2 -1", "2--1", "1000-0", "+2-1"}) {
+    SCOPED_TRACE(scores_csv);
+    EXPECT_FALSE(load(Json::array({match_entry(10, "complete", 1, 2, 1, scores_csv)})));
+    EXPECT_TRUE(tournament.game_history.empty());
+    EXPECT_EQ(tournament.schedule, (std::vector<std::string>{"10"}));
+  }
+  EXPECT_FALSE(labels_written());
+}
+
+TEST_F(ChallongeImport, ScheduleTakesCompleteThenOpenThenPending) {
+  ASSERT_TRUE(load(Json::array({match_entry(1, "pending", 1, nullptr), match_entry(2, "open", 1, 2),
+                                match_entry(3, "complete", 2, 1, 2, "1-0"),
+                                match_entry(4, "awaiting_review", 1, 2), match_entry(5, "pending", 2, 1)})));
+  EXPECT_EQ(tournament.schedule, (std::vector<std::string>{"3", "2", "1", "5"}));
+  EXPECT_FALSE(tournament.matches.contains("4"));
+  EXPECT_EQ(tournament.current_match, 1);
+  EXPECT_EQ(tournament.matches.at("3").best_of, 1);
+}
+
+TEST_F(ChallongeImport, OpenSlotsHoldThePlaceholder) {
+  Json without_player2 = match_entry(3, "pending", 1, nullptr);
+  without_player2["match"].erase("player2_id");
+  ASSERT_TRUE(load(Json::array({match_entry(1, "pending", nullptr, 2), match_entry(2, "pending", 1, ""),
+                                without_player2})));
+  EXPECT_EQ(tournament.matches.at("1").teams, (std::vector<std::string>{"666", "2"}));
+  EXPECT_EQ(tournament.matches.at("2").teams, (std::vector<std::string>{"1", "666"}));
+  EXPECT_EQ(tournament.matches.at("3").teams, (std::vector<std::string>{"1", "666"}));
+  EXPECT_EQ(tournament.get_teams_from_match_id("1")[0].name, "TBD");
+}
+
+TEST_F(ChallongeImport, GroupStagePlayersGoByTheirGroupId) {
+  const Json participants = Json::array({participant_entry(1, "Alpha", Json::array({9001, 9002})),
+                                         participant_entry("p2", "Bravo", nullptr)});
+  ASSERT_TRUE(load(Json::array({match_entry("g-1", "complete", 9001, "p2", 9001, "2-0")}), participants));
+  EXPECT_EQ(team_ids(tournament), (std::vector<std::string>{"666", "9001", "p2"}));
+  EXPECT_EQ(tournament.get_teams_from_match_id("g-1")[0].name, "Alpha");
+  EXPECT_EQ(tournament.get_standings(), (std::vector<Standing>{{"9001", 1}, {"p2", 0}}));
+}
+
+TEST_F(ChallongeImport, TeamNamesFromDisplayNameTricodesFromName) {
+  Json tagged = participant_entry(1, "[ABCD] Alpha Squad");
+  tagged["participant"]["display_name"] = "Alpha Squad";
+  const Json participants = Json::array({tagged, participant_entry(2, "Cloud Nine"), participant_entry(3, "Cloud Nine")});
+  ASSERT_TRUE(load(Json::array(), participants));
+  EXPECT_EQ(tournament.teams.at("1").name, "Alpha Squad");
+  EXPECT_EQ(tournament.teams.at("1").tricode, "ABC");
+  EXPECT_EQ(tournament.teams.at("2").tricode, "CN");
+  EXPECT_EQ(tournament.teams.at("3").tricode, "CLN");
+  EXPECT_EQ(tournament.mapping.at("ABC"), "1");
+}
+
+TEST_F(ChallongeImport, NameWithNothingForATricodeMakesTheLoadGiveFalse) {
+  const Json participants = Json::array({participant_entry(1, "Alpha"), participant_entry(2, " [ ] ")});
+  EXPECT_FALSE(load(Json::array(), participants));
+  EXPECT_EQ(team_ids(tournament), (std::vector<std::string>{"666", "1"}));
+}
+
+TEST_F(ChallongeImport, MatchWithoutAnIdGetsAFreshOne) {
+  ASSERT_TRUE(load(Json::array({match_entry("", "open", 1, 2)})));
+  ASSERT_EQ(tournament.schedule.size(), 1u);
+  EXPECT_EQ(tournament.schedule[0].size(), 36u);
+  EXPECT_TRUE(tournament.matches.contains(tournament.schedule[0]));
+}
+
+TEST_F(ChallongeImport, MalformedEntriesReachTheCallerAfterTheStoreIsCleared) {
+  Json without_id = participant_entry(1, "Alpha");
+  without_id["participant"].erase("id");
+  const std::vector<Json> poll_results{
+      Json{{"matches", Json::array({Json{{"game", {}}}})}, {"participants", two_participants()}},
+      Json{{"matches", Json::array()}, {"participants", Json::array({without_id})}},
+      Json{{"matches", Json::array({match_entry(Json::array(), "open", 1, 2)})}, {"participants", Json::array()}},
+      Json{{"participants", Json::array()}}};
+  for (const Json& poll_result : poll_results) {
+    hold_a_previous_tournament();
+    EXPECT_THROW(tournament.load_from_challonge(poll_result), RecordFormatError) << poll_result.dump();
+    EXPECT_EQ(team_ids(tournament), (std::vector<std::string>{"666"}));
+    EXPECT_TRUE(tournament.schedule.empty());
+    EXPECT_TRUE(tournament.game_history.empty());
+  }
+}
+
+TEST(ChallongeHistory, PendingMatchesTakeTheirNamedPlayers) {
+  Tournament tournament;
+  Match pending("7");
+  pending.teams = {"666", "666"};
+  tournament.add_match(pending);
+  tournament.update_match_history_from_challonge({Json{{"id", "7"}, {"state", "pending"}, {"player1_id", "1"},
+                                                       {"player2_id", "666"}}});
+  EXPECT_EQ(tournament.matches.at("7").teams, (std::vector<std::string>{"1", "666"}));
+}
+
+// ---- the poll ----
+
+TEST_F(ChallongeImport, PollAsksForMatchesThenParticipantsWithEncodedIdAndKey) {
+  const std::string code = "cup/2024 fall";
+  const std::string key = "s3cr3t/key?&=";
+  service.reply("/v1/tournaments/cup/2024 fall/matches.json", 200, "[]");
+  service.reply("/v1/tournaments/cup/2024 fall/participants.json", 200, "[{\"participant\": {}}]");
+  service.start();
+  const Json result = poll_challonge(code, key, service.base_url(), SHORT_TIMEOUTS);
+  EXPECT_EQ(result, (Json{{"matches", Json::array()}, {"participants", Json::parse("[{\"participant\": {}}]")}}));
+
+  const std::vector<FakeService::Request> requests = service.requests();
+  ASSERT_EQ(requests.size(), 2u);
+  EXPECT_EQ(requests[0].target, "/v1/tournaments/cup%2F2024%20fall/matches.json?api_key=s3cr3t%2Fkey%3F%26%3D");
+  EXPECT_EQ(requests[1].target,
+            "/v1/tournaments/cup%2F2024%20fall/participants.json?api_key=s3cr3t%2Fkey%3F%26%3D");
+  EXPECT_EQ(requests[0].params.find("api_key")->second, key);
+}
+
+struct PollFailureCase {
+  int matches_status;
+  std::string matches_body;
+  int participants_status;
+  std::string participants_body;
+  std::string action;
+  std::size_t requests;
+};
+
+TEST(ChallongePoll, FailuresNameTheActionAndNeverTheKey) {
+  const std::vector<PollFailureCase> cases{
+      {404, "[]", 200, "[]", "access", 1},
+      {401, "{\"errors\": [\"Invalid key k3y-SECRET\"]}", 200, "[]", "access", 1},
+      {302, "", 200, "[]", "access", 1},
+      {200, "[]", 500, "[]", "access", 2},
+      {200, "<html>k3y-SECRET</html>", 200, "[]", "parse", 2},
+      {200, "", 200, "[]", "parse", 2},
+      {200, "[]", 200, "{\"errors\": []}", "parse", 2},
+      {200, "[\"\xff\"]", 200, "[]", "parse", 2},
+  };
+  for (const PollFailureCase& c : cases) {
+    SCOPED_TRACE(std::to_string(c.matches_status) + " " + c.matches_body + " / " +
+                 std::to_string(c.participants_status) + " " + c.participants_body);
+    FakeService service;
+    service.reply(target_path(CODE, "matches"), c.matches_status, c.matches_body);
+    service.reply(target_path(CODE, "participants"), c.participants_status, c.participants_body);
+    service.start();
+    try {
+      poll_challonge(CODE, KEY, service.base_url(), SHORT_TIMEOUTS);
+      ADD_FAILURE() << "no failure";
+    } catch (const TournamentProviderFail& error) {
+      EXPECT_EQ(error.actiontype, c.action);
+      EXPECT_EQ(error.tournament_provider, "challonge");
+      EXPECT_EQ(error.tournament_id, CODE);
+      EXPECT_EQ(error.message().rfind("Error attempting to " + c.action + " spring-cup from challonge.\n\n", 0), 0u);
+      EXPECT_EQ(error.message().find(KEY), std::string::npos);
+    }
+    EXPECT_EQ(service.requests().size(), c.requests);
+  }
+}
+
+TEST(ChallongePoll, UnreachableServiceRaisesTheNetworkErrorWithoutTheKey) {
+  FakeService silent(FakeService::Mode::Silent);
+  const auto started = std::chrono::steady_clock::now();
+  try {
+    poll_challonge(CODE, KEY, silent.base_url(), {500ms, 500ms});
+    ADD_FAILURE() << "no failure";
+  } catch (const NetworkError& error) {
+    EXPECT_EQ(error.message().find(KEY), std::string::npos) << error.message();
+    EXPECT_EQ(error.message().find("api_key"), std::string::npos) << error.message();
+  }
+  EXPECT_LT(std::chrono::steady_clock::now() - started, 5s);
+}
+
+TEST_F(ChallongeImport, TheKeyAppearsInNoLogLine) {
+  ASSERT_TRUE(load_recorded("challonge-se-bye-open-pending-2020"));
+  EXPECT_FALSE(log_text().empty());
+  EXPECT_EQ(log_text().find(KEY), std::string::npos);
+}
+
+}  // namespace

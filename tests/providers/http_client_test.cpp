@@ -1,0 +1,134 @@
+#include "providers/http_client.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+#include "providers/network_error.h"
+#include "providers/url_encoding.h"
+#include "support/fake_service.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+const HttpTimeouts SHORT_TIMEOUTS{500ms, 500ms};
+
+// The NetworkError text of a GET, or nothing when it did not fail.
+std::optional<std::string> network_failure(const std::string& base_url, const std::string& target,
+                                           HttpTimeouts timeouts = SHORT_TIMEOUTS) {
+  try {
+    HttpClient client(base_url, timeouts);
+    client.get(target);
+  } catch (const NetworkError& error) {
+    EXPECT_EQ(error.kind(), "NetworkError");
+    return error.message();
+  }
+  return std::nullopt;
+}
+
+TEST(PercentEncode, KeepsOnlyLettersDigitsAndSafeMarks) {
+  const std::vector<std::pair<std::string, std::string>> cases{
+      {"AZaz09-_~", "AZaz09-_~"},
+      {"a/b", "a%2Fb"},
+      {"a b", "a%20b"},
+      {"..", "%2E%2E"},
+      {"?&=#%+", "%3F%26%3D%23%25%2B"},
+      {"ü", "%C3%BC"},
+      {"", ""}};
+  for (const auto& [text, expected] : cases) EXPECT_EQ(percent_encode(text), expected) << text;
+}
+
+TEST(HttpClient, GivesStatusAndBodyOfEveryAnswer) {
+  FakeService service;
+  service.reply("/ok", 200, "{\"a\": 1}");
+  service.reply("/missing", 404, "nothing here");
+  service.reply("/broken", 500, "");
+  service.start();
+  HttpClient client(service.base_url(), SHORT_TIMEOUTS);
+  struct Case {
+    std::string target;
+    int status;
+    std::string body;
+  };
+  for (const Case& c : {Case{"/ok", 200, "{\"a\": 1}"}, Case{"/missing", 404, "nothing here"},
+                        Case{"/broken", 500, ""}}) {
+    const HttpResponse response = client.get(c.target);
+    EXPECT_EQ(response.status, c.status) << c.target;
+    EXPECT_EQ(response.body, c.body) << c.target;
+  }
+}
+
+TEST(HttpClient, PutsTheTargetBelowTheBasePath) {
+  FakeService service;
+  service.reply("/api/v1/x", 200, "x");
+  service.start();
+  HttpClient client(service.base_url() + "/api/", SHORT_TIMEOUTS);
+  EXPECT_EQ(client.get("/v1/x?key=a%2Fb").body, "x");
+  ASSERT_EQ(service.requests().size(), 1u);
+  EXPECT_EQ(service.requests()[0].target, "/api/v1/x?key=a%2Fb");
+  EXPECT_EQ(service.requests()[0].params.find("key")->second, "a/b");
+}
+
+TEST(HttpClient, RefusedConnectionNamesTheHostButNotTheTarget) {
+  int port = 0;
+  {
+    FakeService closed;
+    port = closed.port();
+  }
+  const auto failure = network_failure("http://127.0.0.1:" + std::to_string(port), "/path?api_key=SECRET");
+  ASSERT_TRUE(failure);
+  EXPECT_EQ(*failure, "No answer from 127.0.0.1:" + std::to_string(port) +
+                          ": no connection could be made (Connection).");
+}
+
+TEST(HttpClient, ServiceThatNeverAnswersFailsByTheReadTimeOut) {
+  FakeService silent(FakeService::Mode::Silent);
+  const auto started = std::chrono::steady_clock::now();
+  const auto failure = network_failure(silent.base_url(), "/v1/tournaments/x/matches.json?api_key=SECRET");
+  const auto took = std::chrono::steady_clock::now() - started;
+  ASSERT_TRUE(failure);
+  EXPECT_NE(failure->find("No answer from 127.0.0.1:" + std::to_string(silent.port())), std::string::npos);
+  EXPECT_EQ(failure->find("SECRET"), std::string::npos);
+  EXPECT_EQ(failure->find("matches"), std::string::npos);
+  EXPECT_GE(took, 400ms);
+  EXPECT_LT(took, 5s);
+}
+
+TEST(HttpClient, RefusesAddressesItCannotUse) {
+  for (const std::string base : {"", "api.challonge.com", "ftp://example.org", "http://", "https://user@host",
+                                 "https://host?x=1"}) {
+    EXPECT_THROW(HttpClient client(base), NetworkError) << base;
+  }
+}
+
+TEST(HttpClient, HttpsVerifiesTheServerCertificate) {
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  const std::string certificate = folder.filePath("cert.pem").toStdString();
+  const std::string key = folder.filePath("key.pem").toStdString();
+  const std::string make_certificate =
+      "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=127.0.0.1 -addext subjectAltName=IP:127.0.0.1"
+      " -keyout '" + key + "' -out '" + certificate + "' >/dev/null 2>&1";
+  ASSERT_EQ(std::system(make_certificate.c_str()), 0) << "openssl could not make a test certificate";
+
+  FakeService service(certificate, key);
+  service.reply("/x", 200, "served");
+  service.start();
+  ASSERT_EQ(service.base_url().rfind("https://", 0), 0u);
+
+  // A self-signed certificate is not signed by any authority the system trusts.
+  const auto failure = network_failure(service.base_url(), "/x", {2s, 2s});
+  ASSERT_TRUE(failure);
+  EXPECT_NE(failure->find("certificate could not be verified"), std::string::npos) << *failure;
+
+  // Speaking plain HTTP to it gets no answer either: the client never falls back.
+  EXPECT_TRUE(network_failure("http://127.0.0.1:" + std::to_string(service.port()), "/x", {2s, 2s}));
+}
+
+}  // namespace

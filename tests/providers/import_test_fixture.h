@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "app/logger.h"
+#include "engine/tournament.h"
+#include "support/fake_service.h"
+
+// A tournament whose data folder is a fresh temporary folder (with the shipped
+// images, so label passes can run), the program log open there, and a fake
+// service for the provider to talk to.
+class ImportTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(temp_.isValid());
+    root_ = temp_.path().toStdString();
+    std::filesystem::copy(std::string(ZENTREL_SOURCE_DIR) + "/static", root_ + "/static",
+                          std::filesystem::copy_options::recursive);
+    log_file::open(root_ + "/zentrel.log");
+    tournament.setup(root_);
+  }
+  void TearDown() override { log_file::close(); }
+
+  std::string log_text() const { return read_text_file(root_ + "/zentrel.log"); }
+  bool labels_written() const { return std::filesystem::exists(tournament.output_folder + "match-1-teams.txt"); }
+
+  // A real service reply, read where the team keeps them.
+  static std::string fixture(const std::string& name) {
+    return read_text_file(std::string(ZENTREL_FIXTURES_DIR) + "/" + name);
+  }
+  // One of this folder's hand-written replies.
+  static std::string data(const std::string& name) {
+    return read_text_file(std::string(ZENTREL_SOURCE_DIR) + "/tests/providers/data/" + name);
+  }
+
+  Tournament tournament;
+  FakeService service;
+
+ private:
+  QTemporaryDir temp_;
+  std::string root_;
+};
