@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QGuiApplication>
 #include <QObject>
 #include <QString>
 
@@ -51,7 +52,10 @@ int run(int argc, char** argv) {
 
   ControlState control_state;
   RequestRegistry registry;
-  QtDialogs dialogs;
+  QtDialogs screen_dialogs;
+  HeadlessDialogs headless_dialogs;
+  const bool headless = QGuiApplication::platformName() == "offscreen";
+  Dialogs& dialogs = headless ? static_cast<Dialogs&>(headless_dialogs) : screen_dialogs;
   Ui window(core.config, *core.broadcast, core.settings, core.folders.resource_folder, control_state, registry,
             dialogs);
   window.setup();

@@ -1,0 +1,41 @@
+// The web controller over a 32-team, 64-match tournament, for wrk
+// (scripts/bench-web.sh). Not a Google Benchmark: it serves until killed.
+// Usage: web_route_server PORT
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include <QCoreApplication>
+
+#include "web_bench_support.h"
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: web_route_server PORT\n");
+    return 2;
+  }
+  const auto root = std::filesystem::temp_directory_path() / ("zentrel-web-route-" + std::to_string(::getpid()));
+  Tournament tournament;
+  web_bench::fill_tournament(tournament, root, 32, 64, 8 * 1024, 20);
+  ControlState control;
+  RequestRegistry registry;
+  web_bench::WindowStandIn window(tournament, control, false);
+  ListenAddress address;
+  address.host = "127.0.0.1";
+  address.port = std::atoi(argv[1]);
+  WebServerThread server(tournament, control, registry, ZENTREL_SOURCE_DIR, address);
+  web_bench::wire(server, window, registry);
+  std::string error;
+  if (!server.bind(&error)) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return 1;
+  }
+  server.start();
+  std::fprintf(stderr, "serving on 127.0.0.1:%d\n", server.port());
+  const int result = app.exec();
+  std::filesystem::remove_all(root);
+  return result;
+}

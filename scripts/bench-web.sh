@@ -1,0 +1,88 @@
+#!/usr/bin/env bash
+# The web controller's benchmarks:
+#  - throughput with wrk (-t2, 16 and 64 connections, 10 s, --latency) against
+#    "/match/current" and "/tournament/status" on a 32-team, 64-match tournament,
+#    and against a bare cpp-httplib server answering a body of the same size;
+#  - from a win command to the read that shows it, label pass included, on
+#    tmpfs (/dev/shm) and on the project's disk.
+# Usage: scripts/bench-web.sh [build folder, default build-bench]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build_dir="${1:-build-bench}"
+
+if [ -z "${ZENTREL_BENCH_NO_BUILD:-}" ]; then
+  bash scripts/install-deps.sh
+  cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZENTREL_TESTS=OFF -DZENTREL_BENCH=ON >/dev/null
+  cmake --build "$build_dir" -j "$(nproc)" --target web_route_server bare_http_server web_win_latency_bench
+fi
+bench="$build_dir/bench"
+duration="${ZENTREL_BENCH_SECONDS:-10}"
+
+free_port() {
+  python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1]); s.close()'
+}
+
+wait_for() {
+  for _ in $(seq 1 100); do
+    if curl -sf -o /dev/null "$1"; then return 0; fi
+    sleep 0.1
+  done
+  echo "no answer from $1" >&2
+  return 1
+}
+
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+}
+trap cleanup EXIT
+
+web_port="$(free_port)"
+"$bench/web_route_server" "$web_port" >/dev/null 2>&1 &
+pids+=($!)
+web="http://127.0.0.1:$web_port"
+wait_for "$web/match/current"
+body_bytes="$(curl -s "$web/match/current" | wc -c)"
+status_bytes="$(curl -s "$web/tournament/status" | wc -c)"
+
+bare_port="$(free_port)"
+"$bench/bare_http_server" "$bare_port" "$body_bytes" >/dev/null 2>&1 &
+pids+=($!)
+bare="http://127.0.0.1:$bare_port"
+wait_for "$bare/match/current"
+
+# One wrk run: prints "requests/s p50 p99 max errors".
+measure() {
+  local out rps p50 p99 max errors
+  out="$(wrk -t2 -c"$1" -d"${duration}s" --latency "$2")"
+  rps="$(awk '/^Requests\/sec:/ {print $2}' <<<"$out")"
+  p50="$(awk '$1 == "50%" {print $2}' <<<"$out")"
+  p99="$(awk '$1 == "99%" {print $2}' <<<"$out")"
+  max="$(awk '$1 == "Latency" && $2 != "Distribution" {print $4}' <<<"$out")"
+  errors="$(awk '/Socket errors/ {gsub(",", ""); s = $4 + $6 + $8 + $10} /Non-2xx/ {n = $5} END {print s + n}' <<<"$out")"
+  printf '%s %s %s %s %s\n' "$rps" "$p50" "$p99" "$max" "$errors"
+}
+
+echo "Body of /match/current: $body_bytes bytes; /tournament/status: $status_bytes bytes (32 teams, 64 matches)."
+printf '%-4s %-28s %12s %9s %9s %9s %7s %7s\n' conn target "requests/s" p50 p99 max errors "vs bare"
+for connections in 16 64; do
+  read -r bare_rps bare_p50 bare_p99 bare_max bare_errors <<<"$(measure "$connections" "$bare/match/current")"
+  printf '%-4s %-28s %12s %9s %9s %9s %7s %7s\n' "$connections" "bare cpp-httplib" "$bare_rps" "$bare_p50" \
+    "$bare_p99" "$bare_max" "$bare_errors" "1.00"
+  for path in /match/current /tournament/status; do
+    read -r rps p50 p99 max errors <<<"$(measure "$connections" "$web$path")"
+    ratio="$(awk -v a="$rps" -v b="$bare_rps" 'BEGIN {printf "%.2f", a / b}')"
+    printf '%-4s %-28s %12s %9s %9s %9s %7s %7s\n' "$connections" "$path" "$rps" "$p50" "$p99" "$max" "$errors" "$ratio"
+  done
+done
+cleanup
+pids=()
+
+echo
+echo "Win command to the read that shows it (16 matches, label pass on the GUI thread):"
+for place in /dev/shm "$build_dir"; do
+  echo "-- labels under $place"
+  # The server's access log shares standard output with the results.
+  ZENTREL_BENCH_DIR="$place" "$bench/web_win_latency_bench" --benchmark_counters_tabular=true | grep -v '^127\.0\.0\.1 - -'
+done

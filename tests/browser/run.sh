@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Runs the browser tests against a zentrel executable (Debian's chromium, never a
+# downloaded browser). Usage: run.sh path/to/zentrel
+# ZENTREL_UPDATE_SCREENSHOT=1 also refreshes docs/remote.png.
+set -euo pipefail
+binary="$(realpath "${1:?usage: run.sh path/to/zentrel}")"
+cd "$(dirname "$0")"
+export PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1
+if [ ! -d node_modules/playwright-core ]; then
+  npm ci --no-audit --no-fund
+fi
+ZENTREL_BINARY="$binary" exec node --test remote_page.test.mjs

@@ -1,0 +1,257 @@
+#include <chrono>
+#include <future>
+#include <map>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "web_test_fixture.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+const std::vector<std::string> kCommands = {"/win/team1", "/win/team2", "/win/blue", "/win/red",
+                                            "/sideswap",  "/undo",      "/stream/refresh"};
+
+class CommandRoutesTest : public WebServerTest {
+ protected:
+  void SetUp() override {
+    WebServerTest::SetUp();
+    start_server();
+  }
+  void record(std::initializer_list<int> sides) {
+    for (int side : sides) tournament.game_complete(side);
+    window.set_button_states();
+  }
+};
+
+struct StateCase {
+  std::string name;
+  std::function<void()> prepare;
+  std::map<std::string, int> status;  // per command
+};
+
+TEST_F(CommandRoutesTest, EachCommandIsRefusedExactlyWhenItsButtonIsDisabled) {
+  const std::vector<StateCase> cases = {
+      {"no match at all", [] {},
+       {{"/win/team1", 400}, {"/win/team2", 400}, {"/win/blue", 400}, {"/win/red", 400},
+        {"/sideswap", 400}, {"/undo", 400}, {"/stream/refresh", 200}}},
+      {"first match in play, nothing recorded", [this] { build_sample(); },
+       {{"/win/team1", 200}, {"/win/team2", 200}, {"/win/blue", 200}, {"/win/red", 200},
+        {"/sideswap", 200}, {"/undo", 400}, {"/stream/refresh", 200}}},
+      {"current match has a TBD side",
+       [this] {
+         build_sample();
+         record({0, 0, 1});
+       },
+       {{"/win/team1", 400}, {"/win/team2", 400}, {"/win/blue", 400}, {"/win/red", 400},
+        {"/sideswap", 200}, {"/undo", 200}, {"/stream/refresh", 200}}},
+      {"every match finished",
+       [this] {
+         build_sample();
+         record({0, 0, 1, 0});
+       },
+       {{"/win/team1", 400}, {"/win/team2", 400}, {"/win/blue", 400}, {"/win/red", 400},
+        {"/sideswap", 400}, {"/undo", 200}, {"/stream/refresh", 200}}},
+  };
+  for (const StateCase& c : cases) {
+    for (const std::string& command : kCommands) {
+      SCOPED_TRACE(c.name + ": " + command);
+      tournament.clear_everything();
+      control.swapstate = false;
+      c.prepare();
+      const Json before = tournament.get_current_match_data_json();
+      const auto history = tournament.game_history.size();
+      window.forget_calls();
+
+      const HttpReply reply = get(command);
+      deliver_events();
+      ASSERT_EQ(reply.error, "");
+      ASSERT_EQ(reply.status, c.status.at(command));
+      if (reply.status == 400) {
+        EXPECT_EQ(reply.body, "");
+        EXPECT_EQ(window.ui_refreshes, 0) << "a refused command emits nothing";
+        EXPECT_TRUE(window.wins.empty());
+        EXPECT_EQ(window.swaps + window.undos + window.stream_refreshes, 0);
+        EXPECT_EQ(tournament.get_current_match_data_json(), before);
+        EXPECT_EQ(tournament.game_history.size(), history);
+      } else if (command == "/sideswap") {
+        EXPECT_EQ(reply.json(), (Json{{"swap_state", true}}));
+      } else {
+        EXPECT_EQ(reply.json(), Json::object());
+      }
+      EXPECT_TRUE(registry.requests_incomplete()) << "nothing stays pending";
+    }
+  }
+}
+
+TEST_F(CommandRoutesTest, EveryAcceptedCommandReachesItsHandler) {
+  build_sample();
+  // Each command's button state depends on the one before: read between them,
+  // which waits until the win has been applied.
+  for (const char* path : {"/win/team1", "/undo", "/sideswap", "/stream/refresh"}) {
+    ASSERT_EQ(get(path).status, 200) << path;
+    get("/match/current");
+  }
+  deliver_events();
+  EXPECT_EQ(window.wins, std::vector<int>{0});
+  EXPECT_EQ(window.undos, 1);
+  EXPECT_EQ(window.swaps, 1);
+  EXPECT_EQ(window.stream_refreshes, 1);
+  EXPECT_EQ(window.ui_refreshes, 3) << "win, undo and swap refresh the window; the label refresh does not";
+}
+
+TEST_F(CommandRoutesTest, BlueAndRedFollowTheSwapWhileTeam1AndTeam2DoNot) {
+  build_sample();
+  struct Case {
+    bool swapped;
+    std::string path;
+    int side;
+  };
+  const std::vector<Case> cases = {
+      {false, "/win/blue", 0}, {false, "/win/red", 1}, {true, "/win/blue", 1}, {true, "/win/red", 0},
+      {false, "/win/team1", 0}, {false, "/win/team2", 1}, {true, "/win/team1", 0}, {true, "/win/team2", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path + (c.swapped ? " swapped" : ""));
+    control.swapstate = c.swapped;
+    window.wins.clear();
+    ASSERT_EQ(get(c.path).status, 200);
+    const Json scores = get("/match/current").json()["match"]["scores"];
+    EXPECT_EQ(window.wins, std::vector<int>{c.side});
+    EXPECT_EQ(scores[c.side], 1);
+    EXPECT_EQ(scores[1 - c.side], 0);
+    tournament.undo();
+  }
+}
+
+TEST_F(CommandRoutesTest, AReadSentRightAfterAWinWaitsForTheGameAndShowsIt) {
+  build_sample();
+  window.inside_win = [] { std::this_thread::sleep_for(std::chrono::milliseconds(150)); };  // a label pass
+  // The GUI side is held back: the win's signal waits in the queue.
+  ASSERT_EQ(http_get(server->port(), "/win/blue").status, 200);
+  EXPECT_FALSE(registry.requests_incomplete()) << "the win is pending from the moment it was sent";
+  const int port = server->port();
+  auto read = std::async(std::launch::async, [port] { return http_get(port, "/match/current"); });
+  EXPECT_EQ(read.wait_for(std::chrono::milliseconds(300)), std::future_status::timeout)
+      << "the read must wait while the win is pending";
+  HttpReply reply;
+  pump_while([&] { reply = read.get(); });
+  EXPECT_EQ(reply.json()["match"]["scores"], Json::array({1, 0}));
+  EXPECT_TRUE(registry.requests_incomplete());
+
+  // The same for the tournament status.
+  ASSERT_EQ(http_get(port, "/win/red").status, 200);
+  auto status = std::async(std::launch::async, [port] { return http_get(port, "/tournament/status"); });
+  pump_while([&] { reply = status.get(); });
+  EXPECT_EQ(reply.json()["schedule"][0]["scores"], "1 - 1");
+}
+
+TEST_F(CommandRoutesTest, UndoAndLabelRefreshAreNotWaitedFor) {
+  build_sample();
+  record({0});
+  const int port = server->port();
+  ASSERT_EQ(http_get(port, "/undo").status, 200);
+  ASSERT_EQ(http_get(port, "/stream/refresh").status, 200);
+  EXPECT_TRUE(registry.requests_incomplete());
+  deliver_events();
+  EXPECT_EQ(window.undos, 1);
+}
+
+TEST_F(CommandRoutesTest, ReadsAnswerAtOnceWhenNothingIsPending) {
+  build_sample();
+  const auto start = Clock::now();
+  for (int i = 0; i < 5; ++i) ASSERT_EQ(get("/match/current").status, 200);
+  // Far below one 2-second wait: no read slept.
+  EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(1500));
+}
+
+TEST_F(CommandRoutesTest, AReadGivesUpWaitingAfterTwoSeconds) {
+  build_sample();
+  registry.request_started("a command that never ends");
+  const auto start = Clock::now();
+  const HttpReply reply = get("/match/current");
+  const auto waited = Clock::now() - start;
+  registry.request_finished("a command that never ends");
+  EXPECT_EQ(reply.status, 200);
+  EXPECT_EQ(reply.json()["match"]["id"], tournament.schedule[0]);
+  EXPECT_GE(waited, std::chrono::milliseconds(1900));
+  EXPECT_LT(waited, std::chrono::milliseconds(4000));
+}
+
+TEST_F(CommandRoutesTest, SideSwapAnswersTheSidesAfterTheSwap) {
+  build_sample();
+  EXPECT_EQ(get("/sideswap").json(), (Json{{"swap_state", true}}));
+  EXPECT_EQ(get("/match/current").json()["swap_state"], true);
+  EXPECT_EQ(get("/sideswap").json(), (Json{{"swap_state", false}}));
+  EXPECT_EQ(window.swaps, 2);
+  EXPECT_TRUE(registry.requests_incomplete());
+}
+
+TEST_F(CommandRoutesTest, ASwapThatIsNeverAppliedDoesNotKeepLaterReadsWaiting) {
+  build_sample();
+  QObject::disconnect(server.get(), &WebServerThread::web_swap_sides, nullptr, nullptr);
+  EXPECT_EQ(get("/sideswap").json(), (Json{{"swap_state", false}}));
+  EXPECT_TRUE(registry.requests_incomplete());
+  const auto start = Clock::now();
+  get("/match/current");
+  EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(1500));
+}
+
+TEST_F(CommandRoutesTest, ConcurrentReadersNeverSeeATornOrBrokenReply) {
+  // 8 best-of-3 matches between four teams: enough games to keep the writer busy.
+  const SampleIds ids = build_sample();
+  tournament.clear_matches_and_game_history();
+  for (int i = 0; i < 8; ++i) {
+    Match match;
+    match.teams = {i % 2 ? ids.alpha : ids.charlie, i % 2 ? ids.bravo : ids.delta};
+    match.best_of = 3;
+    tournament.add_match(match);
+  }
+  window.set_button_states();
+  const int port = server->port();
+  std::atomic<bool> writing{true};
+  std::atomic<int> bad{0};
+  std::atomic<int> reads{0};
+  auto reader = [&](const std::string& path, const std::function<bool(const Json&)>& valid) {
+    while (writing) {
+      const HttpReply reply = http_get(port, path);
+      bool ok = reply.status == 200;
+      if (ok) {
+        const Json body = Json::parse(reply.body, nullptr, false);
+        ok = !body.is_discarded() && valid(body);
+      }
+      if (!ok) ++bad;
+      ++reads;
+    }
+  };
+  auto current_valid = [](const Json& view) {
+    const Json& scores = view["match"]["scores"];
+    return view["teams"].size() == 2 && scores.size() == 2 && scores[0].get<int>() <= 2 &&
+           scores[1].get<int>() <= 2 && view.contains("swap_state");
+  };
+  auto status_valid = [](const Json& view) { return view["schedule"].size() == 8 && view["teams"].size() == 4; };
+  auto teams_valid = [](const Json& body) { return body["teams"].size() == 4; };
+  auto matches_valid = [](const Json& body) { return body["matches"].size() == 8; };
+  std::vector<std::thread> readers;
+  readers.emplace_back(reader, "/match/current", current_valid);
+  readers.emplace_back(reader, "/match/current", current_valid);
+  readers.emplace_back(reader, "/tournament/status", status_valid);
+  readers.emplace_back(reader, "/teams", teams_valid);
+  readers.emplace_back(reader, "/matches", matches_valid);
+  pump_while([&] {
+    for (int game = 0; game < 40; ++game) {
+      const char* path = game % 5 == 4 ? "/undo" : (game % 2 ? "/win/red" : "/win/blue");
+      http_get(port, path);
+      http_get(port, "/sideswap");
+    }
+    writing = false;
+    for (std::thread& thread : readers) thread.join();
+  });
+  EXPECT_EQ(bad, 0);
+  EXPECT_GT(reads, 50);
+  EXPECT_GT(window.wins.size(), 20u);
+}
+
+}  // namespace

@@ -1,0 +1,248 @@
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include "engine/json.h"
+#include "engine/match.h"
+#include "engine/team.h"
+#include "engine/tournament.h"
+
+// The real program, started offscreen from a data folder of its own, driven over
+// HTTP the way a phone would drive it, with its label files checked on disk.
+namespace {
+
+using namespace std::chrono_literals;
+
+// The program under test: $ZENTREL_BINARY, else the build tree's zentrel.
+QString program_path() {
+  if (const char* given = std::getenv("ZENTREL_BINARY")) return QString::fromLocal8Bit(given);
+  return QCoreApplication::applicationDirPath() + "/../zentrel";
+}
+
+int free_port() {
+  const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.sin_port = 0;
+  ::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address);
+  socklen_t length = sizeof address;
+  ::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
+  ::close(probe);
+  return ntohs(address.sin_port);
+}
+
+bool copy_folder(const QString& from, const QString& to) {
+  QDir().mkpath(to);
+  for (const QFileInfo& entry : QDir(from).entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
+    const QString target = to + "/" + entry.fileName();
+    const bool copied = entry.isDir() ? copy_folder(entry.filePath(), target) : QFile::copy(entry.filePath(), target);
+    if (!copied) return false;
+  }
+  return true;
+}
+
+std::string read_text(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::ostringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+class ProgramEndToEndTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const QString binary = program_path();
+    ASSERT_TRUE(QFileInfo(binary).isExecutable()) << "build the zentrel target first: " << binary.toStdString();
+    ASSERT_TRUE(folder_.isValid());
+    data_ = folder_.path().toStdString();
+    // The build tree's layout: the data and resource folder is the executable's folder.
+    ASSERT_TRUE(QFile::copy(binary, folder_.path() + "/zentrel"));
+    ASSERT_TRUE(copy_folder(ZENTREL_SOURCE_DIR "/static", folder_.path() + "/static"));
+    ASSERT_TRUE(copy_folder(ZENTREL_SOURCE_DIR "/templates", folder_.path() + "/templates"));
+    write_tournament();
+
+    port_ = free_port();
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    environment.insert("ZENTREL_WEB_HOST", "127.0.0.1");
+    environment.insert("ZENTREL_WEB_PORT", QString::number(port_));
+    process_.setProcessEnvironment(environment);
+    process_.setWorkingDirectory(folder_.path());
+    process_.setProcessChannelMode(QProcess::MergedChannels);
+    process_.start(folder_.path() + "/zentrel", QStringList());
+    ASSERT_TRUE(process_.waitForStarted(10000)) << process_.errorString().toStdString();
+    ASSERT_TRUE(wait_until_serving()) << "zentrel did not answer on port " << port_ << "; its output:\n"
+                                      << output();
+  }
+
+  void TearDown() override {
+    if (process_.state() != QProcess::NotRunning) {
+      process_.terminate();
+      if (!process_.waitForFinished(10000)) {
+        process_.kill();
+        process_.waitForFinished(5000);
+      }
+    }
+  }
+
+  // Alpha and Bravo in a best-of-3, then Charlie and Delta in a best-of-1.
+  void write_tournament() {
+    Tournament tournament;
+    const auto team = [&](const std::string& id, const std::string& name, const std::string& tricode) {
+      Team record;
+      record.id = id;
+      record.name = name;
+      record.tricode = tricode;
+      tournament.add_team(record);
+    };
+    team("t-alpha", "Alpha", "ALP");
+    team("t-bravo", "Bravo", "BRV");
+    team("t-charlie", "Charlie", "CHA");
+    team("t-delta", "Delta", "DEL");
+    Match first("m-first");
+    first.teams = {"t-alpha", "t-bravo"};
+    first.best_of = 3;
+    tournament.add_match(first);
+    Match second("m-second");
+    second.teams = {"t-charlie", "t-delta"};
+    tournament.add_match(second);
+    tournament.save_to(data_ + "/default-tournament.json");
+  }
+
+  bool wait_until_serving() {
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    while (std::chrono::steady_clock::now() < deadline) {
+      if (process_.state() == QProcess::NotRunning) return false;
+      httplib::Client client("127.0.0.1", port_);
+      client.set_connection_timeout(1);
+      if (auto reply = client.Get("/tournament/all"); reply && reply->status == 200) return true;
+      std::this_thread::sleep_for(100ms);
+    }
+    return false;
+  }
+
+  std::string output() {
+    process_.waitForReadyRead(100);
+    return process_.readAll().toStdString();
+  }
+
+  httplib::Result get(const std::string& path) {
+    httplib::Client client("127.0.0.1", port_);
+    client.set_read_timeout(10);
+    return client.Get(path.c_str());
+  }
+
+  Json get_json(const std::string& path) {
+    auto reply = get(path);
+    if (!reply) {
+      ADD_FAILURE() << path << ": " << httplib::to_string(reply.error());
+      return Json();
+    }
+    EXPECT_EQ(reply->status, 200) << path;
+    return Json::parse(reply->body, nullptr, false);
+  }
+
+  std::string label(const std::string& name) const { return read_text(data_ + "/streamlabels/" + name); }
+
+  // Undo and label refreshes are not waited for by reads: poll until `done`.
+  template <typename Condition>
+  bool eventually(Condition done) {
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (std::chrono::steady_clock::now() < deadline) {
+      if (done()) return true;
+      std::this_thread::sleep_for(50ms);
+    }
+    return done();
+  }
+
+  QTemporaryDir folder_;
+  std::string data_;
+  int port_ = 0;
+  QProcess process_;
+};
+
+TEST_F(ProgramEndToEndTest, AWholeRemoteSessionChangesTheTournamentAndTheLabels) {
+  Json current = get_json("/match/current");
+  ASSERT_EQ(current["match"]["id"], "m-first") << current.dump();
+  EXPECT_EQ(current["match"]["scores"], Json::array({0, 0}));
+  EXPECT_EQ(current["swap_state"], false);
+
+  // A win: the next read and the label folder show it at once.
+  ASSERT_EQ(get("/win/blue")->status, 200);
+  current = get_json("/match/current");
+  EXPECT_EQ(current["match"]["scores"], Json::array({1, 0}));
+  EXPECT_EQ(label("current-match-blue-score.txt"), "1\n");
+  EXPECT_EQ(label("current-match-blue-name.txt"), "Alpha\n");
+
+  // A swap: answered with the new sides; the labels follow.
+  EXPECT_EQ(get_json("/sideswap"), (Json{{"swap_state", true}}));
+  EXPECT_EQ(label("current-match-blue-name.txt"), "Bravo\n");
+  EXPECT_EQ(label("current-match-blue-score.txt"), "0\n");
+
+  // Blue is now Bravo, the match's second team.
+  ASSERT_EQ(get("/win/blue")->status, 200);
+  current = get_json("/match/current");
+  EXPECT_EQ(current["match"]["scores"], Json::array({1, 1}));
+  EXPECT_EQ(current["swap_state"], true);
+  EXPECT_EQ(label("current-match-blue-score.txt"), "1\n");
+
+  // Undo takes Bravo's game back; the sides stay swapped within the match.
+  ASSERT_EQ(get("/undo")->status, 200);
+  EXPECT_TRUE(eventually([&] { return get_json("/match/current")["match"]["scores"] == Json::array({1, 0}); }));
+  EXPECT_EQ(get_json("/match/current")["swap_state"], true);
+
+  // The deciding game moves to the next match and resets the swap.
+  ASSERT_EQ(get("/win/red")->status, 200);  // red is Alpha while swapped
+  current = get_json("/match/current");
+  EXPECT_EQ(current["match"]["id"], "m-second");
+  EXPECT_EQ(current["swap_state"], false);
+  EXPECT_EQ(label("current-match-teams.txt"), "Charlie vs Delta\n");
+  EXPECT_EQ(get_json("/tournament/status")["schedule"][0]["winner"], "Alpha");
+
+  // A label refresh rewrites the folder.
+  ASSERT_TRUE(QFile::remove(QString::fromStdString(data_ + "/streamlabels/current-match-teams.txt")));
+  ASSERT_EQ(get("/stream/refresh")->status, 200);
+  EXPECT_TRUE(eventually([&] { return label("current-match-teams.txt") == "Charlie vs Delta\n"; }));
+
+  // The remote page itself.
+  auto page = get("/");
+  ASSERT_TRUE(page);
+  EXPECT_EQ(page->status, 200);
+  EXPECT_NE(page->body.find("Charlie"), std::string::npos);
+}
+
+TEST_F(ProgramEndToEndTest, RefusedCommandsChangeNothing) {
+  EXPECT_EQ(get("/undo")->status, 400) << "no game recorded yet";
+  // Alpha takes the best-of-3 2-0, then Charlie the best-of-1: all done.
+  for (int game = 0; game < 3; ++game) ASSERT_EQ(get("/win/team1")->status, 200);
+  const Json done = get_json("/match/current");
+  EXPECT_EQ(done["match"]["id"], "m-second");
+  EXPECT_EQ(done["match"]["finished"], true);
+  for (const std::string path : {"/win/blue", "/win/red", "/win/team1", "/win/team2", "/sideswap"}) {
+    auto reply = get(path);
+    ASSERT_TRUE(reply) << path;
+    EXPECT_EQ(reply->status, 400) << path;
+    EXPECT_EQ(reply->body, "") << path;
+  }
+  EXPECT_EQ(get_json("/match/current"), done);
+}
+
+}  // namespace

@@ -1,0 +1,81 @@
+#include <cstdlib>
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include "web/access_log.h"
+#include "web/content_types.h"
+#include "web/listen_address.h"
+
+namespace {
+
+TEST(ContentTypes, FollowTheExtensionInAnyLetterCase) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"/a/logo.png", "image/png"},          {"/a/LOGO.PNG", "image/png"},
+      {"/a/Logo.Png", "image/png"},          {"hero.JPEG", "image/jpeg"},
+      {"x.jpg", "image/jpeg"},               {"x.gif", "image/gif"},
+      {"x.svg", "image/svg+xml"},            {"x.webp", "image/webp"},
+      {"style.css", "text/css"},             {"notes.txt", "text/plain"},
+      {"archive.tar.gz", "application/octet-stream"},
+      {"no_extension", "application/octet-stream"},
+      {"/dir.png/file", "application/octet-stream"},
+      {"trailing.", "application/octet-stream"},
+  };
+  for (const auto& [path, type] : cases) EXPECT_EQ(content_type_for(path), type) << path;
+}
+
+TEST(AccessLog, OneLinePerRequestWithControlBytesMadeVisible) {
+  httplib::Request request;
+  request.remote_addr = "192.168.1.20";
+  request.method = "GET";
+  request.target = "/team/\x1b[31mred\"quote\\";
+  request.version = "HTTP/1.1";
+  httplib::Response response;
+  response.status = 404;
+  response.body = "{\"message\":\"x\"}";
+  std::tm moment{};
+  moment.tm_year = 125;
+  moment.tm_mon = 2;
+  moment.tm_mday = 5;
+  moment.tm_hour = 19;
+  moment.tm_min = 4;
+  moment.tm_sec = 11;
+  moment.tm_isdst = -1;
+  const std::string line = access_log_line(request, response, std::mktime(&moment));
+  EXPECT_EQ(line,
+            "192.168.1.20 - - [05/Mar/2025 19:04:11] \"GET /team/\\x1B[31mred\\x22quote\\x5C HTTP/1.1\" 404 15\n");
+}
+
+class ListenAddressTest : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    unsetenv("ZENTREL_WEB_HOST");
+    unsetenv("ZENTREL_WEB_PORT");
+  }
+};
+
+TEST_F(ListenAddressTest, DefaultsToEveryInterfaceOnPort8000) {
+  unsetenv("ZENTREL_WEB_HOST");
+  unsetenv("ZENTREL_WEB_PORT");
+  const ListenAddress address = listen_address_from_environment();
+  EXPECT_EQ(address.host, "0.0.0.0");
+  EXPECT_EQ(address.port, 8000);
+}
+
+TEST_F(ListenAddressTest, TheEnvironmentOverridesItAndBadValuesAreRefused) {
+  setenv("ZENTREL_WEB_HOST", "127.0.0.1", 1);
+  setenv("ZENTREL_WEB_PORT", "18080", 1);
+  const ListenAddress address = listen_address_from_environment();
+  EXPECT_EQ(address.host, "127.0.0.1");
+  EXPECT_EQ(address.port, 18080);
+  for (const char* bad : {"0", "65536", "80a", "", "-1", " 80"}) {
+    SCOPED_TRACE(bad);
+    setenv("ZENTREL_WEB_PORT", bad, 1);
+    EXPECT_THROW(listen_address_from_environment(), std::invalid_argument);
+  }
+  setenv("ZENTREL_WEB_PORT", "8000", 1);
+  setenv("ZENTREL_WEB_HOST", "", 1);
+  EXPECT_THROW(listen_address_from_environment(), std::invalid_argument);
+}
+
+}  // namespace

@@ -1,0 +1,76 @@
+#include "web/access_log.h"
+
+#include <cstdio>
+
+#include <httplib.h>
+
+namespace {
+
+void append_printable(std::string& out, const std::string& text) {
+  static const char hex[] = "0123456789ABCDEF";
+  for (const unsigned char c : text) {
+    if (c >= 0x20 && c < 0x7F && c != '\\' && c != '"') {
+      out.push_back(static_cast<char>(c));
+    } else {
+      out += "\\x";
+      out.push_back(hex[c >> 4]);
+      out.push_back(hex[c & 0x0F]);
+    }
+  }
+}
+
+// Month names spelled out here: Qt sets the process locale, and strftime's %b
+// would follow it.
+const std::string& local_time_text(std::time_t when) {
+  static const char* const months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                       "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  // A worker serves many requests within one second.
+  thread_local std::time_t cached_when = -1;
+  thread_local std::string cached_text;
+  if (when == cached_when) return cached_text;
+  std::tm parts{};
+  localtime_r(&when, &parts);
+  char text[40];
+  std::snprintf(text, sizeof text, "%02d/%s/%04d %02d:%02d:%02d", parts.tm_mday, months[parts.tm_mon],
+                parts.tm_year + 1900, parts.tm_hour, parts.tm_min, parts.tm_sec);
+  cached_when = when;
+  cached_text = text;
+  return cached_text;
+}
+
+}  // namespace
+
+std::string access_log_line(const httplib::Request& request, const httplib::Response& response, std::time_t when) {
+  std::string line;
+  line.reserve(96 + request.target.size());
+  append_printable(line, request.remote_addr);
+  line += " - - [";
+  line += local_time_text(when);
+  line += "] \"";
+  append_printable(line, request.method);
+  line += ' ';
+  append_printable(line, request.target);
+  line += ' ';
+  append_printable(line, request.version);
+  line += "\" ";
+  line += std::to_string(response.status);
+  line += ' ';
+  line += std::to_string(response.body.size());
+  line += '\n';
+  return line;
+}
+
+std::string printable_request_text(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  append_printable(out, text);
+  return out;
+}
+
+void write_access_log(const httplib::Request& request, const httplib::Response& response) {
+  const std::string line = access_log_line(request, response, std::time(nullptr));
+  // One fwrite per line: stdio's own lock keeps lines from different workers
+  // whole. No flush per line: a flush is a write(2) made while holding that lock,
+  // which lined the workers up behind each other.
+  std::fwrite(line.data(), 1, line.size(), stdout);
+}

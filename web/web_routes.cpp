@@ -1,0 +1,333 @@
+#include "web/web_routes.h"
+
+#include <charconv>
+#include <climits>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+
+#include <QString>
+
+#include <httplib.h>
+
+#include "app/control_state.h"
+#include "app/logger.h"
+#include "app/request_registry.h"
+#include "engine/errors.h"
+#include "engine/tournament.h"
+#include "engine/uuid.h"
+#include "web/access_log.h"
+#include "web/content_types.h"
+#include "web/current_match_copy.h"
+#include "web/page_renderer.h"
+#include "web/web_server_thread.h"
+
+namespace {
+
+// A command whose window button is disabled.
+struct CommandRefused {};
+
+// "/schedule/{item}" with text that is not a whole number.
+struct NotAWholeNumber {
+  std::string text;
+};
+
+std::string json_text(const Json& value) { return value.dump(-1, ' ', false, Json::error_handler_t::replace); }
+
+void send_json(httplib::Response& response, const Json& body, int status = 200) {
+  response.status = status;
+  response.set_header("Cache-Control", "no-store");
+  response.set_header("Content-Type", "application/json");
+  response.body = json_text(body);  // moved in: set_content would copy it
+}
+
+Json message_body(const std::string& message) {
+  Json body = Json::object();
+  body["message"] = message;
+  return body;
+}
+
+Json team_form(const Team& team) { return team.to_dict(false, true); }
+
+Json teams_object(const OrderedMap<std::string, Team>& teams) {
+  Json object = Json::object();
+  for (const auto& [id, team] : teams) object[id] = team_form(team);
+  return object;
+}
+
+std::optional<std::string> read_regular_file(const std::string& path) {
+  std::error_code error;
+  if (path.empty() || !std::filesystem::is_regular_file(path, error)) return std::nullopt;
+  std::ifstream file(path, std::ios::binary);
+  if (!file) return std::nullopt;
+  std::ostringstream bytes;
+  bytes << file.rdbuf();
+  if (file.bad()) return std::nullopt;
+  return bytes.str();
+}
+
+// An optional sign and decimal digits; a number past the range of long long is
+// still a whole number, so it saturates and then fails as out of range.
+long long parse_whole_number(const std::string& text) {
+  std::string_view digits = text;
+  const bool plus = !digits.empty() && digits.front() == '+';
+  if (plus) digits.remove_prefix(1);
+  if (digits.empty() || (plus && digits.front() == '-')) throw NotAWholeNumber{text};
+  long long value = 0;
+  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+  if (end != digits.data() + digits.size()) throw NotAWholeNumber{text};
+  if (error == std::errc::result_out_of_range) return digits.front() == '-' ? LLONG_MIN : LLONG_MAX;
+  if (error != std::errc()) throw NotAWholeNumber{text};
+  return value;
+}
+
+}  // namespace
+
+WebRoutes::WebRoutes(Tournament& tournament, const ControlState& control, RequestRegistry& registry,
+                     WebServerThread& server_thread, const PageRenderer& page)
+    : tournament_(tournament), control_(control), registry_(registry), signals_(server_thread), page_(page) {}
+
+const std::vector<WebRoutes::Route>& WebRoutes::table() {
+  static const std::vector<Route> routes = {
+      {"/", false, "", &WebRoutes::web_home},
+      {"/win/team1", false, "", &WebRoutes::web_win_team1},
+      {"/win/team2", false, "", &WebRoutes::web_win_team2},
+      {"/win/blue", false, "", &WebRoutes::web_win_blue},
+      {"/win/red", false, "", &WebRoutes::web_win_red},
+      {"/sideswap", false, "", &WebRoutes::web_sideswap},
+      {"/undo", false, "", &WebRoutes::web_undo},
+      {"/match/current", false, "", &WebRoutes::get_current_match},
+      {"/stream/refresh", false, "", &WebRoutes::force_refresh},
+      {"/tournament/status", false, "", &WebRoutes::get_tournament_state_readable},
+      {"/tournament/all", false, "", &WebRoutes::get_tournament_all},
+      {"/match/current/team/", true, "/logo_small", &WebRoutes::get_current_match_team1_logo_small},
+      {"/teams", false, "", &WebRoutes::get_all_teams},
+      {"/team/", true, "", &WebRoutes::get_team},
+      {"/schedule", false, "", &WebRoutes::get_schedule_all},
+      {"/schedule/", true, "", &WebRoutes::get_schedule},
+      {"/matches", false, "", &WebRoutes::get_all_matches},
+      {"/matches/", true, "", &WebRoutes::get_match},
+  };
+  return routes;
+}
+
+bool WebRoutes::matches(const Route& route, const std::string& path, std::string& parameter) {
+  if (!route.has_parameter) return path == route.prefix;
+  const std::size_t fixed = route.prefix.size() + route.suffix.size();
+  if (path.size() <= fixed || path.compare(0, route.prefix.size(), route.prefix) != 0 ||
+      path.compare(path.size() - route.suffix.size(), route.suffix.size(), route.suffix) != 0) {
+    return false;
+  }
+  parameter = path.substr(route.prefix.size(), path.size() - fixed);
+  return parameter.find('/') == std::string::npos;
+}
+
+bool WebRoutes::dispatch(const httplib::Request& request, httplib::Response& response) const {
+  std::string parameter;
+  for (const Route& route : table()) {
+    if (!matches(route, request.path, parameter)) continue;
+    if (request.method != "GET") {
+      response.status = 405;
+      response.set_header("Allow", "GET");
+      return true;
+    }
+    run(route, request, parameter, response);
+    return true;
+  }
+  return false;
+}
+
+// The one place where a route's failure becomes a status.
+void WebRoutes::run(const Route& route, const httplib::Request& request, const std::string& parameter,
+                    httplib::Response& response) const {
+  try {
+    (this->*route.handler)(request, parameter, response);
+    return;
+  } catch (const CommandRefused&) {
+    response = httplib::Response();
+    response.status = 400;
+    return;
+  } catch (const ResourceNotFound& error) {
+    response = httplib::Response();
+    send_json(response, message_body(error.message()), 404);
+    return;
+  } catch (const NotAWholeNumber& refused) {
+    response = httplib::Response();
+    send_json(response, message_body("The schedule position must be a whole number, not \"" + refused.text + "\"."),
+              422);
+    return;
+  } catch (const std::exception& error) {
+    Logger::main().error("Web request " + printable_request_text(request.target) + " failed: " + error.what());
+  } catch (...) {
+    Logger::main().error("Web request " + printable_request_text(request.target) + " failed.");
+  }
+  response = httplib::Response();
+  send_json(response, message_body("Internal Server Error"), 500);
+}
+
+// ---- page ----
+
+void WebRoutes::web_home(const httplib::Request& request, const std::string&, httplib::Response& response) const {
+  const std::string page = page_.render_controller_page(request, tournament_.get_current_match_data_json());
+  response.status = 200;
+  response.set_header("Cache-Control", "no-store");
+  response.set_content(page, "text/html; charset=utf-8");
+}
+
+// ---- commands ----
+
+void WebRoutes::emit_win(bool button_enabled, int side, httplib::Response& response) const {
+  if (!button_enabled) throw CommandRefused{};
+  const std::string request_id = new_uuid_v4();
+  // Pending from now on, so a read sent right after this reply waits for the game.
+  registry_.request_started(request_id);
+  if (side == 0) {
+    emit signals_.web_team1_win(QString::fromStdString(request_id));
+  } else {
+    emit signals_.web_team2_win(QString::fromStdString(request_id));
+  }
+  emit signals_.web_update_ui();
+  send_json(response, Json::object());
+}
+
+void WebRoutes::web_win_team1(const httplib::Request&, const std::string&, httplib::Response& response) const {
+  emit_win(control_.team1_win_enabled, 0, response);
+}
+
+void WebRoutes::web_win_team2(const httplib::Request&, const std::string&, httplib::Response& response) const {
+  emit_win(control_.team2_win_enabled, 1, response);
+}
+
+void WebRoutes::web_win_blue(const httplib::Request&, const std::string&, httplib::Response& response) const {
+  emit_win(control_.team1_win_enabled, control_.swapstate ? 1 : 0, response);
+}
+
+void WebRoutes::web_win_red(const httplib::Request&, const std::string&, httplib::Response& response) const {
+  emit_win(control_.team2_win_enabled, control_.swapstate ? 0 : 1, response);
+}
+
+void WebRoutes::web_sideswap(const httplib::Request&, const std::string&, httplib::Response& response) const {
+  if (!control_.swap_enabled) throw CommandRefused{};
+  const std::string request_id = new_uuid_v4();
+  // The GUI side finishes this id once the swap is applied, so the answer below
+  // shows the new sides. Finishing it here too keeps a swap that never arrives
+  // from making every later read wait.
+  registry_.request_started(request_id);
+  emit signals_.web_swap_sides(QString::fromStdString(request_id));
+  emit signals_.web_update_ui();
+  registry_.wait_for_outstanding_requests();
+  registry_.request_finished(request_id);
+  Json body = Json::object();
+  body["swap_state"] = control_.swapstate.load();
+  send_json(response, body);
+}
+
+void WebRoutes::web_undo(const httplib::Request&, const std::string&, httplib::Response& response) const {
+  if (!control_.undo_enabled) throw CommandRefused{};
+  emit signals_.web_undo(QString::fromStdString(new_uuid_v4()));
+  emit signals_.web_update_ui();
+  send_json(response, Json::object());
+}
+
+void WebRoutes::force_refresh(const httplib::Request&, const std::string&, httplib::Response& response) const {
+  emit signals_.web_refresh_stream();
+  send_json(response, Json::object());
+}
+
+// ---- reads ----
+
+void WebRoutes::get_current_match(const httplib::Request&, const std::string&, httplib::Response& response) const {
+  registry_.wait_for_outstanding_requests();
+  Json view = CurrentMatchCopy::take(tournament_).view();
+  view["swap_state"] = control_.swapstate.load();
+  send_json(response, view);
+}
+
+void WebRoutes::get_tournament_state_readable(const httplib::Request&, const std::string&,
+                                              httplib::Response& response) const {
+  registry_.wait_for_outstanding_requests();
+  Json view;
+  OrderedMap<std::string, Team> teams;
+  {
+    auto guard = tournament_.lock();
+    view = tournament_.get_schedule_standings_json();
+    teams = tournament_.teams;
+  }
+  // The logo files are read after the lock is released: the copy is consistent,
+  // and the GUI thread is not kept waiting on disk reads.
+  view["teams"] = teams_object(teams);
+  send_json(response, view);
+}
+
+void WebRoutes::get_tournament_all(const httplib::Request&, const std::string&, httplib::Response& response) const {
+  send_json(response, Json::object());
+}
+
+void WebRoutes::get_current_match_team1_logo_small(const httplib::Request&, const std::string& team_index,
+                                                   httplib::Response& response) const {
+  std::string logo;
+  std::string blank_image;
+  {
+    auto guard = tournament_.lock();
+    blank_image = tournament_.blank_image;
+    if (team_index == "0" || team_index == "1") {
+      const CurrentMatchCopy current = CurrentMatchCopy::take(tournament_);
+      const std::size_t position = team_index == "0" ? 0 : 1;
+      if (position < current.teams.size()) logo = current.teams[position].logo_small;
+    }
+  }
+  std::string served = logo;
+  std::optional<std::string> bytes = read_regular_file(logo);
+  if (!bytes) {
+    served = blank_image;
+    bytes = read_regular_file(blank_image);
+  }
+  if (!bytes) throw std::runtime_error("The blank image " + blank_image + " cannot be read.");
+  response.status = 200;
+  response.set_header("Cache-Control", "no-store");
+  response.set_content(*bytes, content_type_for(served));
+}
+
+void WebRoutes::get_all_teams(const httplib::Request&, const std::string&, httplib::Response& response) const {
+  Json body = Json::object();
+  body["teams"] = teams_object(tournament_.get_all_teams());
+  send_json(response, body);
+}
+
+void WebRoutes::get_team(const httplib::Request&, const std::string& team_id, httplib::Response& response) const {
+  Json body = Json::object();
+  body[team_id] = team_form(tournament_.get_team(team_id));
+  send_json(response, body);
+}
+
+void WebRoutes::get_schedule_all(const httplib::Request&, const std::string&, httplib::Response& response) const {
+  Json body = Json::object();
+  body["schedule"] = tournament_.get_schedule();
+  send_json(response, body);
+}
+
+void WebRoutes::get_schedule(const httplib::Request&, const std::string& item, httplib::Response& response) const {
+  long long position = parse_whole_number(item);
+  Json body = Json::object();
+  {
+    auto guard = tournament_.lock();
+    if (position < 0) position += static_cast<long long>(tournament_.schedule.size());
+    body["schedule"] = tournament_.get_match_id_from_scheduleid(position);
+  }
+  send_json(response, body);
+}
+
+void WebRoutes::get_all_matches(const httplib::Request&, const std::string&, httplib::Response& response) const {
+  Json matches = Json::object();
+  for (const auto& [id, match] : tournament_.get_all_matches()) matches[id] = match.to_dict(true);
+  Json body = Json::object();
+  body["matches"] = std::move(matches);
+  send_json(response, body);
+}
+
+void WebRoutes::get_match(const httplib::Request&, const std::string& match_id, httplib::Response& response) const {
+  Json body = Json::object();
+  body[match_id] = tournament_.get_match(match_id).to_dict(true);
+  send_json(response, body);
+}
