@@ -23,13 +23,7 @@ const char kDefaultTournamentFile[] = "tournament-config.json";
 void Ui::new_tournament() {
   logged("new", [this] {
     broadcast.clear_everything();
-    populate_teams();
-    populate_matches();
-    update_schedule();
-    update_standings();
-    refresh_team_win_labels();
-    set_button_states();
-    set_config_ui();
+    force_refresh_ui();
   });
 }
 

@@ -1,5 +1,7 @@
 #include "ui/ui.h"
 
+#include "ui/combo_choice.h"
+
 #include "app/config.h"
 #include "app/control_state.h"
 #include "app/logger.h"
@@ -36,12 +38,6 @@
 namespace {
 
 QString text_of(long long number) { return QString::number(number); }
-
-// Selecting by text leaves the combo box as it is when no item has that text.
-void select_by_text(QComboBox* combo_box, const QString& text) {
-  const int index = combo_box->findText(text);
-  if (index >= 0) combo_box->setCurrentIndex(index);
-}
 
 const Team& first_of(const std::vector<Team>& teams) { return teams.at(0); }
 const Team& second_of(const std::vector<Team>& teams) { return teams.at(1); }
