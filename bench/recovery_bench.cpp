@@ -130,7 +130,7 @@ void BM_burst_of_40_games(benchmark::State& state) {
   state.counters["writes_per_burst"] = writes / static_cast<double>(state.iterations());
   fs::remove_all(folder);
 }
-BENCHMARK(BM_burst_of_40_games)->Args({64, 0})->Args({64, 1})->Args({256, 0})->Args({256, 1})->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+BENCHMARK(BM_burst_of_40_games)->Args({64, 0})->Args({64, 1})->Args({256, 0})->Args({256, 1})->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 }  // namespace
 
