@@ -5,8 +5,8 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <string_view>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "app/file_io.h"
@@ -206,10 +206,10 @@ class CollectionWriter {
               {"size", element.font_size},
               {"flags", element.bold ? 1 : 0}};
     if (text_source_ == ObsTextSource::gdiplus) {
-      static const char* const alignments[] = {"left", "center", "right"};
+      static const char* const alignments[] = {"left", "center", "right"};  // in Align's order
       Json settings{{"font", std::move(font)}, {"read_from_file", from_file}};
       settings[from_file ? "file" : "text"] = from_file ? folder_ + element.content : element.content;
-      settings["color"] = obs_colour(kWhite) & 0xFFFFFF;
+      settings["color"] = obs_colour(kWhite) & 0xFFFFFF;  // GDI+ keeps the opacity apart
       settings["opacity"] = 100;
       settings["align"] = alignments[static_cast<int>(element.align)];
       settings["valign"] = element.top ? "top" : "center";
@@ -271,6 +271,7 @@ class CollectionWriter {
   Json order_ = Json::array();
 };
 
+// True when `file` exists and `than` is older or missing.
 bool newer(const std::filesystem::path& file, const std::filesystem::path& than) {
   std::error_code error;
   const auto file_time = std::filesystem::last_write_time(file, error);
