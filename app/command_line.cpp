@@ -13,18 +13,25 @@ const char* const HELP_INTRODUCTION =
     "the web controller and the folder of stream labels.\n";
 
 const char* const HELP_ENVIRONMENT =
+    "\n"
     "Other arguments go to Qt, for example -platform offscreen to run without a display.\n"
     "\n"
     "Environment:\n"
-    "  ZENTREL_WEB_HOST, ZENTREL_WEB_PORT  web controller address (default 0.0.0.0, 8000)\n"
-    "  ZENTREL_CHALLONGE_API, ZENTREL_FACEIT_API  provider API base URLs\n"
-    "  ZENTREL_VERSION_URL           remote version file of the update check (empty: no check)\n"
-    "  ZENTREL_RELEASES_URL          releases page shown by the update notice\n"
-    "  ZENTREL_PROJECT_URL           project page named in error dialogs\n"
-    "  ZENTREL_CHALLONGE_FALLBACK_KEY  Challonge key when neither config.cfg nor the key file has one\n"
-    "  XDG_DATA_HOME                 data folder of an installed Zentrel is $XDG_DATA_HOME/zentrel\n"
-    "                                (default ~/.local/share/zentrel)\n"
-    "  QT_QPA_PLATFORM               Qt platform, as -platform\n";
+    "  ZENTREL_WEB_HOST, ZENTREL_WEB_PORT\n"
+    "      address of the web controller (default 0.0.0.0 and 8000)\n"
+    "  ZENTREL_CHALLONGE_API, ZENTREL_FACEIT_API\n"
+    "      base URLs of the provider APIs\n"
+    "  ZENTREL_VERSION_URL\n"
+    "      remote version file of the update check; empty turns the check off\n"
+    "  ZENTREL_RELEASES_URL, ZENTREL_PROJECT_URL\n"
+    "      releases page of the update notice, project page of error dialogs\n"
+    "  ZENTREL_CHALLONGE_FALLBACK_KEY\n"
+    "      Challonge key when neither config.cfg nor the key file has one\n"
+    "  XDG_DATA_HOME\n"
+    "      an installed Zentrel keeps its data in $XDG_DATA_HOME/zentrel\n"
+    "      (default ~/.local/share/zentrel)\n"
+    "  QT_QPA_PLATFORM\n"
+    "      the Qt platform, as -platform\n";
 
 QString option_names(const QCommandLineOption& option) {
   QStringList names;
