@@ -3,8 +3,9 @@
 # top folder. Install it with: sudo apt install ./zentrel_<version>_<arch>.deb
 set -euo pipefail
 cd "$(dirname "$0")/.."
-# Debian's hardening flags. CMake reads CXXFLAGS and LDFLAGS (on the first
-# configure of build-package), not CPPFLAGS.
+# Debian's hardening flags, immediate binding included. CMake reads CXXFLAGS
+# and LDFLAGS (on the first configure of build-package), not CPPFLAGS.
+export DEB_BUILD_MAINT_OPTIONS=hardening=+bindnow
 CXXFLAGS="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)"
 LDFLAGS="$(dpkg-buildflags --get LDFLAGS)"
 export CXXFLAGS LDFLAGS
