@@ -1,6 +1,7 @@
 #include "web/connection_gate.h"
 
 #include <fcntl.h>
+#include <sys/select.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/epoll.h>
@@ -24,12 +25,15 @@ struct ConnectionGate::Connection {
   std::size_t served = 0;
   bool peer_done = false;  // the client closed its side after sending
   bool lingering = false;  // refused: reading and dropping until closed
+  std::size_t discarded = 0;
 };
 
 namespace {
 
 constexpr int kTickMilliseconds = 50;  // deadlines are checked this often
 constexpr std::size_t kReadChunk = 16 * 1024;
+constexpr int kChunksPerWakeUp = 4;
+constexpr std::size_t kMaxDiscarded = 256 * 1024;  // read after a refusal before giving up on a clean close
 
 const char* reason_phrase(int status) {
   switch (status) {
@@ -111,6 +115,12 @@ void ConnectionGate::shutdown() {
 }
 
 void ConnectionGate::adopt(int socket) {
+  // The library answers 500 on a socket select() cannot watch; a flood that
+  // reaches such numbers loses these connections instead.
+  if (socket >= FD_SETSIZE) {
+    ::close(socket);
+    return;
+  }
   const int flags = ::fcntl(socket, F_GETFL, 0);
   ::fcntl(socket, F_SETFL, flags | O_NONBLOCK);
   int on = 1;
@@ -187,13 +197,22 @@ void ConnectionGate::hold(Owned connection) {
 
 void ConnectionGate::on_readable(Connection& connection) {
   char chunk[kReadChunk];
-  for (;;) {
+  // A few chunks at a time: a client sending flat out must not keep the other
+  // connections waiting (epoll reports it again).
+  for (int round = 0; round < kChunksPerWakeUp; ++round) {
     const ssize_t received = ::recv(connection.socket, chunk, sizeof chunk, 0);
     if (received > 0) {
-      if (connection.lingering) continue;
+      if (connection.lingering) {
+        connection.discarded += static_cast<std::size_t>(received);
+        if (connection.discarded > kMaxDiscarded) {
+          release(connection.socket);
+          return;
+        }
+        continue;
+      }
       if (!connection.first_byte) connection.first_byte = Clock::now();
       connection.buffer.append(chunk, static_cast<std::size_t>(received));
-      // Enough to decide; the limits bound what a refusal needs to see.
+      // Enough to decide: past this the framing has either a request or a refusal.
       if (connection.buffer.size() > settings_.frame.max_head + settings_.frame.max_body) break;
       continue;
     }

@@ -24,7 +24,7 @@ struct GateSettings {
   std::size_t keep_alive_requests = 100;
   std::chrono::milliseconds idle_timeout{2000};      // waiting for the first byte of a request
   std::chrono::milliseconds request_deadline{5000};  // from a request's first byte to its last
-  std::chrono::milliseconds write_timeout{5000};     // for a whole reply
+  std::chrono::milliseconds write_timeout{10000};    // for a whole reply
   std::chrono::milliseconds linger{1000};            // reading what follows a refusal, so it is not lost
   httplib::Headers reply_headers;                    // added to the gate's own refusals
   std::function<void(const httplib::Request&, const httplib::Response&)> logger;  // the gate's own refusals
@@ -43,9 +43,13 @@ using ServeRequest = std::function<bool(httplib::Stream& stream, bool close_conn
 // idle and slow clients cost a socket and a buffer, never a worker, and a normal
 // request is served while hundreds of them are open. A request that is too
 // large, of an unknown method or not complete in time is refused here with its
-// status and a JSON message, and the connection is closed. When all
-// `max_connections` are held, the one that has waited longest is dropped for a
-// new one.
+// status and a JSON message, and the connection is closed (after reading on for
+// a moment, so the refusal is not lost to a reset). When all `max_connections`
+// are held, the one that has waited longest is dropped for a new one.
+//
+// Threads: the loop thread alone touches held connections; a connection is
+// owned by exactly one of the loop, the ready queue or a worker at a time, and
+// moves between them only under `mutex_`.
 //
 // Plugged in as the server's task queue: the library hands every accepted
 // socket over as a task that calls adopt(), which returns at once.

@@ -14,17 +14,14 @@ class HttpLimitsTest : public WebServerTest {
     WebServerTest::SetUp();
     build_sample();
     start_server();
-    port = server->port();
   }
 
   std::optional<RawReply> exchange(const std::string& bytes) {
     std::optional<RawReply> reply;
-    pump_while([&] { reply = raw_exchange(port, bytes); });
+    pump_while([&, port = server->port()] { reply = raw_exchange(port, bytes); });
     deliver_events();
     return reply;
   }
-
-  int port = 0;
 };
 
 struct LimitCase {
@@ -83,7 +80,7 @@ TEST_F(HttpLimitsTest, TheGateAnswersAnUnknownMethodLikeTheRoutesAnswerAKnownOne
 }
 
 TEST_F(HttpLimitsTest, APayloadOnAGetIsSkippedAndTheConnectionStaysInStep) {
-  RawHttpConnection connection(port);
+  RawHttpConnection connection(server->port());
   std::optional<RawReply> first;
   std::optional<RawReply> second;
   pump_while([&] {

@@ -42,22 +42,22 @@ bool RawHttpConnection::send(const std::string& bytes) {
 
 void RawHttpConnection::finish_sending() { ::shutdown(socket_, SHUT_WR); }
 
-bool RawHttpConnection::receive(std::chrono::steady_clock::time_point deadline) {
+RawHttpConnection::Received RawHttpConnection::receive(std::chrono::steady_clock::time_point deadline) {
   const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
   pollfd polled{socket_, POLLIN, 0};
-  if (left.count() <= 0 || ::poll(&polled, 1, static_cast<int>(left.count())) <= 0) return false;
+  if (left.count() <= 0 || ::poll(&polled, 1, static_cast<int>(left.count())) <= 0) return Received::TimedOut;
   char buffer[16384];
   const ssize_t n = ::recv(socket_, buffer, sizeof buffer, 0);
-  if (n <= 0) return false;
+  if (n <= 0) return Received::Closed;
   pending_.append(buffer, static_cast<std::size_t>(n));
-  return true;
+  return Received::Data;
 }
 
 std::optional<RawReply> RawHttpConnection::read_reply(std::chrono::milliseconds timeout) {
   const auto deadline = std::chrono::steady_clock::now() + timeout;
   std::size_t head_end;
   while ((head_end = pending_.find("\r\n\r\n")) == std::string::npos) {
-    if (!receive(deadline)) return std::nullopt;
+    if (receive(deadline) != Received::Data) return std::nullopt;
   }
   RawReply reply;
   const std::string head = pending_.substr(0, head_end + 2);
@@ -76,7 +76,7 @@ std::optional<RawReply> RawHttpConnection::read_reply(std::chrono::milliseconds 
   }
   const std::size_t length = std::strtoul(reply.header("Content-Length").c_str(), nullptr, 10);
   while (pending_.size() < head_end + 4 + length) {
-    if (!receive(deadline)) return std::nullopt;
+    if (receive(deadline) != Received::Data) return std::nullopt;
   }
   reply.body = pending_.substr(head_end + 4, length);
   pending_.erase(0, head_end + 4 + length);
@@ -85,14 +85,9 @@ std::optional<RawReply> RawHttpConnection::read_reply(std::chrono::milliseconds 
 
 bool RawHttpConnection::closed_by_server(std::chrono::milliseconds timeout) {
   const auto deadline = std::chrono::steady_clock::now() + timeout;
-  for (;;) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-    pollfd polled{socket_, POLLIN, 0};
-    if (left.count() <= 0 || ::poll(&polled, 1, static_cast<int>(left.count())) <= 0) return false;
-    char buffer[16384];
-    const ssize_t n = ::recv(socket_, buffer, sizeof buffer, 0);
-    if (n <= 0) return true;
-  }
+  Received received;
+  while ((received = receive(deadline)) == Received::Data) pending_.clear();
+  return received == Received::Closed;
 }
 
 std::optional<RawReply> raw_exchange(int port, const std::string& bytes) {

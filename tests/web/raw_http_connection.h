@@ -38,8 +38,9 @@ class RawHttpConnection {
   bool closed_by_server(std::chrono::milliseconds timeout = std::chrono::seconds(10));
 
  private:
-  // Reads more into `pending_`; false on close, error or time-out.
-  bool receive(std::chrono::steady_clock::time_point deadline);
+  enum class Received { Data, Closed, TimedOut };
+  // Reads more into `pending_`; Closed also on a reset.
+  Received receive(std::chrono::steady_clock::time_point deadline);
 
   int socket_ = -1;
   std::string pending_;
