@@ -16,7 +16,8 @@ build_dir="${1:-build-bench}"
 if [ -z "${ZENTREL_BENCH_NO_BUILD:-}" ]; then
   bash scripts/install-deps.sh
   cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZENTREL_TESTS=OFF -DZENTREL_BENCH=ON >/dev/null
-  cmake --build "$build_dir" -j "$(nproc)" --target web_route_server bare_http_server web_win_latency_bench web_slow_clients
+  cmake --build "$build_dir" -j "$(nproc)" \
+    --target web_route_server bare_http_server web_win_latency_bench web_slow_clients
 fi
 bench="$build_dir/bench"
 duration="${ZENTREL_BENCH_SECONDS:-10}"
