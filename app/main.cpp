@@ -62,7 +62,7 @@ int run(int argc, char** argv) {
   window.setup();
 
   WebServerThread thread(*core.broadcast, control_state, registry, core.folders.resource_folder,
-                         listen_address_from_environment());
+                         listen_address_from_environment(), core.settings.web_allowed_hosts);
   connect_web_controller(thread, window, registry);
   std::string bind_error;
   if (thread.bind(&bind_error)) {
