@@ -19,7 +19,11 @@ std::vector<Standing> Tournament::get_standings() const {
   const int win = get_points_config("win");
   const int tie = get_points_config("tie");
   const int loss = get_points_config("loss");
-  for (const auto& [match_id, match] : matches) {
+  for (const auto& entry : matches) {
+    // Named references, not a structured binding: clang 14 (the fuzz build)
+    // cannot capture bindings in the lambda below.
+    const std::string& match_id = entry.first;
+    const Match& match = entry.second;
     if (match.winner != 0 && match.winner != 1 && match.winner != WINNER_TIE) continue;
     auto award = [&](std::size_t side, int points) {
       const std::string team_id = side < match.teams.size() ? match.teams[side] : std::string();

@@ -12,6 +12,7 @@ PACKAGES=(
   libkainjow-mustache-dev
   libgtest-dev googletest libbenchmark-dev
   xvfb xauth chromium chromium-driver imagemagick curl wrk
+  clang libclang-rt-dev
 )
 
 missing=()
