@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <limits>
 #include <unordered_map>
 
 #include "engine/errors.h"
@@ -29,7 +30,11 @@ std::vector<Standing> Tournament::get_standings() const {
       const std::string team_id = side < match.teams.size() ? match.teams[side] : std::string();
       const auto found = position_of.find(team_id);
       if (found == position_of.end()) throw StandingsError(match_id, team_id);
-      standings[found->second].second += points;
+      int& total = standings[found->second].second;
+      // Manual points and the points rule may each be any int (a loaded file).
+      total = static_cast<int>(std::clamp(static_cast<long long>(total) + points,
+                                          static_cast<long long>(std::numeric_limits<int>::min()),
+                                          static_cast<long long>(std::numeric_limits<int>::max())));
     };
     if (match.winner == WINNER_TIE) {
       award(0, tie);
