@@ -33,12 +33,17 @@ TEST(ContentTypes, FollowTheExtensionInAnyLetterCase) {
   for (const auto& [path, type] : cases) EXPECT_EQ(content_type_for(path), type) << path;
 }
 
-TEST(AccessLog, OneLinePerRequestWithControlBytesMadeVisible) {
+httplib::Request get_request(const std::string& from, const std::string& target) {
   httplib::Request request;
-  request.remote_addr = "192.168.1.20";
+  request.remote_addr = from;
   request.method = "GET";
-  request.target = "/team/\x1b[31mred\"quote\\";
+  request.target = target;
   request.version = "HTTP/1.1";
+  return request;
+}
+
+TEST(AccessLog, OneLinePerRequestWithControlBytesMadeVisible) {
+  const httplib::Request request = get_request("192.168.1.20", "/team/\x1b[31mred\"quote\\");
   httplib::Response response;
   response.status = 404;
   response.body = "{\"message\":\"x\"}";
@@ -66,11 +71,7 @@ TEST(AccessLog, EveryLineReachesRedirectedOutputAtOnce) {
   const int file = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   ASSERT_GE(file, 0);
   ::dup2(file, STDOUT_FILENO);
-  httplib::Request request;
-  request.remote_addr = "127.0.0.1";
-  request.method = "GET";
-  request.target = "/match/current";
-  request.version = "HTTP/1.1";
+  const httplib::Request request = get_request("127.0.0.1", "/match/current");
   httplib::Response response;
   response.status = 200;
   for (int line = 0; line < 3; ++line) write_access_log(request, response);
