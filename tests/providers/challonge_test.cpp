@@ -11,6 +11,7 @@
 #include "engine/errors.h"
 #include "import_test_fixture.h"
 #include "providers/network_error.h"
+#include "support/trickling_service.h"
 
 namespace {
 
@@ -472,6 +473,20 @@ TEST(ChallongePoll, UnreachableServiceRaisesTheNetworkErrorWithoutTheKey) {
     EXPECT_EQ(error.message().find("api_key"), std::string::npos) << error.message();
   }
   EXPECT_LT(std::chrono::steady_clock::now() - started, 5s);
+}
+
+TEST(ChallongePoll, AReplyThatTricklesInEndsAtTheDeadlineWithoutTheKey) {
+  TricklingService service("HTTP/1.1 200 OK\r\nContent-Length: 500\r\n\r\n", "[" + std::string(498, ' ') + "]",
+                           100ms);
+  const auto started = std::chrono::steady_clock::now();
+  try {
+    poll_challonge(CODE, KEY, service.base_url(), {2s, 5s, 1s});
+    ADD_FAILURE() << "no failure";
+  } catch (const NetworkError& error) {
+    EXPECT_NE(error.message().find("timed out"), std::string::npos) << error.message();
+    EXPECT_EQ(error.message().find(KEY), std::string::npos) << error.message();
+  }
+  EXPECT_LT(std::chrono::steady_clock::now() - started, 4s);
 }
 
 TEST_F(ChallongeImport, TheKeyAppearsInNoLogLine) {
