@@ -34,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (brackets.is_array()) {
       for (const Json& bracket : brackets) builder.add_bracket(bracket);
     }
-    tournament.load_from_faceit(builder.result());
+    load_from_faceit(tournament, builder.result());
     tournament.get_standings();
     tournament.get_schedule_standings_json();
     tournament.get_current_match_data_json();

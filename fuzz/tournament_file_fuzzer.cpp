@@ -6,6 +6,8 @@
 #include <cstdint>
 
 #include "app/app_errors.h"
+#include "app/tournament_file.h"
+#include "app/tournament_setup.h"
 #include "engine/errors.h"
 #include "engine/tournament.h"
 #include "fuzz_folder.h"
@@ -40,9 +42,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string path = folder.file("tournament.json");
   write_input(path, data, size);
   Tournament tournament;
-  tournament.setup(folder.path());
+  setup(tournament, folder.path());
   try {
-    tournament.load_from(path);
+    load_from(tournament, path);
   } catch (const TournamentFileError&) {
     return 0;
   }

@@ -13,6 +13,7 @@
 #include "providers/replay_plan.h"
 #include "providers/tricode.h"
 #include "providers/url_encoding.h"
+#include "stream/label_writer.h"
 
 namespace {
 
@@ -117,11 +118,11 @@ Json poll_challonge(const std::string& tournament_id, const std::string& api_key
   return result;
 }
 
-bool Tournament::load_from_challonge(const Json& poll_result) {
+bool load_from_challonge(Tournament& tournament, const Json& poll_result, LabelWriter& labels) {
   {
-    auto guard = lock();
-    mapping.clear();
-    clear_everything();
+    auto guard = tournament.lock();
+    tournament.mapping.clear();
+    tournament.clear_everything();
     Logger::root().debug("Loading teams");
     std::vector<Json> matches_list = normalised(poll_result, "matches", normalise_challonge_match);
     const std::vector<Json> participants = normalised(poll_result, "participants", normalise_challonge_participant);
@@ -129,33 +130,33 @@ bool Tournament::load_from_challonge(const Json& poll_result) {
       for (Json& record : matches_list) {
         if (text_of(record, "id").empty()) record["id"] = new_uuid_v4();
       }
-      add_teams(*this, participants);
-      add_matches(*this, matches_list);
-      update_match_history_from_challonge(matches_list);
+      add_teams(tournament, participants);
+      add_matches(tournament, matches_list);
+      update_match_history_from_challonge(tournament, matches_list);
     } catch (const std::exception& error) {
       Logger::root().warning(std::string("Challonge import stopped: ") + error.what());
       return false;
     }
   }
   // Labels only once the store is complete and its lock released.
-  write_to_stream(false);
+  write_to_stream(tournament, labels, false);
   return true;
 }
 
-void Tournament::update_match_history_from_challonge(const std::vector<Json>& matches_list) {
-  auto guard = lock();
-  game_history.clear();
+void update_match_history_from_challonge(Tournament& tournament, const std::vector<Json>& matches_list) {
+  auto guard = tournament.lock();
+  tournament.game_history.clear();
   for (const Json& record : matches_list) {
     if (text_of(record, "state") != "complete") continue;
-    Match& stored = stored_match_of(*this, record);
+    Match& stored = stored_match_of(tournament, record);
     stored.scores = {0, 0};
     const ReplayPlan plan = result_replay(record);
     stored.best_of = plan.best_of;
-    record_replay(*this, plan);
+    record_replay(tournament, plan);
   }
   for (const Json& record : matches_list) {
     if (text_of(record, "state") != "pending") continue;
-    Match& stored = stored_match_of(*this, record);
+    Match& stored = stored_match_of(tournament, record);
     stored.teams.resize(2, PLACEHOLDER_ID);
     if (record.contains("player1_id")) stored.teams[0] = text_of(record, "player1_id");
     if (record.contains("player2_id")) stored.teams[1] = text_of(record, "player2_id");

@@ -44,13 +44,13 @@ void Ui::open_challonge() {
       if (poll.at("matches").size() < 2 || poll.at("participants").size() < 2) {
         throw TournamentProviderFail("load", "challonge", *code);
       }
-      broadcast.load_from_challonge(poll);
+      load_from_challonge(tournament, poll, label_writer_);
     }
     Json& values = config.values();
     values["use_challonge"] = true;
     values["challonge_id"] = *code;
-    force_refresh_ui();
-    write_to_stream_if_enabled();
+    force_refresh_ui();  // logged: a view that cannot be drawn does not undo the load
+    refresh(StaleViews::labels);
     show_error("CHALLONGE_WARNING");
   });
 }
@@ -63,16 +63,16 @@ void Ui::open_faceit() {
       BusyIndicator busy(statusBar(), "Importing the championship from FACEIT…");
       const FaceitPoll poll = poll_faceit(*code, settings_.faceit_api, import_timeouts);
       if (poll.matches.empty() && poll.teams.empty()) throw TournamentProviderFail("load", "faceit", *code);
-      broadcast.load_from_faceit(poll);
+      load_from_faceit(tournament, poll);
     }
     // The store always holds the placeholder team, so only a missing match tells
     // that the championship brought nothing to play.
-    if (broadcast.matches.empty()) throw TournamentProviderFail("load", "faceit", *code);
+    if (tournament.matches.empty()) throw TournamentProviderFail("load", "faceit", *code);
     Json& values = config.values();
     values["use_faceit"] = true;
     values["faceit_id"] = *code;
     values["tournament_provider"] = "faceit";
-    force_refresh_ui();
-    write_to_stream_if_enabled();
+    force_refresh_ui();  // logged: a view that cannot be drawn does not undo the load
+    refresh(StaleViews::labels);
   });
 }

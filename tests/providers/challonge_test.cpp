@@ -73,10 +73,10 @@ class ChallongeImport : public ImportTest {
   }
   // Two of tests/providers/data's replies, served and polled as the service's would be.
   bool load_data(const std::string& matches_file, const std::string& participants_file) {
-    return tournament.load_from_challonge(poll(data(matches_file), data(participants_file)));
+    return load_from_challonge(tournament, poll(data(matches_file), data(participants_file)), label_writer);
   }
   bool load(const Json& matches, const Json& participants = two_participants()) {
-    return tournament.load_from_challonge(Json{{"matches", matches}, {"participants", participants}});
+    return load_from_challonge(tournament, Json{{"matches", matches}, {"participants", participants}}, label_writer);
   }
   // What the previous tournament held, which every import must replace.
   void hold_a_previous_tournament() {
@@ -385,7 +385,7 @@ TEST_F(ChallongeImport, MalformedEntriesReachTheCallerAfterTheStoreIsCleared) {
       Json{{"participants", Json::array()}}};
   for (const Json& poll_result : poll_results) {
     hold_a_previous_tournament();
-    EXPECT_THROW(tournament.load_from_challonge(poll_result), RecordFormatError) << poll_result.dump();
+    EXPECT_THROW(load_from_challonge(tournament, poll_result, label_writer), RecordFormatError) << poll_result.dump();
     EXPECT_EQ(team_ids(tournament), (std::vector<std::string>{"666"}));
     EXPECT_TRUE(tournament.schedule.empty());
     EXPECT_TRUE(tournament.game_history.empty());
@@ -397,7 +397,7 @@ TEST(ChallongeHistory, PendingMatchesTakeTheirNamedPlayers) {
   Match pending("7");
   pending.teams = {"666", "666"};
   tournament.add_match(pending);
-  tournament.update_match_history_from_challonge({Json{{"id", "7"}, {"state", "pending"}, {"player1_id", "1"},
+  update_match_history_from_challonge(tournament, {Json{{"id", "7"}, {"state", "pending"}, {"player1_id", "1"},
                                                        {"player2_id", "666"}}});
   EXPECT_EQ(tournament.matches.at("7").teams, (std::vector<std::string>{"1", "666"}));
 }
@@ -508,8 +508,8 @@ class ChallongeRecordedReplies : public ChallongeImport {
     }
   }
   bool load_recorded(const std::string& stem) {
-    return tournament.load_from_challonge(
-        poll(fixture(stem + "-matches.json"), fixture(stem + "-participants.json")));
+    return load_from_challonge(tournament, 
+        poll(fixture(stem + "-matches.json"), fixture(stem + "-participants.json")), label_writer);
   }
 };
 

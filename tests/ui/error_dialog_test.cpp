@@ -216,8 +216,8 @@ TEST_F(ErrorReporting, GuardedCommandsReceiveTheirArgumentsAndSurviveAnyThrownVa
 
 TEST_F(ErrorReporting, AWindowCommandThatFailsIsReportedByTheWindowsGuard) {
   Ui& window = open_window();
-  broadcast_.pts_config.erase("win");
-  broadcast_.default_pts_config.erase("win");
+  tournament_.pts_config.erase("win");
+  tournament_.default_pts_config.erase("win");
 
   window.set_config_ui();  // guarded
 
