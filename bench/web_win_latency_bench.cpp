@@ -76,7 +76,7 @@ void BM_WinVisibleInCurrentMatch(benchmark::State& state) {
     const double seconds = std::chrono::duration<double>(end - start).count();
     state.SetIterationTime(seconds);
     latencies.push_back(seconds * 1000);
-    QMetaObject::invokeMethod(&window, [&window] { window.undo(); }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(&window, [&window] { window.undo_last_game(); }, Qt::BlockingQueuedConnection);
   }
   state.counters["p50_ms"] = percentile(latencies, 0.5);
   state.counters["p90_ms"] = percentile(latencies, 0.9);

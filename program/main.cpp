@@ -5,6 +5,7 @@
 #include <iostream>
 #include <string>
 
+#include "app/command_line.h"
 #include "app/control_state.h"
 #include "app/recovery_start.h"
 #include "app/recovery_writer.h"
@@ -62,7 +63,7 @@ int run(int argc, char** argv) {
   QuitSignals quit_signals([&window] { window.exit_app(); });
 
   WebServerThread thread(*core.tournament, control_state, registry, core.folders.resource_folder,
-                         listen_address_from_environment());
+                         listen_address_from_environment(), core.settings.web_allowed_hosts);
   connect_web_commands(thread, window, window, registry, control_state);
   std::string bind_error;
   if (thread.bind(&bind_error)) {
@@ -83,6 +84,11 @@ int run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Answered before any Qt application exists, so they need no display.
+  if (const auto answer = command_line_answer(arguments_of(argc, argv))) {
+    std::cout << *answer;
+    return 0;
+  }
   try {
     return run(argc, argv);
   } catch (const std::exception& error) {
