@@ -31,3 +31,9 @@ std::string Config::path() const { return join_path(data_folder_, "config.cfg");
 void save_config(const Config& config_to_save) {
   write_file_atomically(config_to_save.path(), to_json_text(as_written(config_to_save)));
 }
+
+std::optional<std::string> Config::open_file() const {
+  const auto openfile = values_.find("openfile");
+  if (openfile == values_.end() || !openfile->is_string() || openfile->get<std::string>().empty()) return std::nullopt;
+  return openfile->get<std::string>();
+}

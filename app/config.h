@@ -16,6 +16,8 @@ class Config {
   const Json& values() const { return values_; }
   const std::string& data_folder() const { return data_folder_; }
   std::string path() const;  // config.cfg in the data folder
+  // "openfile" when it is a non-empty text: the tournament file of the run.
+  std::optional<std::string> open_file() const;
 
   // What config.cfg held under "challonge_api_key" when it was read (absent:
   // nullopt). save_config writes this back instead of a key that came from the

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 
 // Which result commands may run now, as ResultsDesk answers it.
 struct CommandsAllowed {
@@ -9,8 +10,8 @@ struct CommandsAllowed {
   bool undo = false;
 };
 
-// The part of the window's state that the web controller may read: the side swap
-// and whether four buttons are enabled. Only the GUI thread writes it (the swap
+// The part of the window's state that the web controller may read: the side swap,
+// whether four buttons are enabled and which tournament they belong to. Only the GUI thread writes it (the swap
 // through ResultsDesk, the buttons whenever the widgets change); server threads
 // read it and never touch a widget.
 struct ControlState {
@@ -19,6 +20,11 @@ struct ControlState {
   std::atomic<bool> team2_win_enabled{false};
   std::atomic<bool> swap_enabled{false};
   std::atomic<bool> undo_enabled{false};
+  // Which tournament the flags above describe: advanced (by ResultsDesk) once a
+  // replacing tournament's flags are published. A route reads it before the
+  // flags and sends it with its command, so a command carrying the current
+  // generation was checked against the open tournament.
+  std::atomic<std::uint64_t> tournament_generation{0};
 
   // For stand-ins without widgets: the four buttons as `allowed` sets them.
   void publish(const CommandsAllowed& allowed) {

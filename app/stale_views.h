@@ -3,7 +3,9 @@
 // What a command changed, as the views that now show old data. The window
 // refreshes exactly these, in one place; the label flags say whether the stream
 // labels must be rewritten before the command counts as done (labels_now) or
-// only when automatic writing is on (labels).
+// only when automatic writing is on (labels). Every change to the tournament's
+// data shows in one of the view flags, so the refresh also knows when the
+// recovery file is stale.
 enum class StaleViews : unsigned {
   none = 0,
   teams = 1u << 0,          // team list and team choices
@@ -14,6 +16,7 @@ enum class StaleViews : unsigned {
   settings = 1u << 5,       // tournament settings panel
   labels = 1u << 6,         // stream labels, when automatic writing is on
   labels_now = 1u << 7,     // stream labels, written at once
+  replaced = 1u << 8,       // another tournament took the open one's place (New, Open, import, load)
   window = teams | matches | schedule | standings | current_match | settings,
 };
 
@@ -23,4 +26,10 @@ constexpr StaleViews operator|(StaleViews a, StaleViews b) {
 
 constexpr bool includes(StaleViews set, StaleViews part) {
   return (static_cast<unsigned>(set) & static_cast<unsigned>(part)) != 0;
+}
+
+// True when the tournament's data changed (not only the side swap or the labels).
+constexpr bool changes_tournament(StaleViews set) {
+  return includes(set, StaleViews::teams | StaleViews::matches | StaleViews::schedule | StaleViews::standings |
+                           StaleViews::settings | StaleViews::replaced);
 }

@@ -4,7 +4,6 @@
 #include "app/provider_key.h"
 #include "app/tournament_setup.h"
 
-#include <csignal>
 #include <iostream>
 
 void open_log(const std::string& data_folder, const Logger& logger) {
@@ -38,5 +37,3 @@ CoreObjects start_core(const FolderInputs& inputs) {
   for (const std::string& warning : key.warnings) core.logger.warning(warning);
   return core;
 }
-
-void restore_default_interrupt() { std::signal(SIGINT, SIG_DFL); }

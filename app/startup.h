@@ -33,6 +33,3 @@ std::unique_ptr<Tournament> create_tournament(const std::string& data_folder);
 // provider key. Throws StartupError (or a file error) when the program cannot
 // start; the message says why.
 CoreObjects start_core(const FolderInputs& inputs);
-
-// An interrupt from the terminal ends the process at once, saving nothing.
-void restore_default_interrupt();

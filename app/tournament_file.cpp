@@ -13,7 +13,7 @@ bool ends_with(const std::string& text, const std::string& suffix) {
   return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
-// Caller holds the store lock.
+// Caller holds the store lock (or a copy of the fields).
 Json file_object(const TournamentFields& fields, bool savestate) {
   Json teams = Json::array();
   for (const auto& [id, team] : fields.teams) {
@@ -51,12 +51,16 @@ Json read_file_json(const std::string& filename) {
 
 }  // namespace
 
+std::string tournament_file_text(const TournamentFields& fields, bool savestate) {
+  return to_json_text(file_object(fields, savestate));
+}
+
 std::string save_to(const Tournament& tournament, const std::string& filename, bool savestate) {
   const std::string name = ends_with(filename, ".json") ? filename : filename + ".json";
   std::string text;
   {
     auto guard = tournament.lock();
-    text = to_json_text(file_object(tournament, savestate));
+    text = tournament_file_text(tournament, savestate);
   }
   write_file_atomically(name, text);
   return name;

@@ -53,7 +53,7 @@ void BM_WinVisibleInCurrentMatch(benchmark::State& state) {
   address.host = "127.0.0.1";
   address.port = 0;
   WebServerThread server(tournament, control, registry, ZENTREL_SOURCE_DIR, address);
-  connect_web_commands(server, window, window, registry);
+  connect_web_commands(server, window, window, registry, control);
   std::string error;
   if (!server.bind(&error)) {
     state.SkipWithError(error.c_str());

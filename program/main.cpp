@@ -7,10 +7,13 @@
 
 #include "app/command_line.h"
 #include "app/control_state.h"
+#include "app/recovery_start.h"
+#include "app/recovery_writer.h"
 #include "app/request_registry.h"
 #include "app/results_desk.h"
 #include "app/startup.h"
 #include "engine/errors.h"
+#include "program/quit_signals.h"
 #include "stream/label_writer.h"
 #include "ui/dialogs.h"
 #include "ui/ui.h"
@@ -33,21 +36,35 @@ int run(int argc, char** argv) {
   QApplication::setStyle("fusion");
   QApplication application(argc, argv);
 
+  // Before the window loads anything: a marker left behind means the last run was
+  // cut short, and its recovery file may hold results no file has.
+  const RecoveryFolder recovery_folder = RecoveryFolder::in(core.folders.data_folder);
+  RunMarker run_marker(recovery_folder);
+  const StartRecovery recovery = recover_last_run(*core.tournament, recovery_folder, run_marker.last_run_cut_short(),
+                                                  core.config.open_file());
+
   ControlState control_state;
   RequestRegistry registry;
   LabelWriter label_writer;
-  ResultsDesk desk(*core.tournament, control_state);
+  RecoveryWriter recovery_writer(core.folders.data_folder);
+  ResultsDesk desk(*core.tournament, control_state, &recovery_writer);
   QtDialogs screen_dialogs;
   HeadlessDialogs headless_dialogs;
   const bool headless = QGuiApplication::platformName() == "offscreen";
   Dialogs& dialogs = headless ? static_cast<Dialogs&>(headless_dialogs) : screen_dialogs;
   Ui window(core.config, *core.tournament, core.settings, core.folders.resource_folder, control_state, registry,
             dialogs, desk, label_writer);
-  window.setup();
+  window.setup(recovery);
+  const auto clean_end = [&recovery_writer, &run_marker] {
+    recovery_writer.wait_until_written();
+    run_marker.end_cleanly();
+  };
+  window.set_clean_end(clean_end);
+  QuitSignals quit_signals([&window] { window.exit_app(); });
 
   WebServerThread thread(*core.tournament, control_state, registry, core.folders.resource_folder,
                          listen_address_from_environment(), core.settings.web_allowed_hosts);
-  connect_web_commands(thread, window, window, registry);
+  connect_web_commands(thread, window, window, registry, control_state);
   std::string bind_error;
   if (thread.bind(&bind_error)) {
     thread.start();
@@ -56,9 +73,11 @@ int run(int argc, char** argv) {
     window.show_error("EXCEPTION", &error);
   }
 
-  restore_default_interrupt();
   const int status = application.exec();
+  // The window was closed: end as Exit does.
   thread.stop();
+  window.wait_for_label_passes();
+  clean_end();
   return status;
 }
 

@@ -17,8 +17,9 @@ void QtDialogs::warning(QWidget* parent, const QString& title, const QString& te
   QMessageBox::warning(parent, title, text);
 }
 
-QString QtDialogs::open_file_name(QWidget* parent, const QString& caption, const QString& filter) {
-  return QFileDialog::getOpenFileName(parent, caption, QString(), filter);
+QString QtDialogs::open_file_name(QWidget* parent, const QString& caption, const QString& filter,
+                                  const QString& folder) {
+  return QFileDialog::getOpenFileName(parent, caption, folder, filter);
 }
 
 QString QtDialogs::save_file_name(QWidget* parent, const QString& caption, const QString& filter) {

@@ -17,8 +17,10 @@ class Dialogs {
   virtual void critical(const QString& title, const QString& text) = 0;
   // A modal warning box over `parent`.
   virtual void warning(QWidget* parent, const QString& title, const QString& text) = 0;
-  // An existing file to open; empty when cancelled. The dialog starts in its default folder.
-  virtual QString open_file_name(QWidget* parent, const QString& caption, const QString& filter) = 0;
+  // An existing file to open; empty when cancelled. The dialog starts in `folder`
+  // (empty: its default folder).
+  virtual QString open_file_name(QWidget* parent, const QString& caption, const QString& filter,
+                                 const QString& folder) = 0;
   // A file name to save to; empty when cancelled.
   virtual QString save_file_name(QWidget* parent, const QString& caption, const QString& filter) = 0;
   // The same, with the dialog opened at `start_path`: a folder, or a file name it proposes.
@@ -35,7 +37,8 @@ class QtDialogs : public Dialogs {
  public:
   void critical(const QString& title, const QString& text) override;
   void warning(QWidget* parent, const QString& title, const QString& text) override;
-  QString open_file_name(QWidget* parent, const QString& caption, const QString& filter) override;
+  QString open_file_name(QWidget* parent, const QString& caption, const QString& filter,
+                         const QString& folder) override;
   QString save_file_name(QWidget* parent, const QString& caption, const QString& filter) override;
   QString save_file_name_at(QWidget* parent, const QString& caption, const QString& start_path,
                             const QString& filter) override;

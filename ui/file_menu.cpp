@@ -2,6 +2,7 @@
 
 #include "app/config.h"
 #include "app/install_settings.h"
+#include "app/recovery_files.h"
 #include "app/tournament_file.h"
 #include "engine/tournament.h"
 #include "ui/dialogs.h"
@@ -24,25 +25,35 @@ const char kDefaultTournamentFile[] = "tournament-config.json";
 void Ui::new_tournament() {
   logged("new", [this] {
     tournament.clear_everything();
-    refresh(StaleViews::window);
+    refresh(StaleViews::window | StaleViews::replaced);
+  });
+}
+
+void Ui::open_file() {
+  guarded([this] { open_chosen_file(QString()); });
+}
+
+// The kept copies of replaced tournaments are ordinary tournament files: opened
+// as Open opens any other.
+void Ui::recover_file() {
+  guarded([this] {
+    open_chosen_file(QString::fromStdString(RecoveryFolder::in(config.data_folder()).folder));
   });
 }
 
 // load_from replaces the tournament whole or not at all, so a broken file leaves
 // both the tournament and the configuration as they were.
-void Ui::open_file() {
-  guarded([this] {
-    const QString path = dialogs_.open_file_name(this, "Select a tournament file", kTournamentFilter);
-    if (path.isEmpty()) return;
-    load_from(tournament, path.toStdString());
-    Json& values = config.values();
-    values["openfile"] = path.toStdString();
-    values["use_challonge"] = false;
-    values["challonge_id"] = false;
-    save_config(config);
-    force_refresh_ui();  // logged: a view that cannot be drawn does not undo the load
-    refresh(StaleViews::labels);
-  });
+void Ui::open_chosen_file(const QString& folder) {
+  const QString path = dialogs_.open_file_name(this, "Select a tournament file", kTournamentFilter, folder);
+  if (path.isEmpty()) return;
+  load_from(tournament, path.toStdString());
+  Json& values = config.values();
+  values["openfile"] = path.toStdString();
+  values["use_challonge"] = false;
+  values["challonge_id"] = false;
+  save_config(config);
+  force_refresh_ui();  // logged: a view that cannot be drawn does not undo the load
+  refresh(StaleViews::replaced | StaleViews::labels);
 }
 
 void Ui::save_file() {
@@ -54,10 +65,7 @@ void Ui::save_state() {
 }
 
 void Ui::save_to_configured_file(bool savestate) {
-  const Json& values = config.values();
-  const auto openfile = values.find("openfile");
-  const bool names_file = openfile != values.end() && openfile->is_string() && !openfile->get<std::string>().empty();
-  save_to(tournament, names_file ? openfile->get<std::string>() : kDefaultTournamentFile, savestate);
+  save_to(tournament, config.open_file().value_or(kDefaultTournamentFile), savestate);
 }
 
 void Ui::save_as() {
@@ -79,9 +87,11 @@ void Ui::save_as_file(bool savestate) {
 }
 
 // Ends the process at once: nothing is saved or asked. Running label passes are
-// let finish first so no label file is left half replaced.
+// let finish first so no label file is left half replaced, and the clean end
+// main set (the recovery file made current, the run marker removed) runs then.
 void Ui::exit_app() {
   wait_for_label_passes();
+  if (clean_end_) clean_end_();
   std::fflush(nullptr);
   std::_Exit(0);
 }

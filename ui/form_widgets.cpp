@@ -38,6 +38,7 @@ FormWidgets FormWidgets::find_in(QObject* root) {
   ZENTREL_REQUIRE(actionOpen);
   ZENTREL_REQUIRE(actionOpenFromChallonge);
   ZENTREL_REQUIRE(actionOpenfromFACEIT);
+  ZENTREL_REQUIRE(actionRecover);
   ZENTREL_REQUIRE(actionSave);
   ZENTREL_REQUIRE(actionSaveAs);
   ZENTREL_REQUIRE(actionSaveAsState);

@@ -22,6 +22,7 @@ struct FormWidgets {
   QAction* actionOpen = nullptr;
   QAction* actionOpenFromChallonge = nullptr;
   QAction* actionOpenfromFACEIT = nullptr;
+  QAction* actionRecover = nullptr;
   QAction* actionSave = nullptr;
   QAction* actionSaveAs = nullptr;
   QAction* actionSaveAsState = nullptr;

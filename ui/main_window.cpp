@@ -171,8 +171,9 @@ bool Ui::swapstate() const { return desk_.swapped(); }
 
 // ---- set-up ----
 
-void Ui::setup() {
-  guarded([this] {
+void Ui::setup(const StartRecovery& recovery) {
+  guarded([this, &recovery] {
+    if (recovery.outcome == StartRecovery::Outcome::recovered) return;  // main loaded the recovery file
     const Json* openfile = config.values().contains("openfile") ? &config.values()["openfile"] : nullptr;
     if (openfile && names_regular_file(*openfile)) {
       load_from(tournament, openfile->get<std::string>());
@@ -206,11 +207,29 @@ void Ui::setup() {
   form.team2_final_score_field->setEnabled(false);
   connect_add_panel_fields();
   show_web_controller_link();
+  report_recovery(recovery);
+  // The loaded tournament is the run's first: recorded like any other load.
+  logged("setup", [this] { desk_.record_change(StaleViews::replaced, config.open_file().value_or("")); });
+}
+
+void Ui::report_recovery(const StartRecovery& recovery) {
+  switch (recovery.outcome) {
+    case StartRecovery::Outcome::recovered:
+      statusBar()->showMessage("Recovered the results of the last run; Save State keeps them");
+      break;
+    case StartRecovery::Outcome::unreadable:
+      statusBar()->showMessage(QString::fromStdString("The results of the last run could not be recovered: " +
+                                                      recovery.reason));
+      break;
+    case StartRecovery::Outcome::none:
+      break;
+  }
 }
 
 void Ui::connect_menu_actions() {
   const std::pair<QAction*, void (Ui::*)()> actions[] = {
       {form.actionNew, &Ui::new_tournament},     {form.actionOpen, &Ui::open_file},
+      {form.actionRecover, &Ui::recover_file},
       {form.actionOpenFromChallonge, &Ui::open_challonge}, {form.actionOpenfromFACEIT, &Ui::open_faceit},
       {form.actionSave, &Ui::save_file},         {form.actionSaveAs, &Ui::save_as},
       {form.actionSaveAsState, &Ui::save_as_state}, {form.actionSaveState, &Ui::save_state},
@@ -436,13 +455,26 @@ void Ui::set_config_ui() {
   });
 }
 
+// Only redraws: nothing changed, so nothing is recorded.
 void Ui::force_refresh_ui() {
-  logged("force_refresh_ui", [this] { refresh(StaleViews::window); });
+  logged("force_refresh_ui", [this] { refresh_views(StaleViews::window); });
 }
 
 // The one refresh: every command says what it changed and this brings exactly
-// those views up to date, always in the same order.
+// those views up to date, always in the same order, then has the results desk
+// record the change (generation, recovery file). The change is recorded even
+// when a view cannot be drawn: the tournament changed all the same.
 void Ui::refresh(StaleViews stale) {
+  try {
+    refresh_views(stale);
+  } catch (...) {
+    desk_.record_change(stale, config.open_file().value_or(""));
+    throw;
+  }
+  desk_.record_change(stale, config.open_file().value_or(""));
+}
+
+void Ui::refresh_views(StaleViews stale) {
   if (includes(stale, StaleViews::teams)) populate_teams();
   if (includes(stale, StaleViews::matches)) populate_matches();
   if (includes(stale, StaleViews::schedule)) update_schedule();

@@ -50,7 +50,7 @@ void Ui::open_challonge() {
     values["use_challonge"] = true;
     values["challonge_id"] = *code;
     force_refresh_ui();  // logged: a view that cannot be drawn does not undo the load
-    refresh(StaleViews::labels);
+    refresh(StaleViews::replaced | StaleViews::labels);
     show_error("CHALLONGE_WARNING");
   });
 }
@@ -73,6 +73,6 @@ void Ui::open_faceit() {
     values["faceit_id"] = *code;
     values["tournament_provider"] = "faceit";
     force_refresh_ui();  // logged: a view that cannot be drawn does not undo the load
-    refresh(StaleViews::labels);
+    refresh(StaleViews::replaced | StaleViews::labels);
   });
 }

@@ -27,7 +27,8 @@ void Ui::edit_tournament_config() {
     }
     set_filename_marker(form.edit_tbd_team_icon_current_icon, std::nullopt);
     tournament.edit_team(placeholder);
-    force_refresh_ui();
+    // Logged as the window refresh it is: a view that cannot be drawn undoes nothing.
+    logged("force_refresh_ui", [this] { refresh(StaleViews::window); });
   });
 }
 

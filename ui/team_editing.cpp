@@ -81,7 +81,8 @@ void Ui::add_tbd_icon() { set_team_icon(form.edit_tbd_team_icon_current_icon); }
 void Ui::set_team_icon(QLabel* label) {
   guarded([this, label] {
     const QString path = dialogs_.open_file_name(
-        this, "Select a team icon", "Image Files (*.png *.jpg *.gif *.mp4 *.mov *.avi *.mkv);;All Files (*)");
+        this, "Select a team icon", "Image Files (*.png *.jpg *.gif *.mp4 *.mov *.avi *.mkv);;All Files (*)",
+        QString());
     if (path.isEmpty()) return;
     set_filename_marker(label, path);
     label->setText(base_name(path));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/recovery_start.h"
 #include "app/stale_views.h"
 #include "app/web_command_handler.h"
 #include "providers/http_client.h"
@@ -78,7 +79,10 @@ class Ui : public QMainWindow, public WebCommandHandler {
   bool swapstate() const;
 
   // ---- set-up and refresh (main_window.cpp) ----
-  void setup();  // guarded, step by step: a failed step is reported and the next runs
+  // Guarded, step by step: a failed step is reported and the next runs. After a
+  // recovered start (main loaded the recovery file) the configured file is not
+  // loaded; the status bar says what happened to the recovery.
+  void setup(const StartRecovery& recovery = {});
   void populate_teams();
   void add_team_to_ui(const Team& team, bool selectable = true);
   void populate_matches();
@@ -93,6 +97,8 @@ class Ui : public QMainWindow, public WebCommandHandler {
   // Brings the views in `stale` up to date, in one fixed order, and writes the
   // stream labels when they are stale. Not guarded: the command around it is.
   void refresh(StaleViews stale);
+  // What exit_app runs after the label passes and before the process ends.
+  void set_clean_end(std::function<void()> clean_end) { clean_end_ = std::move(clean_end); }
   // The machine's address on the local network; "127.0.0.1" on any failure.
   static std::string get_ip();
 
@@ -136,6 +142,7 @@ class Ui : public QMainWindow, public WebCommandHandler {
   // settings_panels.cpp, update_check.cpp) ----
   void new_tournament();  // the File menu's "New" (`new` is a C++ keyword); logged
   void open_file();       // guarded
+  void recover_file();    // guarded; Open, starting in the recovery folder
   void open_challonge();  // guarded
   void open_faceit();     // guarded
   void save_file();       // guarded
@@ -171,6 +178,8 @@ class Ui : public QMainWindow, public WebCommandHandler {
   void show_web_controller_link();
   void watch_published_buttons();
   void write_to_stream_now();
+  void refresh_views(StaleViews stale);
+  void report_recovery(const StartRecovery& recovery);
   // The shared tail of both delete flows: unticks the confirmation, turns the
   // delete button off and takes `row` out of `list`.
   void take_confirmed_row(QListWidget* list, int row, QCheckBox* confirmation, QPushButton* delete_button);
@@ -178,6 +187,8 @@ class Ui : public QMainWindow, public WebCommandHandler {
   void follow_confirmation(const std::string& command_name, QCheckBox* confirmation, QPushButton* delete_button);
   void save_to_configured_file(bool savestate);
   void save_as_file(bool savestate);
+  // Asks for a tournament file (the dialog starting in `folder`) and opens it.
+  void open_chosen_file(const QString& folder);
 
   const InstallSettings& settings_;
   std::string resource_folder_;
@@ -187,5 +198,6 @@ class Ui : public QMainWindow, public WebCommandHandler {
   ResultsDesk& desk_;
   LabelWriter& label_writer_;
   ErrorDialog error_dialog_;
+  std::function<void()> clean_end_;
   LabelPassRunner label_passes_;  // last member: destroyed (joined) first
 };

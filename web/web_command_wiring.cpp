@@ -3,28 +3,56 @@
 #include <QObject>
 #include <QString>
 
+#include <string>
+
+#include "app/control_state.h"
+#include "app/logger.h"
 #include "app/request_registry.h"
 #include "app/web_command_handler.h"
 #include "web/web_server_thread.h"
 
+namespace {
+
+// A command checked against a tournament that was replaced before it arrived
+// must not touch the new one.
+bool still_current(const ControlState& control, quint64 generation, const char* command) {
+  if (control.tournament_generation.load() == generation) return true;
+  Logger::main().warning(std::string("Dropped the web command ") + command +
+                         ": the tournament it was checked against was replaced.");
+  return false;
+}
+
+}  // namespace
+
 void connect_web_commands(WebServerThread& thread, QObject& gui_context, WebCommandHandler& handler,
-                          RequestRegistry& registry) {
+                          RequestRegistry& registry, const ControlState& control) {
   WebCommandHandler* target = &handler;
   RequestRegistry* pending = &registry;
-  const auto bracketed = [target, pending](void (WebCommandHandler::*command)()) {
-    return [target, pending, command](const QString& request_id) {
-      pending->from_api([target, command] { (target->*command)(); })(request_id.toStdString());
+  const ControlState* state = &control;
+  const auto checked = [target, state](void (WebCommandHandler::*command)(), const char* name) {
+    return [target, state, command, name](quint64 generation) {
+      if (still_current(*state, generation, name)) (target->*command)();
     };
   };
-  QObject::connect(&thread, &WebServerThread::web_update_ui, &gui_context, [target] { target->force_refresh_ui(); });
+  const auto bracketed = [target, pending, state](void (WebCommandHandler::*command)(), const char* name) {
+    return [target, pending, state, command, name](const QString& request_id, quint64 generation) {
+      pending->from_api([target, state, command, name, generation] {
+        if (still_current(*state, generation, name)) (target->*command)();
+      })(request_id.toStdString());
+    };
+  };
+  QObject::connect(&thread, &WebServerThread::web_update_ui, &gui_context,
+                   checked(&WebCommandHandler::force_refresh_ui, "update_ui"));
   QObject::connect(&thread, &WebServerThread::web_undo, &gui_context,
-                   [target](const QString&) { target->undo_last_game(); });
+                   [check = checked(&WebCommandHandler::undo_last_game, "undo")](const QString&, quint64 generation) {
+                     check(generation);
+                   });
   QObject::connect(&thread, &WebServerThread::web_team1_win, &gui_context,
-                   bracketed(&WebCommandHandler::on_team1win_click));
+                   bracketed(&WebCommandHandler::on_team1win_click, "team1_win"));
   QObject::connect(&thread, &WebServerThread::web_team2_win, &gui_context,
-                   bracketed(&WebCommandHandler::on_team2win_click));
+                   bracketed(&WebCommandHandler::on_team2win_click, "team2_win"));
   QObject::connect(&thread, &WebServerThread::web_swap_sides, &gui_context,
-                   bracketed(&WebCommandHandler::swap_red_blue));
+                   bracketed(&WebCommandHandler::swap_red_blue, "swap_sides"));
   QObject::connect(&thread, &WebServerThread::web_refresh_stream, &gui_context,
-                   [target] { target->force_refresh_stream(); });
+                   checked(&WebCommandHandler::force_refresh_stream, "refresh_stream"));
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+struct ControlState;
 class QObject;
 class RequestRegistry;
 class WebCommandHandler;
@@ -13,5 +14,9 @@ class WebServerThread;
 // from_api bracket here removes them once the handler has returned, so a read
 // that waits for pending commands sees their result, and "/sideswap" answers
 // with the new sides instead of waiting its full 2 seconds.
+//
+// A command whose tournament generation is no longer `control`'s (New, Open, an
+// import or a load came between its check and its turn) is dropped here with a
+// WARNING naming it; a dropped win or swap is still finished in the registry.
 void connect_web_commands(WebServerThread& thread, QObject& gui_context, WebCommandHandler& handler,
-                          RequestRegistry& registry);
+                          RequestRegistry& registry, const ControlState& control);

@@ -193,17 +193,18 @@ void WebRoutes::web_home(const httplib::Request& request, const std::string&, ht
 
 // ---- commands ----
 
-void WebRoutes::emit_win(bool button_enabled, int side, httplib::Response& response) const {
+void WebRoutes::emit_win(const std::atomic<bool>& button_enabled, int side, httplib::Response& response) const {
+  const quint64 generation = control_.tournament_generation.load();
   if (!button_enabled) throw CommandRefused{};
   const std::string request_id = new_uuid_v4();
   // Pending from now on, so a read sent right after this reply waits for the game.
   registry_.request_started(request_id);
   if (side == 0) {
-    emit signals_.web_team1_win(QString::fromStdString(request_id));
+    emit signals_.web_team1_win(QString::fromStdString(request_id), generation);
   } else {
-    emit signals_.web_team2_win(QString::fromStdString(request_id));
+    emit signals_.web_team2_win(QString::fromStdString(request_id), generation);
   }
-  emit signals_.web_update_ui();
+  emit signals_.web_update_ui(generation);
   send_json(response, Json::object());
 }
 
@@ -224,14 +225,15 @@ void WebRoutes::web_win_red(const httplib::Request&, const std::string&, httplib
 }
 
 void WebRoutes::web_sideswap(const httplib::Request&, const std::string&, httplib::Response& response) const {
+  const quint64 generation = control_.tournament_generation.load();
   if (!control_.swap_enabled) throw CommandRefused{};
   const std::string request_id = new_uuid_v4();
   // The GUI side finishes this id once the swap is applied, so the answer below
   // shows the new sides. Finishing it here too keeps a swap that never arrives
   // from making every later read wait.
   registry_.request_started(request_id);
-  emit signals_.web_swap_sides(QString::fromStdString(request_id));
-  emit signals_.web_update_ui();
+  emit signals_.web_swap_sides(QString::fromStdString(request_id), generation);
+  emit signals_.web_update_ui(generation);
   registry_.wait_for_outstanding_requests();
   registry_.request_finished(request_id);
   Json body = Json::object();
@@ -240,14 +242,15 @@ void WebRoutes::web_sideswap(const httplib::Request&, const std::string&, httpli
 }
 
 void WebRoutes::web_undo(const httplib::Request&, const std::string&, httplib::Response& response) const {
+  const quint64 generation = control_.tournament_generation.load();
   if (!control_.undo_enabled) throw CommandRefused{};
-  emit signals_.web_undo(QString::fromStdString(new_uuid_v4()));
-  emit signals_.web_update_ui();
+  emit signals_.web_undo(QString::fromStdString(new_uuid_v4()), generation);
+  emit signals_.web_update_ui(generation);
   send_json(response, Json::object());
 }
 
 void WebRoutes::force_refresh(const httplib::Request&, const std::string&, httplib::Response& response) const {
-  emit signals_.web_refresh_stream();
+  emit signals_.web_refresh_stream(control_.tournament_generation.load());
   send_json(response, Json::object());
 }
 

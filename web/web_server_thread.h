@@ -4,6 +4,7 @@
 #include <string>
 
 #include <QString>
+#include <QtGlobal>
 #include <QThread>
 
 #include "web/listen_address.h"
@@ -24,7 +25,8 @@ class WebRoutes;
 // connect_web_commands() (web/web_command_wiring.h) makes the six connections.
 // Start-up then binds (on the GUI thread, so a taken port can be reported) and
 // starts the thread. The window keeps ControlState (swap state, four button
-// states) up to date.
+// states, tournament generation) up to date. Every signal carries the tournament
+// generation its route read before checking anything.
 class WebServerThread : public QThread {
   Q_OBJECT
 
@@ -50,12 +52,12 @@ class WebServerThread : public QThread {
   void stop();
 
  signals:
-  void web_update_ui();
-  void web_undo(QString request_id);
-  void web_team1_win(QString request_id);
-  void web_team2_win(QString request_id);
-  void web_swap_sides(QString request_id);
-  void web_refresh_stream();
+  void web_update_ui(quint64 generation);
+  void web_undo(QString request_id, quint64 generation);
+  void web_team1_win(QString request_id, quint64 generation);
+  void web_team2_win(QString request_id, quint64 generation);
+  void web_swap_sides(QString request_id, quint64 generation);
+  void web_refresh_stream(quint64 generation);
 
  protected:
   void run() override;

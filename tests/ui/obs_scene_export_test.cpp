@@ -27,8 +27,8 @@ TEST_F(ObsSceneExport, FileMenuEntryWritesTheCollectionChosenInTheSaveDialog) {
   add_match(add_team("Night Owls", "OWL"), add_team("Larks", "LRK"), 3);
   Ui& window = open_window();
   EXPECT_EQ(file_menu_entries(window),
-            (QStringList{"actionNew", "actionOpen", "actionOpenFromChallonge", "actionOpenfromFACEIT", "-",
-                         "actionSave", "actionSaveState", "actionSaveAs", "actionSaveAsState", "-",
+            (QStringList{"actionNew", "actionOpen", "actionOpenFromChallonge", "actionOpenfromFACEIT",
+                         "actionRecover", "-", "actionSave", "actionSaveState", "actionSaveAs", "actionSaveAsState", "-",
                          "actionExportObsSceneCollection", "-", "actionExit"}));
   EXPECT_EQ(window.form.actionExportObsSceneCollection->text().remove('&'), "Export OBS scene collection…");
 

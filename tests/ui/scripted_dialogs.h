@@ -24,6 +24,7 @@ class ScriptedDialogs : public Dialogs {
   };
 
   std::vector<Shown> shown;
+  std::vector<QString> open_folders;  // the folder each open-file dialog started in
   std::deque<QString> file_answers;
   std::deque<std::optional<QString>> text_answers;
   bool desktop_opens_urls = true;
@@ -46,8 +47,10 @@ class ScriptedDialogs : public Dialogs {
     shown.push_back({Kind::Warning, title, text, parent != nullptr, {}});
     if (while_message_open) while_message_open();
   }
-  QString open_file_name(QWidget* parent, const QString& caption, const QString& filter) override {
+  QString open_file_name(QWidget* parent, const QString& caption, const QString& filter,
+                         const QString& folder) override {
     shown.push_back({Kind::OpenFile, caption, filter, parent != nullptr, {}});
+    open_folders.push_back(folder);
     return next_file();
   }
   QString save_file_name(QWidget* parent, const QString& caption, const QString& filter) override {

@@ -3,6 +3,7 @@
 #include "app/config.h"
 #include "app/control_state.h"
 #include "app/install_settings.h"
+#include "app/recovery_writer.h"
 #include "app/request_registry.h"
 #include "app/results_desk.h"
 #include "engine/tournament.h"
@@ -56,7 +57,8 @@ class WindowTest : public ::testing::Test {
   Tournament tournament_;
   ControlState control_state_;
   RequestRegistry registry_;
-  ResultsDesk desk_{tournament_, control_state_};
+  RecoveryWriter recovery_writer_{data_dir_.path().toStdString()};
+  ResultsDesk desk_{tournament_, control_state_, &recovery_writer_};
   LabelWriter label_writer_;
   ScriptedDialogs dialogs_;
   std::unique_ptr<Ui> window_;

@@ -1,4 +1,6 @@
+#include <array>
 #include <chrono>
+#include <fstream>
 #include <future>
 #include <map>
 #include <thread>
@@ -6,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include "web_test_fixture.h"
+
+#include "app/logger.h"
 
 namespace {
 
@@ -255,3 +259,58 @@ TEST_F(CommandRoutesTest, ConcurrentReadersNeverSeeATornOrBrokenReply) {
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<std::string> log_lines(const std::string& path) {
+  std::ifstream file(path);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(file, line);) lines.push_back(line);
+  return lines;
+}
+
+}  // namespace
+
+// Commands checked against one tournament and still queued when another
+// replaced it (an import, Open) must not touch the new one.
+TEST_F(CommandRoutesTest, CommandsQueuedBehindAReplacementAreDroppedAndLogged) {
+  const SampleIds ids = build_sample();
+  record({0});
+  Tournament replacement = tournament;
+  replacement.clear_matches_and_game_history();
+  Match match;
+  match.teams = {ids.charlie, ids.delta};
+  match.best_of = 3;
+  replacement.add_match(match);
+  window.forget_calls();
+
+  const std::string log = resource_folder() + "/zentrel.log";
+  log_file::open(log);
+  // Answered as always, but not delivered yet: the GUI side is busy importing.
+  for (const std::string path : {"/win/team1", "/win/red", "/undo", "/stream/refresh"}) {
+    EXPECT_EQ(http_get(server->port(), path).status, 200) << path;
+  }
+  window.replace_tournament(replacement);
+  deliver_events();
+  log_file::close();
+
+  EXPECT_TRUE(window.wins.empty());
+  EXPECT_EQ(window.undos, 0);
+  EXPECT_EQ(window.stream_refreshes, 0);
+  EXPECT_EQ(window.ui_refreshes, 0);
+  EXPECT_TRUE(tournament.game_history.empty());
+  EXPECT_EQ(tournament.get_current_match().scores, (std::array<int, 2>{0, 0}));
+  EXPECT_TRUE(registry.nothing_pending()) << "a dropped win still leaves the registry";
+  std::vector<std::string> dropped;
+  for (const std::string& line : log_lines(log)) {
+    if (line.find("WARNING - Dropped the web command ") != std::string::npos) dropped.push_back(line);
+  }
+  ASSERT_EQ(dropped.size(), 7u);  // two wins, an undo, three window refreshes, a label refresh
+  EXPECT_NE(dropped[0].find("team1_win"), std::string::npos) << dropped[0];
+
+  // A command checked against the new tournament goes through.
+  EXPECT_EQ(get("/win/team1").status, 200);
+  deliver_events();
+  EXPECT_EQ(window.wins, (std::vector<int>{0}));
+  EXPECT_EQ(tournament.get_current_match().scores, (std::array<int, 2>{1, 0}));
+}

@@ -79,7 +79,11 @@ class ProgramEndToEndTest : public ::testing::Test {
     ASSERT_TRUE(copy_folder(ZENTREL_SOURCE_DIR "/static", folder_.path() + "/static"));
     ASSERT_TRUE(copy_folder(ZENTREL_SOURCE_DIR "/templates", folder_.path() + "/templates"));
     write_tournament();
+    launch();
+  }
 
+  // Starts the copied program and waits until it serves.
+  void launch() {
     port_ = free_port();
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("QT_QPA_PLATFORM", "offscreen");
@@ -160,6 +164,15 @@ class ProgramEndToEndTest : public ::testing::Test {
     }
     EXPECT_EQ(reply->status, 200) << path;
     return Json::parse(reply->body, nullptr, false);
+  }
+
+  std::string data_file(const std::string& name) const { return read_text(data_ + "/" + name); }
+  bool data_file_exists(const std::string& name) const { return QFileInfo::exists(QString::fromStdString(data_ + "/" + name)); }
+  // The games the recovery file holds (-1: none readable yet).
+  int recovered_games() const {
+    const Json state = Json::parse(data_file("recovery/latest.json"), nullptr, false);
+    if (!state.is_object() || !state.contains("game_history")) return -1;
+    return static_cast<int>(state["game_history"].size());
   }
 
   std::string label(const std::string& name) const { return read_text(data_ + "/streamlabels/" + name); }
@@ -245,6 +258,40 @@ TEST_F(ProgramEndToEndTest, RefusedCommandsChangeNothing) {
     EXPECT_EQ(reply->body, "") << path;
   }
   EXPECT_EQ(get_json("/match/current"), done);
+}
+
+// Killed without warning after remote games, the program comes back with them.
+TEST_F(ProgramEndToEndTest, ResultsSurviveAKillAndComeBackAtTheNextStart) {
+  const std::string file_before = data_file("default-tournament.json");
+  ASSERT_EQ(get("/win/team1")->status, 200);
+  ASSERT_EQ(get("/win/team2")->status, 200);
+  ASSERT_TRUE(eventually([&] { return recovered_games() == 2; })) << data_file("recovery/latest.json");
+  process_.kill();
+  ASSERT_TRUE(process_.waitForFinished(10000));
+  EXPECT_TRUE(data_file_exists("recovery/running"));
+
+  launch();
+  const Json current = get_json("/match/current");
+  EXPECT_EQ(current["match"]["id"], "m-first");
+  EXPECT_EQ(current["match"]["scores"], Json::array({1, 1}));
+  EXPECT_EQ(data_file("default-tournament.json"), file_before) << "the configured file stays as it was";
+  const std::string log = data_file("logs/zentrel.log");
+  EXPECT_NE(log.find("INFO - Recovered the results of the last run from "), std::string::npos) << log;
+  EXPECT_NE(log.find("default-tournament.json"), std::string::npos);
+}
+
+TEST_F(ProgramEndToEndTest, TerminationEndsCleanlyWithACurrentRecoveryFile) {
+  ASSERT_EQ(get("/win/team1")->status, 200);
+  process_.terminate();
+  ASSERT_TRUE(process_.waitForFinished(10000));
+  EXPECT_EQ(process_.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(process_.exitCode(), 0);
+  EXPECT_FALSE(data_file_exists("recovery/running"));
+  EXPECT_EQ(recovered_games(), 1);
+
+  // A clean end is no reason to recover: the next start opens the configured file.
+  launch();
+  EXPECT_EQ(get_json("/match/current")["match"]["scores"], Json::array({0, 0}));
 }
 
 TEST_F(ProgramEndToEndTest, TheInstallationsHostNamesAreAllowedAndForeignSitesAreNot) {

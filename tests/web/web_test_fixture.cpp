@@ -32,6 +32,12 @@ void WindowStandIn::undo_last_game() {
   set_button_states();
 }
 
+void WindowStandIn::replace_tournament(const Tournament& other) {
+  tournament_ = other;
+  set_button_states();
+  desk_.record_change(StaleViews::window | StaleViews::replaced, "");
+}
+
 void WebServerTest::SetUp() {
   ASSERT_TRUE(resource_dir_.isValid());
   const QString templates = resource_dir_.path() + "/templates";
@@ -90,7 +96,7 @@ void WebServerTest::start_server() {
   address.host = "127.0.0.1";
   address.port = 0;
   server = std::make_unique<WebServerThread>(tournament, control, registry, resource_folder(), address);
-  connect_web_commands(*server, window, window, registry);
+  connect_web_commands(*server, window, window, registry, control);
   std::string error;
   ASSERT_TRUE(server->bind(&error)) << error;
   server->start();

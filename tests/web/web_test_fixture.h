@@ -24,7 +24,8 @@
 // the window's buttons would. Counts what reached it.
 class WindowStandIn : public QObject, public WebCommandHandler {
  public:
-  WindowStandIn(Tournament& tournament, ControlState& control) : desk_(tournament, control), control_(control) {}
+  WindowStandIn(Tournament& tournament, ControlState& control)
+      : desk_(tournament, control), tournament_(tournament), control_(control) {}
 
   void on_team1win_click() override { team_won(0); }
   void on_team2win_click() override { team_won(1); }
@@ -33,6 +34,9 @@ class WindowStandIn : public QObject, public WebCommandHandler {
   void force_refresh_ui() override { ++ui_refreshes; }
   void force_refresh_stream() override { ++stream_refreshes; }
   void set_button_states() { control_.publish(desk_.allowed()); }
+  // As New, Open or an import does: the tournament replaced whole, its buttons
+  // published, the change recorded.
+  void replace_tournament(const Tournament& other);
 
   void forget_calls() {
     wins.clear();
@@ -52,6 +56,7 @@ class WindowStandIn : public QObject, public WebCommandHandler {
   void team_won(int side);
 
   ResultsDesk desk_;
+  Tournament& tournament_;
   ControlState& control_;
 };
 

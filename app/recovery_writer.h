@@ -1,0 +1,73 @@
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "app/recovery_files.h"
+#include "engine/tournament.h"
+
+// Keeps recovery/latest.json equal to the open tournament, on a thread of its own.
+//
+// The GUI thread hands over a copy of the tournament's fields and returns; the
+// worker serialises it and writes it atomically. A burst of changes coalesces:
+// a state not yet taken up by the worker is replaced by a newer one, so the
+// newest state always wins. A replacement (New, Open, an import, a load) is never
+// coalesced away: before its state is written, the state it replaces is kept
+// as a copy when it differs from that tournament's own file.
+//
+// Failures to write go to the log; the broadcast goes on. The writer's lock is a
+// leaf: nothing else is taken while it is held.
+class RecoveryWriter {
+ public:
+  using Clock = std::function<std::chrono::system_clock::time_point()>;
+
+  explicit RecoveryWriter(const std::string& data_folder, Clock clock = std::chrono::system_clock::now);
+  ~RecoveryWriter();  // writes what is queued, then joins
+
+  RecoveryWriter(const RecoveryWriter&) = delete;
+  RecoveryWriter& operator=(const RecoveryWriter&) = delete;
+
+  // GUI thread. `state` is a copy the caller made; `tournament_file` the file the
+  // tournament belongs to ("openfile"). `replaced`: another tournament took the
+  // place of the one written before.
+  void record(TournamentFields state, std::string tournament_file, bool replaced);
+
+  // Returns once everything recorded so far is on disk (or failed).
+  void wait_until_written();
+
+  // How many times latest.json was written.
+  int writes() const;
+
+  const RecoveryFolder& folder() const { return recovery_; }
+
+ private:
+  struct Job {
+    TournamentFields state;
+    std::string tournament_file;
+    bool replaced = false;
+  };
+
+  void run();
+  void write(const Job& job);
+
+  const RecoveryFolder recovery_;
+  const Clock clock_;
+
+  mutable std::mutex mutex_;
+  std::condition_variable changed_;
+  std::deque<Job> jobs_;
+  bool busy_ = false;
+  bool stopping_ = false;
+  int writes_ = 0;
+
+  // Worker thread only: the file of the tournament last written to latest.json.
+  std::string written_file_;
+  bool written_ = false;
+
+  std::thread worker_;  // last: started once everything above exists
+};

@@ -1,0 +1,137 @@
+// What the recovery file costs the GUI thread per game, against the game's own
+// handling there (the result command and the label pass written before the
+// command counts as done), at 16, 64 and 256 matches; and how many writes a
+// burst of 40 games makes once coalesced.
+//
+// Files go under $ZENTREL_BENCH_DIR (default: the current folder).
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+#include "app/control_state.h"
+#include "app/recovery_writer.h"
+#include "app/results_desk.h"
+#include "app/tournament_setup.h"
+#include "engine/tournament.h"
+#include "stream/label_writer.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path bench_folder(const std::string& name) {
+  const char* base = std::getenv("ZENTREL_BENCH_DIR");
+  const fs::path folder = fs::path(base ? base : ".") / ("zentrel-recovery-" + name + "-" + std::to_string(::getpid()));
+  fs::remove_all(folder);
+  fs::create_directories(folder / "static");
+  fs::create_directories(folder / "streamlabels");
+  fs::copy_file(fs::path(ZENTREL_SOURCE_DIR) / "static" / "empty-graphic.png", folder / "static" / "empty-graphic.png");
+  return folder;
+}
+
+// `match_count` best-of-3 matches between `match_count / 2` teams, half of them played.
+void fill(Tournament& tournament, const fs::path& folder, int match_count) {
+  setup(tournament, folder.string());
+  const int team_count = std::max(2, match_count / 2);
+  std::vector<std::string> ids;
+  for (int i = 0; i < team_count; ++i) {
+    Team team;
+    team.id = "team-" + std::to_string(i);
+    team.name = "Team " + std::to_string(i);
+    team.tricode = "T" + std::to_string(i % 100);
+    ids.push_back(tournament.add_team(team));
+  }
+  for (int i = 0; i < match_count; ++i) {
+    Match match("match-" + std::to_string(i));
+    match.teams = {ids[i % team_count], ids[(i * 7 + 1) % team_count]};
+    match.best_of = 3;
+    tournament.add_match(match);
+  }
+  for (int i = 0; i < match_count / 2; ++i) {
+    tournament.game_complete(0);
+    tournament.game_complete(0);
+  }
+}
+
+// One iteration is a game and its undo, each handled as the window handles it;
+// with `record` the refresh also hands the change to the recovery writer.
+void game_handling(benchmark::State& state, bool record) {
+  const fs::path folder = bench_folder(record ? "with" : "without");
+  {
+    Tournament tournament;
+    fill(tournament, folder, static_cast<int>(state.range(0)));
+    ControlState control;
+    LabelWriter labels;
+    RecoveryWriter recovery(folder.string());
+    ResultsDesk desk(tournament, control, record ? &recovery : nullptr);
+    const auto handle = [&](StaleViews stale) {
+      write_to_stream(tournament, labels, desk.swapped());
+      desk.record_change(stale, "tournament.json");
+    };
+    for (auto _ : state) {
+      handle(desk.win(1));
+      handle(desk.undo());
+    }
+    recovery.wait_until_written();
+    state.counters["recovery_writes"] = recovery.writes();
+    state.counters["games"] = benchmark::Counter(static_cast<double>(state.iterations()) * 2);
+    state.counters["per_game"] = benchmark::Counter(static_cast<double>(state.iterations()) * 2,
+                                                    benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  }
+  fs::remove_all(folder);
+}
+
+void BM_game_without_recovery(benchmark::State& state) { game_handling(state, false); }
+void BM_game_with_recovery(benchmark::State& state) { game_handling(state, true); }
+BENCHMARK(BM_game_without_recovery)->Arg(16)->Arg(64)->Arg(256)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_game_with_recovery)->Arg(16)->Arg(64)->Arg(256)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// The recovery file's share alone: the copy under the store lock and the hand-over.
+void BM_recovery_copy(benchmark::State& state) {
+  const fs::path folder = bench_folder("copy");
+  {
+    Tournament tournament;
+    fill(tournament, folder, static_cast<int>(state.range(0)));
+    ControlState control;
+    RecoveryWriter recovery(folder.string());
+    ResultsDesk desk(tournament, control, &recovery);
+    for (auto _ : state) desk.record_change(StaleViews::standings, "tournament.json");
+    recovery.wait_until_written();
+  }
+  fs::remove_all(folder);
+}
+BENCHMARK(BM_recovery_copy)->Arg(16)->Arg(64)->Arg(256)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// 40 games back to back, each with its label pass as on air (range(1) = 1) or
+// bare (0): how many times latest.json is written.
+void BM_burst_of_40_games(benchmark::State& state) {
+  const fs::path folder = bench_folder("burst");
+  double writes = 0;
+  {
+    for (auto _ : state) {
+      Tournament tournament;
+      fill(tournament, folder, static_cast<int>(state.range(0)));
+      ControlState control;
+      LabelWriter labels;
+      RecoveryWriter recovery(folder.string());
+      ResultsDesk desk(tournament, control, &recovery);
+      for (int game = 0; game < 40; ++game) {
+        const StaleViews stale = desk.win(game % 2);
+        if (state.range(1) != 0) write_to_stream(tournament, labels, desk.swapped());
+        desk.record_change(stale, "tournament.json");
+      }
+      recovery.wait_until_written();
+      writes += recovery.writes();
+    }
+  }
+  state.counters["writes_per_burst"] = writes / static_cast<double>(state.iterations());
+  fs::remove_all(folder);
+}
+BENCHMARK(BM_burst_of_40_games)->Args({64, 0})->Args({64, 1})->Args({256, 0})->Args({256, 1})->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+}  // namespace
+
+BENCHMARK_MAIN();

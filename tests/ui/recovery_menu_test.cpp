@@ -1,0 +1,100 @@
+#include "window_fixture.h"
+
+#include "app/file_io.h"
+#include "app/recovery_files.h"
+#include "app/tournament_file.h"
+
+#include <QAction>
+#include <QDir>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QStatusBar>
+
+#include <iostream>
+
+namespace {
+
+using RecoveryWindow = WindowTest;
+
+int games_in(const std::string& file) {
+  Tournament loaded;
+  load_from(loaded, file);
+  return static_cast<int>(loaded.game_history.size());
+}
+
+}  // namespace
+
+// Every command ends in the one refresh, so the recovery file follows the
+// window without any command doing more than saying what it changed.
+TEST_F(RecoveryWindow, TheRecoveryFileFollowsTheWindowAndAReplacedTournamentIsKept) {
+  const std::string owls = add_team("Night Owls", "OWL");
+  add_match(owls, add_team("Larks", "LRK"), 3);
+  Ui& window = open_window();
+  const std::string configured = folder() + "/default-tournament.json";
+  const std::string file_before = read_whole_file(configured);
+  const RecoveryFolder recovery = RecoveryFolder::in(folder());
+  const auto generation = control_state_.tournament_generation.load();
+
+  window.form.team1_win_button->click();
+  recovery_writer_.wait_until_written();
+  EXPECT_EQ(games_in(recovery.latest), 1);
+  EXPECT_EQ(read_whole_file(configured), file_before);
+  EXPECT_EQ(control_state_.tournament_generation.load(), generation) << "a game replaces nothing";
+
+  Tournament other;
+  other.add_team(Team{"other", "Other", "OTH", 0, "", ""});
+  const std::string other_file = save_to(other, folder() + "/other.json");
+  dialogs_.file_answers = {QString::fromStdString(other_file)};
+  window.form.actionOpen->trigger();
+  recovery_writer_.wait_until_written();
+  EXPECT_EQ(control_state_.tournament_generation.load(), generation + 1);
+  EXPECT_EQ(games_in(recovery.latest), 0);
+  const QStringList kept = QDir(QString::fromStdString(recovery.folder)).entryList({"*-default-tournament.json"});
+  ASSERT_EQ(kept.size(), 1) << kept.join(", ").toStdString();
+  const std::string kept_file = recovery.folder + "/" + kept[0].toStdString();
+  EXPECT_EQ(games_in(kept_file), 1);
+
+  // File → Recover… starts in the recovery folder and opens the kept copy as Open would.
+  dialogs_.shown.clear();
+  dialogs_.file_answers = {QString::fromStdString(kept_file)};
+  window.form.actionRecover->trigger();
+  ASSERT_EQ(dialogs_.open_folders.size(), 2u);
+  EXPECT_EQ(dialogs_.open_folders[0], QString());
+  EXPECT_EQ(dialogs_.open_folders[1], QString::fromStdString(recovery.folder));
+  EXPECT_EQ(tournament_.game_history.size(), 1u);
+  EXPECT_EQ(control_state_.tournament_generation.load(), generation + 2);
+}
+
+TEST_F(RecoveryWindow, RecoverIsANewEntryOfTheFileMenuAfterTheImports) {
+  Ui& window = open_window();
+  QWidget* file_menu = window.form.actionOpen->associatedWidgets().value(0);
+  ASSERT_NE(file_menu, nullptr);
+  const QList<QAction*> entries = file_menu->actions();
+  const int faceit = entries.indexOf(window.form.actionOpenfromFACEIT);
+  ASSERT_GE(faceit, 0);
+  EXPECT_EQ(entries.value(faceit + 1), window.form.actionRecover);
+  EXPECT_EQ(window.form.actionRecover->text(), "Recover…");
+  EXPECT_EQ(entries.count(window.form.actionRecover), 1);
+}
+
+TEST_F(RecoveryWindow, SetUpSaysWhatBecameOfTheLastRunsResults) {
+  add_team("Recovered", "REC");
+  Ui& window = construct_window();
+  window.setup(StartRecovery{StartRecovery::Outcome::recovered, ""});
+  EXPECT_EQ(window.statusBar()->currentMessage(), "Recovered the results of the last run; Save State keeps them");
+  EXPECT_TRUE(row_texts(window.form.team_list_widget).contains("REC: Recovered")) << "the configured file is not loaded";
+  window_.reset();
+
+  Ui& refused = construct_window();
+  refused.setup(StartRecovery{StartRecovery::Outcome::unreadable, "it is not valid JSON"});
+  EXPECT_EQ(refused.statusBar()->currentMessage(),
+            "The results of the last run could not be recovered: it is not valid JSON");
+}
+
+TEST_F(RecoveryWindow, ExitRunsTheCleanEndBeforeTheProcessEnds) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  Ui& window = open_window();
+  window.set_clean_end([] { std::cerr << "clean end ran" << std::endl; });
+  EXPECT_EXIT(window.form.actionExit->trigger(), ::testing::ExitedWithCode(0), "clean end ran");
+}
