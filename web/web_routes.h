@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/json.h"
+#include "web/logo_cache.h"
 
 namespace httplib {
 struct Request;
@@ -83,4 +84,5 @@ class WebRoutes {
   RequestRegistry& registry_;
   WebServerThread& signals_;
   const PageRenderer& page_;
+  mutable LogoCache logos_;  // thread-safe; reads fill it
 };
