@@ -5,6 +5,7 @@
 #include <iostream>
 #include <string>
 
+#include "app/command_line.h"
 #include "app/control_state.h"
 #include "app/request_registry.h"
 #include "app/results_desk.h"
@@ -45,7 +46,7 @@ int run(int argc, char** argv) {
   window.setup();
 
   WebServerThread thread(*core.tournament, control_state, registry, core.folders.resource_folder,
-                         listen_address_from_environment());
+                         listen_address_from_environment(), core.settings.web_allowed_hosts);
   connect_web_commands(thread, window, window, registry);
   std::string bind_error;
   if (thread.bind(&bind_error)) {
@@ -64,6 +65,11 @@ int run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Answered before any Qt application exists, so they need no display.
+  if (const auto answer = command_line_answer(arguments_of(argc, argv))) {
+    std::cout << *answer;
+    return 0;
+  }
   try {
     return run(argc, argv);
   } catch (const std::exception& error) {

@@ -8,7 +8,10 @@
 #    matches (until applied, until on air);
 #  - a win on air in process at 16, 64 and 256 matches, on the project's disk:
 #    time to the new score in the label file, time the GUI thread is held, and a
-#    bare writer of only the changed files for reference.
+#    bare writer of only the changed files for reference;
+#  - a normal client while others misbehave: idle connections and clients that
+#    send one header line a second (target: every probe answered within 1 s
+#    while 200 idle and 50 slow-header clients are open).
 # Usage: scripts/bench-web.sh [build folder, default build-bench]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -17,7 +20,8 @@ build_dir="${1:-build-bench}"
 if [ -z "${ZENTREL_BENCH_NO_BUILD:-}" ]; then
   bash scripts/install-deps.sh
   cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZENTREL_TESTS=OFF -DZENTREL_BENCH=ON >/dev/null
-  cmake --build "$build_dir" -j "$(nproc)" --target web_route_server bare_http_server web_win_latency_bench label_on_air_bench
+  cmake --build "$build_dir" -j "$(nproc)" \
+    --target web_route_server bare_http_server web_win_latency_bench web_slow_clients label_on_air_bench
 fi
 bench="$build_dir/bench"
 duration="${ZENTREL_BENCH_SECONDS:-10}"
@@ -84,6 +88,20 @@ cleanup
 pids=()
 
 echo
+echo "A fresh GET /match/current every 0.5 s while misbehaving clients hold connections:"
+web_port="$(free_port)"
+"$bench/web_route_server" "$web_port" >/dev/null 2>&1 &
+pids+=($!)
+wait_for "http://127.0.0.1:$web_port/match/current"
+slow_status=0
+for load in "200 50" "0 50" "400 300"; do
+  # shellcheck disable=SC2086
+  "$bench/web_slow_clients" "$web_port" $load "$duration" || slow_status=1
+done
+cleanup
+pids=()
+
+echo
 echo "Win command to the read that shows it (16 matches, label pass on the label worker), and a burst of 40 wins (256 matches):"
 for place in /dev/shm "$build_dir"; do
   echo "-- labels under $place"
@@ -94,3 +112,4 @@ done
 echo
 echo "A win on air, in process, labels on the project's disk (inline:1 runs the pass on the calling thread, as the window used to):"
 ZENTREL_BENCH_DIR="$build_dir" "$bench/label_on_air_bench" --benchmark_counters_tabular=true
+exit "$slow_status"

@@ -22,7 +22,12 @@ QString QtDialogs::open_file_name(QWidget* parent, const QString& caption, const
 }
 
 QString QtDialogs::save_file_name(QWidget* parent, const QString& caption, const QString& filter) {
-  return QFileDialog::getSaveFileName(parent, caption, QString(), filter);
+  return save_file_name_at(parent, caption, QString(), filter);
+}
+
+QString QtDialogs::save_file_name_at(QWidget* parent, const QString& caption, const QString& start_path,
+                                     const QString& filter) {
+  return QFileDialog::getSaveFileName(parent, caption, start_path, filter);
 }
 
 std::optional<QString> QtDialogs::text(QWidget* parent, const QString& title, const QString& label) {

@@ -21,6 +21,9 @@ class Dialogs {
   virtual QString open_file_name(QWidget* parent, const QString& caption, const QString& filter) = 0;
   // A file name to save to; empty when cancelled.
   virtual QString save_file_name(QWidget* parent, const QString& caption, const QString& filter) = 0;
+  // The same, with the dialog opened at `start_path`: a folder, or a file name it proposes.
+  virtual QString save_file_name_at(QWidget* parent, const QString& caption, const QString& start_path,
+                                    const QString& filter) = 0;
   // One line of text; nullopt when cancelled.
   virtual std::optional<QString> text(QWidget* parent, const QString& title, const QString& label) = 0;
   // Asks the desktop to open `url` (the system's browser); false when it refuses.
@@ -34,6 +37,8 @@ class QtDialogs : public Dialogs {
   void warning(QWidget* parent, const QString& title, const QString& text) override;
   QString open_file_name(QWidget* parent, const QString& caption, const QString& filter) override;
   QString save_file_name(QWidget* parent, const QString& caption, const QString& filter) override;
+  QString save_file_name_at(QWidget* parent, const QString& caption, const QString& start_path,
+                            const QString& filter) override;
   std::optional<QString> text(QWidget* parent, const QString& title, const QString& label) override;
   bool open_url(const QUrl& url) override;
 };

@@ -42,6 +42,7 @@ FormWidgets FormWidgets::find_in(QObject* root) {
   ZENTREL_REQUIRE(actionSaveAs);
   ZENTREL_REQUIRE(actionSaveAsState);
   ZENTREL_REQUIRE(actionSaveState);
+  ZENTREL_REQUIRE(actionExportObsSceneCollection);
   ZENTREL_REQUIRE(actionExit);
   ZENTREL_REQUIRE(actionHelp);
 

@@ -26,6 +26,7 @@ struct FormWidgets {
   QAction* actionSaveAs = nullptr;
   QAction* actionSaveAsState = nullptr;
   QAction* actionSaveState = nullptr;
+  QAction* actionExportObsSceneCollection = nullptr;
   QAction* actionExit = nullptr;
   QAction* actionHelp = nullptr;
 

@@ -216,6 +216,7 @@ void Ui::connect_menu_actions() {
       {form.actionSave, &Ui::save_file},         {form.actionSaveAs, &Ui::save_as},
       {form.actionSaveAsState, &Ui::save_as_state}, {form.actionSaveState, &Ui::save_state},
       {form.actionExit, &Ui::exit_app},          {form.actionHelp, &Ui::open_github},
+      {form.actionExportObsSceneCollection, &Ui::export_obs_scenes},
   };
   for (const auto& [action, command] : actions) {
     connect(action, &QAction::triggered, this, [this, command = command] { (this->*command)(); });

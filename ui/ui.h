@@ -142,6 +142,7 @@ class Ui : public QMainWindow, public WebCommandHandler {
   void save_state();      // guarded
   void save_as();         // guarded
   void save_as_state();   // guarded
+  void export_obs_scenes();  // guarded (obs_scene_export.cpp)
   void exit_app();
   void open_github();             // logged
   void edit_tournament_config();  // guarded

@@ -280,6 +280,10 @@ TEST_F(TournamentFile, ABadFileIsRefusedWithItsNameAndTheTournamentStaysAsItWas)
        {"entry 1 of \"game_history\"", "\"m7\""}},
       {"points rule not a number", R"({"pts_config": {"win": "three"}})", "bad.json", {"\"pts_config\" \"win\""}},
       {"bad UTF-8", "{\"teams\": [{\"name\": \"\xC3(\"}]}", "bad.json", {"not valid JSON"}},
+      {"a number too large",
+       "{\"teams\": [],\n \"default_best_of\": 1e999}",
+       "bad.json",
+       {"not valid JSON", "number out of range at line 2, column 21: 1e999 is too large"}},
   };
   for (const Case& c : cases) {
     if (c.content) write_text(path(c.file), *c.content);

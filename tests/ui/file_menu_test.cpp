@@ -170,6 +170,7 @@ TEST_F(FileMenu, OpeningABrokenFileLeavesTournamentAndConfigurationAsTheyWere) {
   const Case cases[] = {
       {"not-json.json", "{\"teams\": ["},
       {"bad-match.json", "{\"teams\": [], \"matches\": [{\"id\": \"m\", \"teams\": \"nope\"}]}"},
+      {"huge-number.json", "{\"default_best_of\": 1e999}"},
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(test.name);
@@ -180,6 +181,10 @@ TEST_F(FileMenu, OpeningABrokenFileLeavesTournamentAndConfigurationAsTheyWere) {
 
     ASSERT_EQ(dialogs_.messages().size(), 1u);
     EXPECT_EQ(dialogs_.messages()[0].title, "An unexpected error occurred.");
+    // The file is at fault: the dialog names it and asks for no bug report.
+    const std::string text = dialogs_.messages()[0].text.toStdString();
+    EXPECT_NE(text.find(folder() + "/" + test.name), std::string::npos) << text;
+    EXPECT_EQ(text.find("Consider logging this as a bug"), std::string::npos) << text;
     EXPECT_EQ(tournament_.teams, tournament_before.teams);
     EXPECT_EQ(tournament_.schedule, tournament_before.schedule);
     EXPECT_EQ(config_->values(), config_before);

@@ -70,9 +70,13 @@ TEST_F(ResultControls, TheWindowsWinButtonRunsUnderTheReservedRequestIdUntilTheL
   std::thread holder([&] {
     auto writer = label_writer_.hold();
     lock_held = true;
-    // The click's label write now waits for this lock; its request must be pending.
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    pending_during_write = !registry_.nothing_pending();
+    // The click's label write now waits for this lock. Once its game is in the
+    // store only that write is left, and its request must still be pending.
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!pending_during_write && std::chrono::steady_clock::now() < give_up) {
+      pending_during_write = tournament_.snapshot().game_history.size() == 1 && !registry_.nothing_pending();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
   });
   while (!lock_held) std::this_thread::yield();
   window.form.team2_win_button->click();
@@ -166,6 +170,7 @@ struct UndoCase {
   bool swap_kept;
   const char* blue_after;
 };
+void PrintTo(const UndoCase& c, std::ostream* os) { *os << c.name; }
 
 class UndoSwap : public ResultControls, public ::testing::WithParamInterface<UndoCase> {};
 
@@ -213,6 +218,7 @@ struct WriteCase {
   std::function<void(Ui&)> command;
   bool writes_labels;
 };
+void PrintTo(const WriteCase& c, std::ostream* os) { *os << c.name; }
 
 class AutoWriteOff : public ResultControls, public ::testing::WithParamInterface<WriteCase> {};
 
@@ -284,6 +290,7 @@ struct RefusedMove {
   int row;
   bool up;
 };
+void PrintTo(const RefusedMove& c, std::ostream* os) { *os << c.name; }
 
 class RefusedReorder : public ResultControls, public ::testing::WithParamInterface<RefusedMove> {};
 

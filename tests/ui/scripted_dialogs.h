@@ -20,6 +20,7 @@ class ScriptedDialogs : public Dialogs {
     QString title;  // caption of file dialogs, title of the others
     QString text;   // message text, file filter, input prompt or URL
     bool has_parent = false;
+    QString start_path;  // where a save dialog opened
   };
 
   std::vector<Shown> shown;
@@ -38,30 +39,34 @@ class ScriptedDialogs : public Dialogs {
   }
 
   void critical(const QString& title, const QString& text) override {
-    shown.push_back({Kind::Critical, title, text, false});
+    shown.push_back({Kind::Critical, title, text, false, {}});
     if (while_message_open) while_message_open();
   }
   void warning(QWidget* parent, const QString& title, const QString& text) override {
-    shown.push_back({Kind::Warning, title, text, parent != nullptr});
+    shown.push_back({Kind::Warning, title, text, parent != nullptr, {}});
     if (while_message_open) while_message_open();
   }
   QString open_file_name(QWidget* parent, const QString& caption, const QString& filter) override {
-    shown.push_back({Kind::OpenFile, caption, filter, parent != nullptr});
+    shown.push_back({Kind::OpenFile, caption, filter, parent != nullptr, {}});
     return next_file();
   }
   QString save_file_name(QWidget* parent, const QString& caption, const QString& filter) override {
-    shown.push_back({Kind::SaveFile, caption, filter, parent != nullptr});
+    return save_file_name_at(parent, caption, QString(), filter);
+  }
+  QString save_file_name_at(QWidget* parent, const QString& caption, const QString& start_path,
+                            const QString& filter) override {
+    shown.push_back({Kind::SaveFile, caption, filter, parent != nullptr, start_path});
     return next_file();
   }
   std::optional<QString> text(QWidget* parent, const QString& title, const QString& label) override {
-    shown.push_back({Kind::Text, title, label, parent != nullptr});
+    shown.push_back({Kind::Text, title, label, parent != nullptr, {}});
     if (text_answers.empty()) return std::nullopt;
     std::optional<QString> answer = text_answers.front();
     text_answers.pop_front();
     return answer;
   }
   bool open_url(const QUrl& url) override {
-    shown.push_back({Kind::OpenUrl, QString(), url.toString(), false});
+    shown.push_back({Kind::OpenUrl, QString(), url.toString(), false, {}});
     return desktop_opens_urls;
   }
 

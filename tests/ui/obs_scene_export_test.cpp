@@ -1,0 +1,71 @@
+#include "window_fixture.h"
+
+#include "app/file_io.h"
+#include "app/json_syntax.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+
+#include <filesystem>
+
+namespace {
+
+using ObsSceneExport = WindowTest;
+
+const QString kFilter = "OBS scene collection (*.json);;All Files (*)";
+
+QStringList file_menu_entries(Ui& window) {
+  auto* menu = window.menuBar()->findChild<QMenu*>("menuFile");
+  QStringList entries;
+  if (!menu) return entries;
+  for (QAction* action : menu->actions()) entries << (action->isSeparator() ? "-" : action->objectName());
+  return entries;
+}
+
+TEST_F(ObsSceneExport, FileMenuEntryWritesTheCollectionChosenInTheSaveDialog) {
+  add_match(add_team("Night Owls", "OWL"), add_team("Larks", "LRK"), 3);
+  Ui& window = open_window();
+  EXPECT_EQ(file_menu_entries(window),
+            (QStringList{"actionNew", "actionOpen", "actionOpenFromChallonge", "actionOpenfromFACEIT", "-",
+                         "actionSave", "actionSaveState", "actionSaveAs", "actionSaveAsState", "-",
+                         "actionExportObsSceneCollection", "-", "actionExit"}));
+  EXPECT_EQ(window.form.actionExportObsSceneCollection->text().remove('&'), "Export OBS scene collection…");
+
+  dialogs_.file_answers = {QString::fromStdString(folder() + "/broadcast-scenes")};
+  window.form.actionExportObsSceneCollection->trigger();
+
+  ASSERT_EQ(dialogs_.shown.size(), 1u);
+  EXPECT_EQ(dialogs_.shown[0].kind, ScriptedDialogs::Kind::SaveFile);
+  EXPECT_EQ(dialogs_.shown[0].title, "Export OBS scene collection");
+  EXPECT_EQ(dialogs_.shown[0].text, kFilter);
+  EXPECT_EQ(dialogs_.shown[0].start_path, QString::fromStdString(folder() + "/zentrel-scenes.json"));
+  EXPECT_TRUE(dialogs_.shown[0].has_parent);
+  const Json collection = parse_json_text(read_whole_file(folder() + "/broadcast-scenes.json"));
+  bool found = false;
+  for (const Json& source : collection["sources"]) {
+    if (source["name"] != "Blue team name") continue;
+    found = true;
+    const std::string path = source["settings"]["text_file"];
+    EXPECT_EQ(path, folder() + "/streamlabels/current-match-blue-name.txt");
+    EXPECT_EQ(label_file("current-match-blue-name.txt"), "Night Owls\n");
+  }
+  EXPECT_TRUE(found);
+  EXPECT_TRUE(error_log_lines().empty());
+}
+
+TEST_F(ObsSceneExport, CancelWritesNothingAndAFailedWriteIsReported) {
+  Ui& window = open_window();
+  window.form.actionExportObsSceneCollection->trigger();
+  EXPECT_FALSE(std::filesystem::exists(folder() + "/zentrel-scenes.json"));
+  EXPECT_TRUE(dialogs_.messages().empty());
+
+  dialogs_.file_answers = {QString::fromStdString(folder() + "/no-such-folder/scenes.json")};
+  window.form.actionExportObsSceneCollection->trigger();
+  ASSERT_EQ(dialogs_.messages().size(), 1u);
+  EXPECT_EQ(dialogs_.messages()[0].kind, ScriptedDialogs::Kind::Critical);
+  EXPECT_FALSE(std::filesystem::exists(folder() + "/no-such-folder"));
+  EXPECT_EQ(error_log_lines().size(), 2u);
+}
+
+}  // namespace
