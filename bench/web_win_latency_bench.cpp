@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -45,32 +46,64 @@ double percentile(std::vector<double> values, double fraction) {
   return values[static_cast<std::size_t>(fraction * static_cast<double>(values.size() - 1))];
 }
 
-void BM_WinVisibleInCurrentMatch(benchmark::State& state) {
-  const fs::path root = bench_root();
-  Tournament tournament;
-  web_bench::fill_tournament(tournament, root, 32, 16, 50 * 1024, 0);
-  LabelWriter first_pass;
-  write_to_stream(tournament, first_pass, false);  // the first pass makes the folder
+// A tournament of `matches` served by the real web controller, its commands
+// applied on a thread that plays the GUI thread.
+class ServedTournament {
+ public:
+  ServedTournament(int matches, bool write_labels) : root_(bench_root()) {
+    web_bench::fill_tournament(tournament, root_, 32, matches, 50 * 1024, 0);
+    LabelWriter first_pass;
+    write_to_stream(tournament, first_pass, false);  // the first pass makes the folder
+    gui_.start();
+    window_ = std::make_unique<web_bench::WindowStandIn>(tournament, control_, registry_, write_labels);
+    window_->moveToThread(&gui_);
+    ListenAddress address;
+    address.host = "127.0.0.1";
+    address.port = 0;
+    server_ = std::make_unique<WebServerThread>(tournament, control_, registry_, ZENTREL_SOURCE_DIR, address);
+    connect_web_commands(*server_, *window_, *window_, registry_);
+    bound_ = server_->bind(&error);
+    if (bound_) server_->start();
+  }
+  ~ServedTournament() {
+    if (bound_) server_->stop();
+    gui_.quit();
+    gui_.wait();
+    fs::remove_all(root_);
+  }
 
-  QThread gui;
-  gui.start();
-  ControlState control;
-  RequestRegistry registry;
-  web_bench::WindowStandIn window(tournament, control, registry, state.range(0) != 0);
-  window.moveToThread(&gui);
-  ListenAddress address;
-  address.host = "127.0.0.1";
-  address.port = 0;
-  WebServerThread server(tournament, control, registry, ZENTREL_SOURCE_DIR, address);
-  connect_web_commands(server, window, window, registry);
+  bool serving() const { return bound_; }
+  int port() const { return server_->port(); }
+  fs::path labels() const { return tournament.output_folder; }
+  // Undoes `games` on the GUI side and waits until the labels show it.
+  void undo(int games) {
+    web_bench::WindowStandIn& window = *window_;
+    for (int game = 0; game < games; ++game) {
+      QMetaObject::invokeMethod(&window, [&window] { window.undo_last_game(); }, Qt::BlockingQueuedConnection);
+    }
+    window.wait_until_written();
+  }
+
+  Tournament tournament;
   std::string error;
-  if (!server.bind(&error)) {
-    state.SkipWithError(error.c_str());
+
+ private:
+  fs::path root_;
+  QThread gui_;
+  ControlState control_;
+  RequestRegistry registry_;
+  std::unique_ptr<web_bench::WindowStandIn> window_;
+  std::unique_ptr<WebServerThread> server_;
+  bool bound_ = false;
+};
+
+void BM_WinVisibleInCurrentMatch(benchmark::State& state) {
+  ServedTournament served(16, state.range(0) != 0);
+  if (!served.serving()) {
+    state.SkipWithError(served.error.c_str());
     return;
   }
-  server.start();
-
-  httplib::Client client("127.0.0.1", server.port());
+  httplib::Client client("127.0.0.1", served.port());
   client.set_keep_alive(true);
   std::vector<double> latencies;
   for (auto _ : state) {
@@ -85,18 +118,12 @@ void BM_WinVisibleInCurrentMatch(benchmark::State& state) {
     const double seconds = std::chrono::duration<double>(end - start).count();
     state.SetIterationTime(seconds);
     latencies.push_back(seconds * 1000);
-    QMetaObject::invokeMethod(&window, [&window] { window.undo_last_game(); }, Qt::BlockingQueuedConnection);
-    window.wait_until_written();
+    served.undo(1);
   }
   state.counters["p50_ms"] = percentile(latencies, 0.5);
   state.counters["p90_ms"] = percentile(latencies, 0.9);
   state.counters["p99_ms"] = percentile(latencies, 0.99);
   state.counters["max_ms"] = percentile(latencies, 1.0);
-
-  server.stop();
-  gui.quit();
-  gui.wait();
-  fs::remove_all(root);
 }
 BENCHMARK(BM_WinVisibleInCurrentMatch)
     ->ArgName("labels")
@@ -112,33 +139,14 @@ BENCHMARK(BM_WinVisibleInCurrentMatch)
 // half a best-of-3, so the 40 end on the 21st match with the 20th won 2 - 0.
 void BM_BurstOfWins(benchmark::State& state) {
   constexpr int wins = 40;
-  const fs::path root = bench_root();
-  Tournament tournament;
-  web_bench::fill_tournament(tournament, root, 32, 256, 50 * 1024, 0);
-  LabelWriter first_pass;
-  write_to_stream(tournament, first_pass, false);
-  const std::string expected_match = tournament.schedule[wins / 2];
-  const fs::path labels = tournament.output_folder;
-
-  QThread gui;
-  gui.start();
-  ControlState control;
-  RequestRegistry registry;
-  web_bench::WindowStandIn window(tournament, control, registry, true);
-  window.moveToThread(&gui);
-  ListenAddress address;
-  address.host = "127.0.0.1";
-  address.port = 0;
-  WebServerThread server(tournament, control, registry, ZENTREL_SOURCE_DIR, address);
-  connect_web_commands(server, window, window, registry);
-  std::string error;
-  if (!server.bind(&error)) {
-    state.SkipWithError(error.c_str());
+  ServedTournament served(256, true);
+  if (!served.serving()) {
+    state.SkipWithError(served.error.c_str());
     return;
   }
-  server.start();
-
-  httplib::Client client("127.0.0.1", server.port());
+  const std::string expected_match = served.tournament.schedule[wins / 2];
+  const fs::path labels = served.labels();
+  httplib::Client client("127.0.0.1", served.port());
   client.set_keep_alive(true);
   client.set_read_timeout(60);
   const auto on_air = [&] {
@@ -152,7 +160,7 @@ void BM_BurstOfWins(benchmark::State& state) {
       auto reply = client.Get("/win/blue");
       if (!reply || reply->status != 200) {
         state.SkipWithError("a win of the burst was refused");
-        break;
+        return;
       }
     }
     while (true) {
@@ -164,19 +172,10 @@ void BM_BurstOfWins(benchmark::State& state) {
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     state.SetIterationTime(seconds);
     on_air_ms.push_back(seconds * 1000);
-
-    for (int win = 0; win < wins; ++win) {
-      QMetaObject::invokeMethod(&window, [&window] { window.undo_last_game(); }, Qt::BlockingQueuedConnection);
-    }
-    window.wait_until_written();
+    served.undo(wins);
   }
   state.counters["applied_ms"] = percentile(applied_ms, 0.5);
   state.counters["on_air_ms"] = percentile(on_air_ms, 0.5);
-
-  server.stop();
-  gui.quit();
-  gui.wait();
-  fs::remove_all(root);
 }
 BENCHMARK(BM_BurstOfWins)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 

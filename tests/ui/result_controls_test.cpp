@@ -353,6 +353,7 @@ TEST_F(ResultControls, AGameWhoseLabelsCannotBeWrittenIsLoggedAndTheWindowCarrie
   const std::size_t errors_before = error_log_lines().size();
 
   window.form.team1_win_button->click();
+  window.wait_for_label_passes();  // the labels are written off the GUI thread
 
   EXPECT_EQ(tournament_.game_history.size(), 1u);
   EXPECT_EQ(window.form.team1_win_button->text(), "Charlie Win");
