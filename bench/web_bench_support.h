@@ -16,6 +16,7 @@
 #include "app/results_desk.h"
 #include "app/web_command_handler.h"
 #include "engine/tournament.h"
+#include "stream/label_pass_queue.h"
 #include "stream/label_writer.h"
 #include "web/web_command_wiring.h"
 #include "web/web_server_thread.h"
@@ -64,12 +65,17 @@ inline void fill_tournament(Tournament& tournament, const fs::path& root, int te
 
 // Lives on the thread that plays the GUI thread; wire it with connect_web_commands
 // and itself as the context so the signals are queued there. Runs the commands
-// through the real ResultsDesk and, with `write_labels`, writes the labels on that
-// thread as the window does after a game or a swap.
+// through the real ResultsDesk and, with `write_labels`, asks the label worker
+// for a pass as the window does after a game or a swap, keeping the web request
+// pending until the pass has written.
 class WindowStandIn : public QObject, public WebCommandHandler {
  public:
-  WindowStandIn(Tournament& tournament, ControlState& control, bool write_labels)
-      : tournament_(tournament), control_(control), desk_(tournament, control), write_labels_(write_labels) {
+  WindowStandIn(Tournament& tournament, ControlState& control, RequestRegistry& registry, bool write_labels)
+      : control_(control),
+        registry_(registry),
+        desk_(tournament, control),
+        write_labels_(write_labels),
+        passes_(label_writer_, tournament, [this] { return desk_.swapped(); }) {
     control_.publish(desk_.allowed());
   }
 
@@ -80,19 +86,20 @@ class WindowStandIn : public QObject, public WebCommandHandler {
   void force_refresh_ui() override {}
   void force_refresh_stream() override {}
 
+  void wait_until_written() { passes_.wait_until_written(); }
+
  private:
   void apply(StaleViews stale) {
     control_.publish(desk_.allowed());
-    if (write_labels_ && includes(stale, StaleViews::labels_now)) {
-      write_to_stream(tournament_, label_writer_, desk_.swapped());
-    }
+    if (write_labels_ && includes(stale, StaleViews::labels_now)) passes_.request(registry_.keep_pending());
   }
 
-  Tournament& tournament_;
   ControlState& control_;
+  RequestRegistry& registry_;
   ResultsDesk desk_;
   LabelWriter label_writer_;
   bool write_labels_;
+  LabelPassQueue passes_;  // last: its worker stops first
 };
 
 }  // namespace web_bench

@@ -22,7 +22,7 @@ int main(int argc, char** argv) {
   web_bench::fill_tournament(tournament, root, 32, 64, 8 * 1024, 20);
   ControlState control;
   RequestRegistry registry;
-  web_bench::WindowStandIn window(tournament, control, false);
+  web_bench::WindowStandIn window(tournament, control, registry, false);
   ListenAddress address;
   address.host = "127.0.0.1";
   address.port = std::atoi(argv[1]);

@@ -4,7 +4,11 @@
 #    "/match/current" and "/tournament/status" on a 32-team, 64-match tournament,
 #    and against a bare cpp-httplib server answering a body of the same size;
 #  - from a win command to the read that shows it, label pass included, on
-#    tmpfs (/dev/shm) and on the project's disk;
+#    tmpfs (/dev/shm) and on the project's disk, and a burst of 40 wins at 256
+#    matches (until applied, until on air);
+#  - a win on air in process at 16, 64 and 256 matches, on the project's disk:
+#    time to the new score in the label file, time the GUI thread is held, and a
+#    bare writer of only the changed files for reference;
 #  - a normal client while others misbehave: idle connections and clients that
 #    send one header line a second (target: every probe answered within 1 s
 #    while 200 idle and 50 slow-header clients are open).
@@ -17,7 +21,7 @@ if [ -z "${ZENTREL_BENCH_NO_BUILD:-}" ]; then
   bash scripts/install-deps.sh
   cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZENTREL_TESTS=OFF -DZENTREL_BENCH=ON >/dev/null
   cmake --build "$build_dir" -j "$(nproc)" \
-    --target web_route_server bare_http_server web_win_latency_bench web_slow_clients
+    --target web_route_server bare_http_server web_win_latency_bench web_slow_clients label_on_air_bench
 fi
 bench="$build_dir/bench"
 duration="${ZENTREL_BENCH_SECONDS:-10}"
@@ -98,10 +102,14 @@ cleanup
 pids=()
 
 echo
-echo "Win command to the read that shows it (16 matches, label pass on the GUI thread):"
+echo "Win command to the read that shows it (16 matches, label pass on the label worker), and a burst of 40 wins (256 matches):"
 for place in /dev/shm "$build_dir"; do
   echo "-- labels under $place"
   # The server's access log shares standard output with the results.
   ZENTREL_BENCH_DIR="$place" "$bench/web_win_latency_bench" --benchmark_counters_tabular=true | grep -v '^127\.0\.0\.1 - -'
 done
+
+echo
+echo "A win on air, in process, labels on the project's disk (inline:1 runs the pass on the calling thread, as the window used to):"
+ZENTREL_BENCH_DIR="$build_dir" "$bench/label_on_air_bench" --benchmark_counters_tabular=true
 exit "$slow_status"

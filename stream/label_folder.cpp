@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <system_error>
 
@@ -46,6 +48,28 @@ class TempFileGuard {
   bool armed_ = true;
 };
 
+// Reads exactly `size` bytes at `offset`; false on an error or an early end.
+bool read_exactly(int file, char* data, std::size_t size, std::uint64_t offset) {
+  while (size > 0) {
+    const ssize_t got = ::pread(file, data, size, static_cast<off_t>(offset));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return false;
+    data += got;
+    size -= static_cast<std::size_t>(got);
+    offset += static_cast<std::uint64_t>(got);
+  }
+  return true;
+}
+
+// The later of now and the start of the second after `before`, so that the whole
+// seconds always move on, even for two changes within one second.
+timespec next_modification_time(const timespec& before) {
+  timespec now{};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  if (now.tv_sec > before.tv_sec) return now;
+  return timespec{before.tv_sec + 1, 0};
+}
+
 // Copy sizes are capped so one call never asks for more than the kernel allows.
 constexpr std::size_t kernel_copy_chunk = 1 << 30;
 constexpr std::size_t read_buffer_size = 1 << 16;
@@ -69,14 +93,56 @@ void LabelFolder::fail(std::string_view name, const std::string& reason) const {
   throw LabelPassError(path_of(name), reason);
 }
 
+LabelFolder::OnDisk LabelFolder::look_at(std::string_view name) {
+  OnDisk disk;
+  name_.assign(name);
+  struct stat info {};
+  if (::fstatat(directory_.get(), name_.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) return disk;
+  disk.modified = info.st_mtim;
+  if (!S_ISREG(info.st_mode)) return disk;
+  disk.size = static_cast<std::uint64_t>(info.st_size);
+  // A file that cannot be read is replaced like one that differs.
+  disk.file.reset(::openat(directory_.get(), name_.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  return disk;
+}
+
+bool LabelFolder::holds(const OnDisk& disk, std::string_view bytes) {
+  if (!disk.file || disk.size != bytes.size()) return false;
+  buffer_.resize(read_buffer_size);
+  for (std::size_t offset = 0; offset < bytes.size(); offset += buffer_.size()) {
+    const std::size_t count = std::min(buffer_.size(), bytes.size() - offset);
+    if (!read_exactly(disk.file.get(), buffer_.data(), count, offset)) return false;
+    if (std::memcmp(buffer_.data(), bytes.data() + offset, count) != 0) return false;
+  }
+  return true;
+}
+
+// A source that cannot be read counts as different: its copy then reports why.
+bool LabelFolder::holds_copy_of(const OnDisk& disk, int source, std::uint64_t size) {
+  if (!disk.file || disk.size != size) return false;
+  buffer_.resize(read_buffer_size);
+  other_buffer_.resize(read_buffer_size);
+  for (std::uint64_t offset = 0; offset < size; offset += buffer_.size()) {
+    const std::size_t count = static_cast<std::size_t>(std::min<std::uint64_t>(buffer_.size(), size - offset));
+    if (!read_exactly(disk.file.get(), buffer_.data(), count, offset)) return false;
+    if (!read_exactly(source, other_buffer_.data(), count, offset)) return false;
+    if (std::memcmp(buffer_.data(), other_buffer_.data(), count) != 0) return false;
+  }
+  return true;
+}
+
 template <typename Fill>
-void LabelFolder::replace(std::string_view name, Fill&& fill) {
+void LabelFolder::replace(std::string_view name, const OnDisk& before, Fill&& fill) {
   temp_name_.clear();
   temp_name_.append(1, '.').append(name).append(".tmp");
   UniqueFd file(::openat(directory_.get(), temp_name_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
   if (!file) fail(name, failure_text("cannot create a temporary file", errno));
   TempFileGuard guard(directory_.get(), temp_name_);
   fill(file.get());
+  if (before.modified) {
+    const timespec times[2] = {{0, UTIME_OMIT}, next_modification_time(*before.modified)};
+    if (::futimens(file.get(), times) != 0) fail(name, failure_text("cannot set the modification time", errno));
+  }
   if (::close(file.release()) != 0) fail(name, failure_text("cannot write", errno));
   name_.assign(name);
   if (::renameat(directory_.get(), temp_name_.c_str(), directory_.get(), name_.c_str()) != 0) {
@@ -100,7 +166,9 @@ void LabelFolder::write_all(int file, const char* data, std::size_t size, std::s
 void LabelFolder::write_text(std::string_view name, std::string_view content) { write_bytes(name, content); }
 
 void LabelFolder::write_bytes(std::string_view name, std::string_view bytes) {
-  replace(name, [&](int file) { write_all(file, bytes.data(), bytes.size(), name); });
+  const OnDisk disk = look_at(name);
+  if (holds(disk, bytes)) return;
+  replace(name, disk, [&](int file) { write_all(file, bytes.data(), bytes.size(), name); });
 }
 
 void LabelFolder::write_image(std::string_view stem, const std::string& team_image) {
@@ -116,7 +184,9 @@ void LabelFolder::write_image(std::string_view stem, const std::string& team_ima
   name += source.extension;
   if (!source.failure.empty()) fail(name, source.failure);
   if (first_use || held_bytes_ + source.size > max_held_bytes) {
-    replace(name, [&](int file) { copy_contents(source.file.get(), source.size, file, name); });
+    const OnDisk disk = look_at(name);
+    if (holds_copy_of(disk, source.file.get(), source.size)) return;
+    replace(name, disk, [&](int file) { copy_contents(source.file.get(), source.size, file, name); });
     return;
   }
   read_all(source.file.get(), source.size, image.bytes, name);

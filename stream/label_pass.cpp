@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/current_match_view.h"
 #include "engine/errors.h"
 #include "engine/tournament.h"
 #include "stream/current_match_label_files.h"
@@ -30,19 +31,33 @@ MatchLabels look_up_match(const LabelFolder& folder, const Tournament& tournamen
 
 }  // namespace
 
+// The current match's files come first, so the on-air score lands before the
+// rest. A current position outside the schedule (a hand-edited file) fails at the
+// current label after the match and schedule files, as it always has.
 void write_labels(const Tournament& tournament, bool swap) {
   LabelFolder folder(tournament.output_folder, tournament.blank_image);
   // An empty schedule writes nothing: the files of earlier passes stay as they are.
   if (tournament.schedule.empty()) return;
 
   const long long length = static_cast<long long>(tournament.schedule.size());
-  std::vector<MatchLabels> schedule;
-  schedule.reserve(tournament.schedule.size());
-  for (long long position = 0; position < length; ++position) {
-    schedule.push_back(look_up_match(folder, tournament, position));
-    write_match_files(folder, position + 1, schedule.back());
+  std::vector<MatchLabels> schedule(tournament.schedule.size());
+  std::vector<bool> looked_up(tournament.schedule.size(), false);
+  const auto match_at = [&](long long position) -> const MatchLabels& {
+    const auto index = static_cast<std::size_t>(position);
+    if (!looked_up[index]) schedule[index] = look_up_match(folder, tournament, position);
+    looked_up[index] = true;
+    return schedule[index];
+  };
+
+  const long long current = shown_match_position(tournament.current_match, tournament.schedule.size());
+  const bool current_in_schedule = current >= 0 && current < length;
+  if (current_in_schedule) {
+    match_at(current == 0 ? 0 : current - 1);
+    match_at(current);
+    write_current_match_files(folder, schedule, tournament.current_match, swap);
   }
+  for (long long position = 0; position < length; ++position) write_match_files(folder, position + 1, match_at(position));
   write_schedule_files(folder, schedule);
-  write_current_match_files(folder, schedule, tournament.current_match, swap);
+  if (!current_in_schedule) write_current_match_files(folder, schedule, tournament.current_match, swap);
   write_standings_files(folder, tournament);
 }

@@ -99,7 +99,8 @@ Ui::Ui(Config& loaded_config, Tournament& tournament, const InstallSettings& set
       dialogs_(dialogs),
       desk_(desk),
       label_writer_(label_writer),
-      error_dialog_(dialogs, settings) {
+      error_dialog_(dialogs, settings),
+      label_passes_(label_writer, tournament, [&desk] { return desk.swapped(); }) {
   load_form(resource_folder_ + "/static/form.ui");
   form = FormWidgets::find_in(this);
   show();
@@ -110,7 +111,7 @@ Ui::Ui(Config& loaded_config, Tournament& tournament, const InstallSettings& set
   watch_published_buttons();
 }
 
-Ui::~Ui() { label_passes_.wait_for_all(); }
+Ui::~Ui() { label_passes_.wait_until_written(); }
 
 // The form is a QMainWindow of its own: its central widget, menu bar, status bar
 // and actions move into this window, which is the one the program keeps.

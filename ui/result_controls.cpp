@@ -2,9 +2,9 @@
 
 #include "app/config.h"
 #include "app/logger.h"
+#include "app/request_registry.h"
 #include "app/results_desk.h"
 #include "engine/tournament.h"
-#include "stream/label_writer.h"
 
 #include <QListWidget>
 
@@ -18,8 +18,9 @@ void Ui::on_team2win_click() {
   logged("on_team2win_click", [this] { team_won(1); });
 }
 
-// The labels are written here, on the GUI thread, before returning, so a web win
-// command counts as done only once the new score is on air.
+// The labels are written by the label worker; a web win's request stays pending
+// until they are (write_to_stream_now), so it counts as done only once the new
+// score is on air, while the GUI thread is free again at once.
 void Ui::team_won(int side) {
   Logger::main().debug("team " + std::to_string(side) + " won");
   refresh(desk_.win(side));
@@ -73,13 +74,10 @@ void Ui::write_to_stream_if_enabled() {
 // The pass reads the side swap only once it holds the label writer's lock, so a
 // pass that waited behind another one still shows the sides of the moment it writes.
 void Ui::force_refresh_stream() {
-  guarded([this] {
-    label_passes_.start([&tournament = tournament, &writer = label_writer_, &desk = desk_] {
-      write_to_stream(tournament, writer, [&desk] { return desk.swapped(); });
-    });
-  });
+  guarded([this] { label_passes_.request(); });
 }
 
-void Ui::write_to_stream_now() { write_to_stream(tournament, label_writer_, desk_.swapped()); }
+// Inside a web command's bracket, its request stays pending until the pass is done.
+void Ui::write_to_stream_now() { label_passes_.request(registry_.keep_pending()); }
 
-void Ui::wait_for_label_passes() { label_passes_.wait_for_all(); }
+void Ui::wait_for_label_passes() { label_passes_.wait_until_written(); }

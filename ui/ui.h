@@ -4,9 +4,9 @@
 #include "app/stale_views.h"
 #include "app/web_command_handler.h"
 #include "providers/http_client.h"
+#include "stream/label_pass_queue.h"
 #include "ui/error_dialog.h"
 #include "ui/form_widgets.h"
-#include "ui/label_pass_runner.h"
 
 #include <QFont>
 #include <QMainWindow>
@@ -115,7 +115,7 @@ class Ui : public QMainWindow, public WebCommandHandler {
   void match_move_down();  // guarded
   void clear_matches_and_game_history();  // logged
   void write_to_stream_if_enabled();
-  // Returns once every label pass started by the window has ended.
+  // Returns once every label pass the window asked for has ended.
   void wait_for_label_passes();
 
   // ---- team and match editing (team_editing.cpp, match_editing.cpp) ----
@@ -199,5 +199,5 @@ class Ui : public QMainWindow, public WebCommandHandler {
   LabelWriter& label_writer_;
   ErrorDialog error_dialog_;
   std::function<void()> clean_end_;
-  LabelPassRunner label_passes_;  // last member: destroyed (joined) first
+  LabelPassQueue label_passes_;  // last member: destroyed (finished and joined) first
 };

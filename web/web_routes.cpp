@@ -49,11 +49,17 @@ Json message_body(const std::string& message) {
   return body;
 }
 
-Json team_form(const Team& team) { return team.to_dict(false, true); }
+// As Team::to_dict(false, true) gives it, the logo from the cache.
+Json team_form(const Team& team, LogoCache& logos) {
+  Json object = team.to_dict(false, false);
+  const auto logo = logos.base64_of(team.logo_small);
+  object["logo_small_b64"] = logo ? Json(*logo) : Json(nullptr);
+  return object;
+}
 
-Json teams_object(const OrderedMap<std::string, Team>& teams) {
+Json teams_object(const OrderedMap<std::string, Team>& teams, LogoCache& logos) {
   Json object = Json::object();
-  for (const auto& [id, team] : teams) object[id] = team_form(team);
+  for (const auto& [id, team] : teams) object[id] = team_form(team, logos);
   return object;
 }
 
@@ -275,7 +281,7 @@ void WebRoutes::get_tournament_state_readable(const httplib::Request&, const std
   }
   // The logo files are read after the lock is released: the copy is consistent,
   // and the GUI thread is not kept waiting on disk reads.
-  view["teams"] = teams_object(teams);
+  view["teams"] = teams_object(teams, logos_);
   send_json(response, view);
 }
 
@@ -315,13 +321,13 @@ void WebRoutes::serve_current_team_logo(const std::string& team_index, httplib::
 
 void WebRoutes::get_all_teams(const httplib::Request&, const std::string&, httplib::Response& response) const {
   Json body = Json::object();
-  body["teams"] = teams_object(tournament_.get_all_teams());
+  body["teams"] = teams_object(tournament_.get_all_teams(), logos_);
   send_json(response, body);
 }
 
 void WebRoutes::get_team(const httplib::Request&, const std::string& team_id, httplib::Response& response) const {
   Json body = Json::object();
-  body[team_id] = team_form(tournament_.get_team(team_id));
+  body[team_id] = team_form(tournament_.get_team(team_id), logos_);
   send_json(response, body);
 }
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/json.h"
+#include "web/logo_cache.h"
 
 namespace httplib {
 struct Request;
@@ -91,4 +92,5 @@ class WebRoutes {
   WebServerThread& signals_;
   const PageRenderer& page_;
   const RequestGuard& guard_;
+  mutable LogoCache logos_;  // thread-safe; reads fill it
 };

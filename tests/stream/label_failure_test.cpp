@@ -151,10 +151,11 @@ TEST_F(LabelFailureTest, MatchWithOneTeamFailsAtItsMissingSide) {
   record_games({0});  // the lonely match is now the current one
 
   expect_failed_pass("current-match-red-tricode.txt", "no team on the red side");
-  EXPECT_EQ(label("match-2-teams.txt"), "Alpha\n");
-  EXPECT_EQ(label("match-2-teams-horizontal.txt"), "Alpha\n");
-  EXPECT_EQ(label("match-2-scores-horizontal.txt"), "0 - 0\n");
+  // The current match's files come first: written up to the missing side.
+  EXPECT_EQ(label("current-match-teams.txt"), "Alpha\n");
+  EXPECT_EQ(label("current-match-scores-horizontal.txt"), "0 - 0");
   EXPECT_EQ(label("current-match-blue-tricode.txt"), "ALP\n");
+  EXPECT_FALSE(has_label("match-2-teams.txt"));
   EXPECT_FALSE(has_label("match-2-team2-icon.png"));
 }
 

@@ -123,15 +123,17 @@ TEST_F(LabelFolderTest, MissingBlankImageEndsThePassWithOneError) {
 
   write_to_stream(tournament, label_writer);
 
-  EXPECT_EQ(label("match-1-teams.txt"), "Alpha\nBravo\n");  // written before the first image
-  EXPECT_FALSE(has_label("match-1-team1-icon.png"));
-  EXPECT_FALSE(has_label("match-1-teams-horizontal.txt"));
+  // The current match's files come first; its first image is the first to fail.
+  EXPECT_EQ(label("current-match-teams.txt"), "Alpha vs Bravo\n");  // written before the first image
+  EXPECT_EQ(label("current-match-red-score.txt"), "0\n");
+  EXPECT_FALSE(has_label("current-match-blue-icon.png"));
+  EXPECT_FALSE(has_label("match-1-teams.txt"));
   const auto records = log_records();
   ASSERT_EQ(records.size(), 1u);
   EXPECT_EQ(records[0].rfind("zentrel_main - ERROR - ", 0), 0u) << records[0];
-  EXPECT_NE(records[0].find("match-1-team1-icon.png"), std::string::npos) << records[0];
+  EXPECT_NE(records[0].find("current-match-blue-icon.png"), std::string::npos) << records[0];
   EXPECT_NE(records[0].find("no-such-blank.png"), std::string::npos) << records[0];
-  EXPECT_EQ(label_folder().size(), 1u);  // no temporary file either
+  EXPECT_EQ(label_folder().size(), 11u);  // the eleven text files, no temporary file
 }
 
 }  // namespace

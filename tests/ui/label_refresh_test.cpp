@@ -1,7 +1,6 @@
 #include "window_fixture.h"
 
 #include "stream/label_writer.h"
-#include "ui/label_pass_runner.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -95,38 +94,4 @@ TEST_F(LabelRefresh, ARefreshAfterASwapWritesTheSwappedSides) {
   window.force_refresh_stream();
 
   EXPECT_EQ(label_file("current-match-blue-name.txt"), "Bravo\n");
-}
-
-TEST(LabelPassRunner, GoingAwayWaitsForPassesQueuedBehindTheWriterLock) {
-  auto runner = std::make_unique<LabelPassRunner>();
-  std::atomic<bool> wrote{false};
-  std::atomic<bool> gone{false};
-  LabelWriter label_writer;
-  RunningPass running(label_writer);
-  runner->start([&] {
-    auto writer = label_writer.hold();
-    wrote = true;
-  });
-  std::thread closer([&] {
-    runner.reset();
-    gone = true;
-  });
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  EXPECT_FALSE(gone.load());
-  running.release();
-  closer.join();
-  EXPECT_TRUE(wrote.load());
-}
-
-TEST(LabelPassRunner, KeepsCountOfRunningPassesAndSurvivesAFailingOne) {
-  LabelPassRunner runner;
-  std::atomic<bool> go{false};
-  runner.start([&] {
-    while (!go) std::this_thread::yield();
-  });
-  runner.start([] { throw std::runtime_error("pass failed"); });
-  EXPECT_GE(runner.running(), 1);
-  go = true;
-  runner.wait_for_all();
-  EXPECT_EQ(runner.running(), 0);
 }

@@ -42,7 +42,7 @@ class ResultControls : public WindowTest {
 
 }  // namespace
 
-TEST_F(ResultControls, AGameIsRecordedShownAndWrittenBeforeTheCommandReturns) {
+TEST_F(ResultControls, AGameIsRecordedShownAndPutOnAir) {
   Ui& window = open_window();
   window.on_team1win_click();  // Alpha takes the first match
   window.on_team2win_click();  // Delta leads the second 0-1
@@ -57,7 +57,7 @@ TEST_F(ResultControls, AGameIsRecordedShownAndWrittenBeforeTheCommandReturns) {
   EXPECT_TRUE(window.form.schedule_list_widget->item(1)->font().bold());
   EXPECT_EQ(row_texts(window.form.standings_list_widget).at(0), "Alpha: 1");
   EXPECT_TRUE(window.form.undo_button->isEnabled());
-  // Written on the GUI thread: no pass is left running.
+  // On air once the window's label passes are done.
   EXPECT_EQ(label_file("current-match-scores-horizontal.txt"), "0 - 1");
   const auto lines = log_lines();
   EXPECT_NE(std::find(lines.begin(), lines.end(), "zentrel_main - DEBUG - team 1 won"), lines.end());
@@ -81,6 +81,7 @@ TEST_F(ResultControls, TheWindowsWinButtonRunsUnderTheReservedRequestIdUntilTheL
   while (!lock_held) std::this_thread::yield();
   window.form.team2_win_button->click();
   holder.join();
+  window.wait_for_label_passes();
 
   EXPECT_TRUE(pending_during_write.load());
   EXPECT_TRUE(registry_.nothing_pending());
@@ -352,6 +353,7 @@ TEST_F(ResultControls, AGameWhoseLabelsCannotBeWrittenIsLoggedAndTheWindowCarrie
   const std::size_t errors_before = error_log_lines().size();
 
   window.form.team1_win_button->click();
+  window.wait_for_label_passes();  // the labels are written off the GUI thread
 
   EXPECT_EQ(tournament_.game_history.size(), 1u);
   EXPECT_EQ(window.form.team1_win_button->text(), "Charlie Win");

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+class LabelWriter;
+class Tournament;
+
+// Runs the label passes that one tournament asks for on one worker thread, so
+// whoever asks (the GUI thread after a win) returns at once whatever the size
+// of the tournament.
+//
+// Requests that arrive while a pass runs are coalesced into one more pass: the
+// writer takes its copy of the store, and asks for the side swap, only once it
+// holds the writer lock, so that single pass writes the newest state. A failed
+// pass is one ERROR record (LabelWriter) and the worker carries on.
+class LabelPassQueue {
+ public:
+  LabelPassQueue(LabelWriter& writer, const Tournament& store, std::function<bool()> swap_now);
+  LabelPassQueue(const LabelPassQueue&) = delete;
+  LabelPassQueue& operator=(const LabelPassQueue&) = delete;
+  // Lets the running pass and a pending one finish, then ends the worker.
+  ~LabelPassQueue();
+
+  // Asks for a pass and returns at once. `until_written` is released once a pass
+  // that started after this call has ended (a request kept pending until its
+  // labels are on air).
+  void request(std::shared_ptr<void> until_written = nullptr);
+  // Returns once every pass asked for so far has ended.
+  void wait_until_written();
+  // Passes run so far (coalesced requests count once).
+  std::uint64_t passes_run() const;
+
+ private:
+  void work();
+
+  LabelWriter& writer_;
+  const Tournament& store_;
+  std::function<bool()> swap_now_;
+
+  mutable std::mutex mutex_;  // a leaf: never held while a pass runs
+  std::condition_variable changed_;
+  std::uint64_t requested_ = 0;  // requests so far
+  std::uint64_t written_ = 0;    // requests covered by an ended pass
+  std::uint64_t passes_ = 0;
+  std::vector<std::shared_ptr<void>> waiting_;  // released after the next pass
+  bool stopping_ = false;
+  std::thread worker_;  // last: starts once the rest is set up
+};

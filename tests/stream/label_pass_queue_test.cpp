@@ -1,0 +1,96 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "label_folder_fixture.h"
+#include "stream/label_pass_queue.h"
+
+namespace {
+
+class LabelPassQueueTest : public LabelFolderTest {
+ protected:
+  void SetUp() override {
+    LabelFolderTest::SetUp();
+    add_match(add_team("Alpha", "ALP"), add_team("Bravo", "BRV"), 3);
+    add_match(add_team("Charlie", "CHA"), add_team("Delta", "DLT"), 3);
+  }
+
+  std::atomic<bool> swapped{false};
+};
+
+TEST_F(LabelPassQueueTest, RequestsMadeDuringAPassAreCoalescedAndTheNewestStateIsWritten) {
+  LabelPassQueue queue(label_writer, tournament, [this] { return swapped.load(); });
+  {
+    auto running_pass = label_writer.hold();
+    for (int side : {0, 1, 0}) {  // a burst of wins, each asking for a pass
+      tournament.game_complete(side);
+      queue.request();
+    }
+    swapped = true;
+    queue.request();
+  }
+  queue.wait_until_written();
+
+  EXPECT_LE(queue.passes_run(), 2u) << "one pass may have begun before the burst; the rest is one more pass";
+  EXPECT_EQ(label("match-1-scores.txt"), "2\n1\n");
+  EXPECT_EQ(label("current-match-blue-name.txt"), "Delta\n") << "the swap asked for last is shown";
+  EXPECT_TRUE(log_records().empty());
+}
+
+TEST_F(LabelPassQueueTest, WhatARequestKeepsIsReleasedOnlyOnceItsPassHasWritten) {
+  LabelPassQueue queue(label_writer, tournament, [] { return false; });
+  std::weak_ptr<void> kept;
+  {
+    auto running_pass = label_writer.hold();
+    tournament.game_complete(1);
+    auto token = std::make_shared<int>(0);
+    kept = token;
+    queue.request(std::move(token));
+    EXPECT_FALSE(kept.expired()) << "no pass can end while the writer lock is held";
+  }
+  queue.wait_until_written();
+  EXPECT_TRUE(kept.expired());
+  EXPECT_EQ(label("current-match-blue-score.txt"), "0\n");
+  EXPECT_EQ(label("current-match-red-score.txt"), "1\n");
+}
+
+TEST_F(LabelPassQueueTest, GoingAwayFinishesTheRunningAndThePendingPass) {
+  auto queue = std::make_unique<LabelPassQueue>(label_writer, tournament, [] { return false; });
+  std::atomic<bool> gone{false};
+  std::thread closer;
+  {
+    auto running_pass = label_writer.hold();
+    queue->request();
+    tournament.game_complete(0);
+    queue->request();
+    closer = std::thread([&] {
+      queue.reset();
+      gone = true;
+    });
+    EXPECT_FALSE(gone.load()) << "the queue cannot be gone while its pass waits for the lock";
+  }
+  closer.join();
+  EXPECT_EQ(label("match-1-scores.txt"), "1\n0\n");
+}
+
+TEST_F(LabelPassQueueTest, AFailedPassIsOneErrorRecordAndTheWorkerCarriesOn) {
+  LabelPassQueue queue(label_writer, tournament, [] { return false; });
+  std::filesystem::create_directories(label_path("match-1-scores.txt"));  // its rename fails
+  queue.request();
+  queue.wait_until_written();
+  ASSERT_EQ(log_records().size(), 1u);
+  EXPECT_NE(log_records()[0].find(" - ERROR - Stream label pass failed: "), std::string::npos) << log_records()[0];
+
+  std::filesystem::remove(label_path("match-1-scores.txt"));
+  tournament.game_complete(0);
+  queue.request();
+  queue.wait_until_written();
+  EXPECT_EQ(label("match-1-scores.txt"), "1\n0\n");
+  EXPECT_EQ(log_records().size(), 1u);
+}
+
+}  // namespace
