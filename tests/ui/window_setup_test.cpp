@@ -65,6 +65,24 @@ TEST_F(WindowSetup, TheWindowIsShownTitledAndCarriesTheMenus) {
   EXPECT_FALSE(window.form.actionSave->associatedWidgets().isEmpty());
 }
 
+// New and Exit act without asking, so no single keystroke may reach them; the
+// menu entries stay.
+TEST_F(WindowSetup, NewAndExitHaveNoShortcutButStayInTheFileMenu) {
+  Ui& window = construct_window();
+  for (QAction* action : {window.form.actionNew, window.form.actionExit}) {
+    SCOPED_TRACE(action->objectName().toStdString());
+    EXPECT_TRUE(action->shortcut().isEmpty()) << action->shortcut().toString().toStdString();
+    EXPECT_FALSE(action->associatedWidgets().isEmpty()) << "not in a menu";
+  }
+  for (const QAction* action : window.findChildren<QAction*>()) {
+    for (const char* wiping : {"Ctrl+N", "Ctrl+Q"}) {
+      EXPECT_NE(action->shortcut(), QKeySequence(wiping)) << action->objectName().toStdString();
+    }
+  }
+  EXPECT_EQ(window.form.actionNew->text(), "&New");
+  EXPECT_EQ(window.form.actionExit->text(), "E&xit");
+}
+
 TEST_F(WindowSetup, TheConfiguredFileIsLoadedAndTheTournamentLogged) {
   Tournament saved;
   saved.setup(folder());
