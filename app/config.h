@@ -17,6 +17,9 @@ class Config {
   const std::string& data_folder() const { return data_folder_; }
   std::string path() const;  // config.cfg in the data folder
 
+  // "auto-write-changes-to-stream": off only when it holds false; absent counts as on.
+  bool auto_write_to_stream() const;
+
   // What config.cfg held under "challonge_api_key" when it was read (absent:
   // nullopt). save_config writes this back instead of a key that came from the
   // key file or the fallback key, so such a key never reaches the file.

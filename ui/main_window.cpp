@@ -195,6 +195,8 @@ void Ui::setup() {
   guarded([this] { refresh_team_win_labels(); });
   guarded([this] { set_button_states(); });
   set_config_ui();
+  // Once only: a refresh must not undo a tick the operator has not applied yet.
+  form.autolive_changes_checkbox->setChecked(config.auto_write_to_stream());
   guarded([this] { version_check(); });
   for (QComboBox* team_choice : {form.add_match_team1_dropdown, form.add_match_team2_dropdown,
                                  form.edit_match_team1_dropdown, form.edit_match_team2_dropdown}) {
