@@ -98,7 +98,7 @@ void BM_ChallongeLoad(benchmark::State& state) {
   Tournament tournament;
   tournament.setup(folder.path);
   for (auto _ : state) {
-    if (!tournament.load_from_challonge(poll)) state.SkipWithError("the load gave false");
+    if (!tournament.load_from_challonge(poll).complete) state.SkipWithError("the load gave false");
   }
   if (!std::filesystem::exists(tournament.output_folder + "match-255-teams.txt")) {
     state.SkipWithError("the label pass wrote nothing");
@@ -116,7 +116,7 @@ void BM_ChallongeLoadWithoutLabels(benchmark::State& state) {
   Tournament tournament;
   tournament.output_folder = "/dev/null/streamlabels/";
   for (auto _ : state) {
-    if (!tournament.load_from_challonge(poll)) state.SkipWithError("the load gave false");
+    if (!tournament.load_from_challonge(poll).complete) state.SkipWithError("the load gave false");
   }
 }
 BENCHMARK(BM_ChallongeLoadWithoutLabels)->Unit(benchmark::kMillisecond);
@@ -139,7 +139,7 @@ void BM_ChallongePollAndLoad(benchmark::State& state) {
   Tournament tournament;
   tournament.setup(folder.path);
   for (auto _ : state) {
-    if (!tournament.load_from_challonge(poll_challonge(CODE, "key", fake.service.base_url()))) {
+    if (!tournament.load_from_challonge(poll_challonge(CODE, "key", fake.service.base_url())).complete) {
       state.SkipWithError("the load gave false");
     }
   }

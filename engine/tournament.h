@@ -17,7 +17,8 @@ using Standing = std::pair<std::string, int>;  // team id, points
 
 inline const std::string PLACEHOLDER_ID = "666";
 
-struct FaceitPoll;  // providers/faceit.h
+struct FaceitPoll;     // providers/faceit.h
+struct ChallongeLoad;  // providers/challonge.h
 
 // The data of a tournament. Kept apart from the operations so that copying a
 // tournament (snapshot, build-apart loads) copies every field without listing them.
@@ -119,7 +120,10 @@ class Tournament : public TournamentFields {
   void write_to_stream(const std::function<bool()>& swap_now) const;
 
   // ---- provider imports (providers/) ----
-  bool load_from_challonge(const Json& poll_result);
+  // Both loads build the import apart and put it in place whole: one that throws
+  // leaves the tournament as it was.
+  ChallongeLoad load_from_challonge(const Json& poll_result);
+  // Throws ChallongeReplayError for a complete match whose result cannot be replayed.
   void update_match_history_from_challonge(const std::vector<Json>& matches_list);
   void load_from_faceit(const FaceitPoll& poll_result);
 

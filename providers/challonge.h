@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "engine/errors.h"
 #include "engine/json.h"
 #include "providers/http_client.h"
 
@@ -11,10 +12,26 @@
 //
 // Raises TournamentProviderFail (provider "challonge", the tournament id) with
 // "access" for a reply that is not a success (the participants are then not
-// asked for) and "parse" for a body that is not a JSON list. A service that
+// asked for; a 401 or 403 adds the status and that the key was refused) and
+// "parse" for a body that is not a JSON list. A service that
 // cannot be reached or does not answer in time raises NetworkError.
 //
 // The API key travels only in the query of the two requests: no error text and
 // no log line holds it.
 Json poll_challonge(const std::string& tournament_id, const std::string& api_key, const std::string& api_base,
                     HttpTimeouts timeouts = {});
+
+// What a Challonge load did. A load that stopped keeps what it built up to the
+// failure (teams and schedule, results up to the match that stopped it).
+struct ChallongeLoad {
+  bool complete = true;
+  std::string stop_reason;  // when not complete: for the operator, which match stopped it and why
+};
+
+// A complete match whose result cannot be replayed game by game; the text names
+// the match by its teams and id, says why, and what the operator has to do.
+class ChallongeReplayError : public ZentrelError {
+ public:
+  explicit ChallongeReplayError(const std::string& message) : ZentrelError(message) {}
+  std::string kind() const override { return "ChallongeReplayError"; }
+};
