@@ -16,7 +16,8 @@
 
 namespace {
 
-const char* const LINUX_PACKAGE_RESOURCES = "zentrel-resources";
+// From <prefix>/bin to <prefix>/share/zentrel, as the package installs them.
+const char* const INSTALLED_RESOURCES = "../share/zentrel";
 
 QString native(const std::string& path) { return QString::fromStdString(path); }
 
@@ -44,6 +45,15 @@ std::string current_executable_folder() {
 }
 
 bool is_folder(const QString& path) { return QFileInfo(path).isDir(); }
+
+// The user's own data folder of an installed program. A relative
+// XDG_DATA_HOME is invalid by the XDG rules and ignored like an unset one.
+std::string xdg_data_folder(const FolderInputs& inputs) {
+  const QString xdg_data_home = native(inputs.xdg_data_home);
+  const QString data_home = QDir::isAbsolutePath(xdg_data_home) ? xdg_data_home
+                                                                 : native(inputs.home_folder) + "/.local/share";
+  return QDir::cleanPath(data_home + "/zentrel").toStdString();
+}
 
 void make_folder(const QString& path, bool with_parents) {
   if (is_folder(path)) return;
@@ -88,7 +98,8 @@ void copy_static_folder(const QString& resource_static, const QString& data_stat
 }  // namespace
 
 FolderInputs FolderInputs::of_this_process() {
-  return FolderInputs{current_executable_folder(), current_platform(), QDir::homePath().toStdString()};
+  return FolderInputs{current_executable_folder(), current_platform(), QDir::homePath().toStdString(),
+                      qEnvironmentVariable("XDG_DATA_HOME").toStdString()};
 }
 
 bool is_macos_platform(const std::string& platform) { return platform.rfind("darwin", 0) == 0; }
@@ -101,7 +112,7 @@ std::optional<std::string> package_resource_folder(const FolderInputs& inputs) {
     if (in_bundle && is_folder(resources)) return resources.toStdString();
     return std::nullopt;
   }
-  const QString resources = QDir::cleanPath(executable.filePath(LINUX_PACKAGE_RESOURCES));
+  const QString resources = QDir::cleanPath(executable.filePath(INSTALLED_RESOURCES));
   if (is_folder(resources)) return resources.toStdString();
   return std::nullopt;
 }
@@ -119,22 +130,24 @@ Folders resolve_folders(const FolderInputs& inputs) {
     folders.resource_folder = *resources;
     folders.data_folder = QDir::cleanPath(native(inputs.home_folder) + "/Documents/zentrel").toStdString();
   } else {
+    // The program's own folders belong to the system; each user writes in theirs.
     folders.resource_folder = *resources;
-    folders.data_folder = executable_folder;
+    folders.data_folder = xdg_data_folder(inputs);
   }
   return folders;
 }
 
 void prepare_data_folder(const Folders& folders) {
-  if (!folders.packaged || !folders.on_macos) return;
+  if (!folders.packaged) return;
   const QString data = native(folders.data_folder);
   if (!is_folder(data)) {
-    const QString documents = QFileInfo(data).absolutePath();
-    if (!is_folder(documents)) {
-      throw StartupError("The folder " + documents.toStdString() + " does not exist, so the data folder " +
+    const QString parent = QFileInfo(data).absolutePath();
+    if (folders.on_macos && !is_folder(parent)) {
+      throw StartupError("The folder " + parent.toStdString() + " does not exist, so the data folder " +
                          folders.data_folder + " cannot be made");
     }
-    make_folder(data, false);
+    // A fresh account may have no ~/.local/share yet.
+    make_folder(data, !folders.on_macos);
     make_folder(data + "/logs", false);
     make_folder(data + "/streamlabels", false);
   }

@@ -8,8 +8,10 @@ struct FolderInputs {
   std::string executable_folder;  // absolute
   std::string platform;           // "linux", "darwin", "win32", ...
   std::string home_folder;
+  std::string xdg_data_home = {};  // $XDG_DATA_HOME; empty when unset
 
-  // The running program's executable folder, platform and home folder.
+  // The running program's executable folder, platform, home folder and
+  // XDG data home.
   static FolderInputs of_this_process();
 };
 
@@ -25,15 +27,18 @@ struct Folders {
 bool is_macos_platform(const std::string& platform);
 
 // The package's resource folder when the program runs from a package: on macOS
-// the bundle's Contents/Resources (executable in Contents/MacOS), elsewhere a
-// folder "zentrel-resources" beside the executable. Nothing when not packaged.
+// the bundle's Contents/Resources (executable in Contents/MacOS), elsewhere the
+// installed layout's share/zentrel (executable in <prefix>/bin, so
+// "../share/zentrel" from the executable's folder). Nothing when not packaged.
 std::optional<std::string> package_resource_folder(const FolderInputs& inputs);
 
 Folders resolve_folders(const FolderInputs& inputs);
 
-// Packaged on macOS only: makes the data folder (one level) with "logs" and
-// "streamlabels" when it is missing, and copies the resource folder's "static"
-// into it when it has none. Does nothing in the other cases. Throws StartupError.
+// Packaged only: makes the data folder with "logs" and "streamlabels" when it
+// is missing, and copies the resource folder's "static" into it when it has
+// none. On macOS only the last level is made (Documents must exist); elsewhere
+// missing parents of the XDG data home are made too. Does nothing when not
+// packaged. Throws StartupError.
 void prepare_data_folder(const Folders& folders);
 
 // Makes "logs" in the data folder when it is missing. Throws StartupError.

@@ -25,6 +25,7 @@ const SettingSource SOURCES[] = {
     {"releases_url", "ZENTREL_RELEASES_URL", &InstallSettings::releases_url, false},
     {"project_url", "ZENTREL_PROJECT_URL", &InstallSettings::project_url, false},
     {"challonge_fallback_key", "ZENTREL_CHALLONGE_FALLBACK_KEY", &InstallSettings::challonge_fallback_key, true},
+    {"web_allowed_hosts", "ZENTREL_WEB_ALLOWED_HOSTS", &InstallSettings::web_allowed_hosts, true},
 };
 
 InstallSettings compiled_defaults() {
@@ -35,6 +36,7 @@ InstallSettings compiled_defaults() {
   settings.releases_url = "https://github.com/zentrel/zentrel/releases";
   settings.project_url = "https://github.com/zentrel/zentrel";
   settings.challonge_fallback_key = "";
+  settings.web_allowed_hosts = "";  // the machine's own names and IP addresses only
   return settings;
 }
 

@@ -2,7 +2,8 @@
 
 #include <string>
 
-// Addresses and the fallback provider key of this installation. Compiled-in
+// Addresses, the fallback provider key and the web controller's extra host
+// names of this installation. Compiled-in
 // defaults, overridden by an optional settings file in the resource folder, then
 // by environment variables (see README).
 struct InstallSettings {
@@ -12,6 +13,8 @@ struct InstallSettings {
   std::string releases_url;            // ZENTREL_RELEASES_URL
   std::string project_url;             // ZENTREL_PROJECT_URL
   std::string challonge_fallback_key;  // ZENTREL_CHALLONGE_FALLBACK_KEY
+  std::string web_allowed_hosts;       // more names of this machine for the web controller, comma-separated,
+                                       // ZENTREL_WEB_ALLOWED_HOSTS
 };
 
 InstallSettings load_install_settings(const std::string& resource_folder);

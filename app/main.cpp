@@ -7,6 +7,7 @@
 #include <iostream>
 #include <string>
 
+#include "app/command_line.h"
 #include "app/control_state.h"
 #include "app/request_registry.h"
 #include "app/startup.h"
@@ -61,7 +62,7 @@ int run(int argc, char** argv) {
   window.setup();
 
   WebServerThread thread(*core.broadcast, control_state, registry, core.folders.resource_folder,
-                         listen_address_from_environment());
+                         listen_address_from_environment(), core.settings.web_allowed_hosts);
   connect_web_controller(thread, window, registry);
   std::string bind_error;
   if (thread.bind(&bind_error)) {
@@ -80,6 +81,11 @@ int run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Answered before any Qt application exists, so they need no display.
+  if (const auto answer = command_line_answer(arguments_of(argc, argv))) {
+    std::cout << *answer;
+    return 0;
+  }
   try {
     return run(argc, argv);
   } catch (const std::exception& error) {

@@ -1,5 +1,5 @@
 // The reference for the web controller's throughput: bare cpp-httplib with the
-// controller's transport settings, answering every GET with a constant JSON body
+// controller's transport (GatedHttpServer), answering every GET with a constant JSON body
 // of a given size. Serves until killed (scripts/bench-web.sh).
 // Usage: bare_http_server PORT BODY_BYTES
 #include <cstdio>
@@ -8,7 +8,7 @@
 
 #include <httplib.h>
 
-#include "web/http_server_setup.h"
+#include "web/gated_http_server.h"
 
 int main(int argc, char** argv) {
   if (argc != 3) {
@@ -17,8 +17,7 @@ int main(int argc, char** argv) {
   }
   const int port = std::atoi(argv[1]);
   const std::string body(static_cast<std::size_t>(std::atoll(argv[2])), 'x');
-  httplib::Server server;
-  apply_transport_settings(server);
+  GatedHttpServer server;
   server.Get(".*", [&body](const httplib::Request&, httplib::Response& response) {
     response.set_content(body, "application/json");
   });

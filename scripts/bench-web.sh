@@ -4,7 +4,10 @@
 #    "/match/current" and "/tournament/status" on a 32-team, 64-match tournament,
 #    and against a bare cpp-httplib server answering a body of the same size;
 #  - from a win command to the read that shows it, label pass included, on
-#    tmpfs (/dev/shm) and on the project's disk.
+#    tmpfs (/dev/shm) and on the project's disk;
+#  - a normal client while others misbehave: idle connections and clients that
+#    send one header line a second (target: every probe answered within 1 s
+#    while 200 idle and 50 slow-header clients are open).
 # Usage: scripts/bench-web.sh [build folder, default build-bench]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -13,7 +16,8 @@ build_dir="${1:-build-bench}"
 if [ -z "${ZENTREL_BENCH_NO_BUILD:-}" ]; then
   bash scripts/install-deps.sh
   cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZENTREL_TESTS=OFF -DZENTREL_BENCH=ON >/dev/null
-  cmake --build "$build_dir" -j "$(nproc)" --target web_route_server bare_http_server web_win_latency_bench
+  cmake --build "$build_dir" -j "$(nproc)" \
+    --target web_route_server bare_http_server web_win_latency_bench web_slow_clients
 fi
 bench="$build_dir/bench"
 duration="${ZENTREL_BENCH_SECONDS:-10}"
@@ -80,9 +84,24 @@ cleanup
 pids=()
 
 echo
+echo "A fresh GET /match/current every 0.5 s while misbehaving clients hold connections:"
+web_port="$(free_port)"
+"$bench/web_route_server" "$web_port" >/dev/null 2>&1 &
+pids+=($!)
+wait_for "http://127.0.0.1:$web_port/match/current"
+slow_status=0
+for load in "200 50" "0 50" "400 300"; do
+  # shellcheck disable=SC2086
+  "$bench/web_slow_clients" "$web_port" $load "$duration" || slow_status=1
+done
+cleanup
+pids=()
+
+echo
 echo "Win command to the read that shows it (16 matches, label pass on the GUI thread):"
 for place in /dev/shm "$build_dir"; do
   echo "-- labels under $place"
   # The server's access log shares standard output with the results.
   ZENTREL_BENCH_DIR="$place" "$bench/web_win_latency_bench" --benchmark_counters_tabular=true | grep -v '^127\.0\.0\.1 - -'
 done
+exit "$slow_status"

@@ -11,7 +11,8 @@ PACKAGES=(
   nlohmann-json3-dev libcpp-httplib-dev libssl-dev ca-certificates openssl
   libkainjow-mustache-dev
   libgtest-dev googletest libbenchmark-dev
-  xvfb xauth chromium chromium-driver imagemagick curl wrk
+  xvfb xauth chromium chromium-driver imagemagick curl wrk python3
+  file lintian  # the Debian package: cpack's shlibdeps needs file; the package test runs lintian
 )
 
 missing=()

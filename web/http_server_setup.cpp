@@ -1,7 +1,5 @@
 #include "web/http_server_setup.h"
 
-#include <sys/socket.h>
-
 #include <algorithm>
 #include <cctype>
 
@@ -13,12 +11,6 @@
 #include "web/content_types.h"
 
 namespace {
-
-// Each keep-alive connection holds a worker while it is open: room for the
-// phones and overlays of a show, with spares for commands.
-constexpr std::size_t kWorkerThreads = 16;
-constexpr std::size_t kKeepAliveRequests = 100;
-constexpr time_t kKeepAliveIdleSeconds = 2;
 
 std::string upper(std::string text) {
   std::transform(text.begin(), text.end(), text.begin(),
@@ -40,17 +32,6 @@ std::string reason_text(int status) {
 }
 
 }  // namespace
-
-void apply_transport_settings(httplib::Server& server) {
-  server.set_tcp_nodelay(true);
-  server.set_socket_options([](socket_t socket) {
-    int on = 1;
-    setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-  });
-  server.set_keep_alive_max_count(kKeepAliveRequests);
-  server.set_keep_alive_timeout(kKeepAliveIdleSeconds);
-  server.new_task_queue = [] { return new httplib::ThreadPool(kWorkerThreads); };
-}
 
 bool mount_static_folder(httplib::Server& server, const std::string& static_folder) {
   for (const auto& [extension, type] : known_content_types()) {

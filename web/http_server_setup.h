@@ -6,14 +6,6 @@ namespace httplib {
 class Server;
 }  // namespace httplib
 
-// Transport settings of the controller's HTTP server (also used by the bare
-// reference server of the benchmark, so the two are compared like for like):
-// TCP_NODELAY on, SO_REUSEADDR without SO_REUSEPORT (a second server on the
-// same port fails to bind instead of sharing the traffic), a worker pool, and
-// keep-alive bounded in requests and idle time so a few idle browsers cannot
-// hold every worker and stop() is not held up for long.
-void apply_transport_settings(httplib::Server& server);
-
 // Serves `static_folder` under "/static/" with content types chosen by
 // extension in any letter case. cpp-httplib refuses paths that climb out of the
 // folder after decoding. False when the folder does not exist.

@@ -21,6 +21,7 @@
 #include "web/content_types.h"
 #include "web/current_match_copy.h"
 #include "web/page_renderer.h"
+#include "web/request_guard.h"
 #include "web/web_server_thread.h"
 
 namespace {
@@ -85,29 +86,34 @@ long long parse_whole_number(const std::string& text) {
 }  // namespace
 
 WebRoutes::WebRoutes(Tournament& tournament, const ControlState& control, RequestRegistry& registry,
-                     WebServerThread& server_thread, const PageRenderer& page)
-    : tournament_(tournament), control_(control), registry_(registry), signals_(server_thread), page_(page) {}
+                     WebServerThread& server_thread, const PageRenderer& page, const RequestGuard& guard)
+    : tournament_(tournament),
+      control_(control),
+      registry_(registry),
+      signals_(server_thread),
+      page_(page),
+      guard_(guard) {}
 
 const std::vector<WebRoutes::Route>& WebRoutes::table() {
   static const std::vector<Route> routes = {
-      {"/", false, "", &WebRoutes::web_home},
-      {"/win/team1", false, "", &WebRoutes::web_win_team1},
-      {"/win/team2", false, "", &WebRoutes::web_win_team2},
-      {"/win/blue", false, "", &WebRoutes::web_win_blue},
-      {"/win/red", false, "", &WebRoutes::web_win_red},
-      {"/sideswap", false, "", &WebRoutes::web_sideswap},
-      {"/undo", false, "", &WebRoutes::web_undo},
-      {"/match/current", false, "", &WebRoutes::get_current_match},
-      {"/stream/refresh", false, "", &WebRoutes::force_refresh},
-      {"/tournament/status", false, "", &WebRoutes::get_tournament_state_readable},
-      {"/tournament/all", false, "", &WebRoutes::get_tournament_all},
-      {"/match/current/team/", true, "/logo_small", &WebRoutes::get_current_match_team1_logo_small},
-      {"/teams", false, "", &WebRoutes::get_all_teams},
-      {"/team/", true, "", &WebRoutes::get_team},
-      {"/schedule", false, "", &WebRoutes::get_schedule_all},
-      {"/schedule/", true, "", &WebRoutes::get_schedule},
-      {"/matches", false, "", &WebRoutes::get_all_matches},
-      {"/matches/", true, "", &WebRoutes::get_match},
+      {"/", false, "", RouteKind::Page, &WebRoutes::web_home},
+      {"/win/team1", false, "", RouteKind::Command, &WebRoutes::web_win_team1},
+      {"/win/team2", false, "", RouteKind::Command, &WebRoutes::web_win_team2},
+      {"/win/blue", false, "", RouteKind::Command, &WebRoutes::web_win_blue},
+      {"/win/red", false, "", RouteKind::Command, &WebRoutes::web_win_red},
+      {"/sideswap", false, "", RouteKind::Command, &WebRoutes::web_sideswap},
+      {"/undo", false, "", RouteKind::Command, &WebRoutes::web_undo},
+      {"/match/current", false, "", RouteKind::Read, &WebRoutes::get_current_match},
+      {"/stream/refresh", false, "", RouteKind::Command, &WebRoutes::force_refresh},
+      {"/tournament/status", false, "", RouteKind::Read, &WebRoutes::get_tournament_state_readable},
+      {"/tournament/all", false, "", RouteKind::Read, &WebRoutes::get_tournament_all},
+      {"/match/current/team/", true, "/logo_small", RouteKind::Read, &WebRoutes::get_current_match_team1_logo_small},
+      {"/teams", false, "", RouteKind::Read, &WebRoutes::get_all_teams},
+      {"/team/", true, "", RouteKind::Read, &WebRoutes::get_team},
+      {"/schedule", false, "", RouteKind::Read, &WebRoutes::get_schedule_all},
+      {"/schedule/", true, "", RouteKind::Read, &WebRoutes::get_schedule},
+      {"/matches", false, "", RouteKind::Read, &WebRoutes::get_all_matches},
+      {"/matches/", true, "", RouteKind::Read, &WebRoutes::get_match},
   };
   return routes;
 }
@@ -125,17 +131,27 @@ bool WebRoutes::matches(const Route& route, const std::string& path, std::string
 
 bool WebRoutes::dispatch(const httplib::Request& request, httplib::Response& response) const {
   std::string parameter;
-  for (const Route& route : table()) {
-    if (!matches(route, request.path, parameter)) continue;
-    if (request.method != "GET") {
-      response.status = 405;
-      response.set_header("Allow", "GET");
-      return true;
-    }
-    run(route, request, parameter, response);
+  const Route* route = find_route(request.path, parameter);
+  if (const std::optional<std::string> reason = guard_.refusal(request, route ? route->kind : RouteKind::Read)) {
+    send_json(response, message_body(*reason), 403);
     return true;
   }
-  return false;
+  if (route == nullptr) return false;
+  if (request.method != "GET") {
+    response.status = 405;
+    response.set_header("Allow", "GET");
+    return true;
+  }
+  run(*route, request, parameter, response);
+  RequestGuard::add_route_headers(route->kind, response);
+  return true;
+}
+
+const WebRoutes::Route* WebRoutes::find_route(const std::string& path, std::string& parameter) {
+  for (const Route& route : table()) {
+    if (matches(route, path, parameter)) return &route;
+  }
+  return nullptr;
 }
 
 // The one place where a route's failure becomes a status.

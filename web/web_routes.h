@@ -12,7 +12,9 @@ struct Response;
 
 struct ControlState;
 class PageRenderer;
+class RequestGuard;
 class RequestRegistry;
+enum class RouteKind;
 class Tournament;
 class WebServerThread;
 
@@ -27,10 +29,11 @@ class WebServerThread;
 class WebRoutes {
  public:
   WebRoutes(Tournament& tournament, const ControlState& control, RequestRegistry& registry,
-            WebServerThread& server_thread, const PageRenderer& page);
+            WebServerThread& server_thread, const PageRenderer& page, const RequestGuard& guard);
 
-  // Answers the request when its path names a route (405 for a method other
-  // than GET); false leaves it to the static mount and the 404 reply.
+  // Every request passes the guard first (403 when it refuses, whatever the
+  // path). Answers the request when its path names a route (405 for a method
+  // other than GET); false leaves it to the static mount and the 404 reply.
   bool dispatch(const httplib::Request& request, httplib::Response& response) const;
 
  private:
@@ -41,10 +44,12 @@ class WebRoutes {
     std::string prefix;
     bool has_parameter;
     std::string suffix;
+    RouteKind kind;
     Handler handler;
   };
   static const std::vector<Route>& table();
   static bool matches(const Route& route, const std::string& path, std::string& parameter);
+  static const Route* find_route(const std::string& path, std::string& parameter);
   void run(const Route& route, const httplib::Request& request, const std::string& parameter,
            httplib::Response& response) const;
 
@@ -81,4 +86,5 @@ class WebRoutes {
   RequestRegistry& registry_;
   WebServerThread& signals_;
   const PageRenderer& page_;
+  const RequestGuard& guard_;
 };

@@ -6,19 +6,35 @@
 #include <httplib.h>
 
 #include "app/logger.h"
+#include "web/access_log.h"
+#include "web/gated_http_server.h"
 #include "web/http_server_setup.h"
 #include "web/web_routes.h"
 
+namespace {
+
+GateSettings controller_gate_settings() {
+  GateSettings settings;
+  settings.reply_headers = RequestGuard::every_reply_headers();
+  settings.logger = write_access_log;
+  return settings;
+}
+
+}  // namespace
+
 WebServerThread::WebServerThread(Tournament& tournament, ControlState& control, RequestRegistry& registry,
-                                 const std::string& resource_folder, ListenAddress address, QObject* parent)
+                                 const std::string& resource_folder, ListenAddress address,
+                                 const std::string& allowed_hosts, QObject* parent)
     : QThread(parent),
       static_folder_(resource_folder + "/static"),
       address_(std::move(address)),
       page_(resource_folder + "/templates"),
-      server_(std::make_unique<httplib::Server>()),
-      routes_(std::make_unique<WebRoutes>(tournament, control, registry, *this, page_)) {
-  apply_transport_settings(*server_);
+      guard_(RequestGuard::for_this_machine(allowed_hosts)),
+      server_(std::make_unique<GatedHttpServer>(controller_gate_settings())),
+      routes_(std::make_unique<WebRoutes>(tournament, control, registry, *this, page_, guard_)) {
   apply_reply_settings(*server_);
+  server_->set_post_routing_handler(
+      [](const httplib::Request&, httplib::Response& response) { RequestGuard::add_every_reply_headers(response); });
   server_->set_pre_routing_handler([this](const httplib::Request& request, httplib::Response& response) {
     return routes_->dispatch(request, response) ? httplib::Server::HandlerResponse::Handled
                                                 : httplib::Server::HandlerResponse::Unhandled;

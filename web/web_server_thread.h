@@ -8,10 +8,9 @@
 
 #include "web/listen_address.h"
 #include "web/page_renderer.h"
+#include "web/request_guard.h"
 
-namespace httplib {
-class Server;
-}  // namespace httplib
+class GatedHttpServer;
 
 struct ControlState;
 class RequestRegistry;
@@ -48,8 +47,11 @@ class WebServerThread : public QThread {
  public:
   // Created on the GUI thread. `resource_folder` holds `static/` (served under
   // "/static/") and `templates/` (the page). Port 0 binds any free port (tests).
+  // `allowed_hosts`: the installation's extra names of this machine
+  // (ZENTREL_WEB_ALLOWED_HOSTS, see RequestGuard).
   WebServerThread(Tournament& tournament, ControlState& control, RequestRegistry& registry,
-                  const std::string& resource_folder, ListenAddress address = {}, QObject* parent = nullptr);
+                  const std::string& resource_folder, ListenAddress address = {},
+                  const std::string& allowed_hosts = {}, QObject* parent = nullptr);
   ~WebServerThread() override;
 
   // Opens the listening socket; call on the GUI thread before start(). On
@@ -82,6 +84,7 @@ class WebServerThread : public QThread {
   ListenAddress address_;
   int bound_port_ = 0;
   PageRenderer page_;
-  std::unique_ptr<httplib::Server> server_;
+  RequestGuard guard_;
+  std::unique_ptr<GatedHttpServer> server_;
   std::unique_ptr<WebRoutes> routes_;
 };

@@ -12,10 +12,12 @@ namespace {
 TEST(ResolveFolders, PicksTheResourceAndDataFolderForEachCase) {
   TempFolder root;
   make_folder(root.file("plain"));
-  make_folder(root.file("portable/zentrel-resources"));
+  make_folder(root.file("usr/bin"));
+  make_folder(root.file("usr/share/zentrel"));
   make_folder(root.file("Zentrel.app/Contents/MacOS"));
   make_folder(root.file("Zentrel.app/Contents/Resources"));
   make_folder(root.file("mac-plain"));
+  make_folder(root.file("portable/zentrel-resources"));
   const std::string home = root.file("home");
   struct Case {
     const char* label;
@@ -26,11 +28,26 @@ TEST(ResolveFolders, PicksTheResourceAndDataFolderForEachCase) {
   };
   const std::vector<Case> cases = {
       {"not packaged", {root.file("plain"), "linux", home}, root.file("plain"), root.file("plain"), false},
-      {"packaged, not macOS",
-       {root.file("portable"), "linux", home},
-       root.file("portable/zentrel-resources"),
-       root.file("portable"),
+      {"installed on Linux, XDG_DATA_HOME unset",
+       {root.file("usr/bin"), "linux", home},
+       root.file("usr/share/zentrel"),
+       home + "/.local/share/zentrel",
        true},
+      {"installed on Linux, XDG_DATA_HOME set",
+       {root.file("usr/bin"), "linux", home, root.file("xdg-data/")},
+       root.file("usr/share/zentrel"),
+       root.file("xdg-data/zentrel"),
+       true},
+      {"installed on Linux, a relative XDG_DATA_HOME is ignored",
+       {root.file("usr/bin"), "linux", home, "relative/data"},
+       root.file("usr/share/zentrel"),
+       home + "/.local/share/zentrel",
+       true},
+      {"a zentrel-resources folder beside the executable is no longer a package",
+       {root.file("portable"), "linux", home},
+       root.file("portable"),
+       root.file("portable"),
+       false},
       {"packaged on macOS",
        {root.file("Zentrel.app/Contents/MacOS"), "darwin", home},
        root.file("Zentrel.app/Contents/Resources"),
@@ -66,13 +83,43 @@ TEST(ResolveFolders, ThisProgramRunsNotPackagedFromItsOwnFolder) {
   EXPECT_EQ(folders.resource_folder, folders.data_folder);
 }
 
-class MacPackage : public ::testing::Test {
+TEST(FolderInputs, TakeTheXdgDataHomeFromTheEnvironment) {
+  {
+    ScopedEnv xdg{"XDG_DATA_HOME", "/srv/operator/data"};
+    EXPECT_EQ(FolderInputs::of_this_process().xdg_data_home, "/srv/operator/data");
+  }
+  ScopedEnv unset{"XDG_DATA_HOME", std::nullopt};
+  EXPECT_EQ(FolderInputs::of_this_process().xdg_data_home, "");
+}
+
+// A packaged program: the executable and its resource folder inside the test's
+// root, the home folder at root/home.
+struct PackageLayout {
+  const char* name;
+  const char* platform;
+  const char* executable_folder;
+  const char* resource_folder;
+};
+
+void PrintTo(const PackageLayout& layout, std::ostream* out) { *out << layout.name; }
+
+const PackageLayout PACKAGE_LAYOUTS[] = {
+    {"MacBundle", "darwin", "Zentrel.app/Contents/MacOS", "Zentrel.app/Contents/Resources"},
+    {"LinuxInstall", "linux", "usr/bin", "usr/share/zentrel"},
+};
+
+class PackagedDataFolder : public ::testing::TestWithParam<PackageLayout> {
  protected:
   void SetUp() override {
-    write_text(root.file("Zentrel.app/Contents/Resources/static/tbd-team-icon.png"), std::string("\x89PNG\0\1", 6));
-    write_text(root.file("Zentrel.app/Contents/Resources/static/fonts/a.ttf"), "font");
-    make_folder(root.file("home/Documents"));
-    folders = resolve_folders({root.file("Zentrel.app/Contents/MacOS"), "darwin", root.file("home")});
+    const PackageLayout& layout = GetParam();
+    const std::string resources = root.file(layout.resource_folder);
+    write_text(resources + "/static/tbd-team-icon.png", std::string("\x89PNG\0\1", 6));
+    write_text(resources + "/static/fonts/a.ttf", "font");
+    make_folder(root.file(layout.executable_folder));
+    // macOS needs Documents; on Linux not even ~/.local/share exists yet.
+    if (is_macos_platform(layout.platform)) make_folder(root.file("home/Documents"));
+    folders = resolve_folders({root.file(layout.executable_folder), layout.platform, root.file("home")});
+    ASSERT_TRUE(folders.packaged);
   }
   std::string data(const std::string& name) const { return folders.data_folder + "/" + name; }
 
@@ -80,7 +127,7 @@ class MacPackage : public ::testing::Test {
   Folders folders;
 };
 
-TEST_F(MacPackage, AFirstStartMakesTheDataFolderAndCopiesStatic) {
+TEST_P(PackagedDataFolder, AFirstStartMakesTheDataFolderAndCopiesStatic) {
   prepare_data_folder(folders);
   EXPECT_TRUE(QDir(QString::fromStdString(data("logs"))).exists());
   EXPECT_TRUE(QDir(QString::fromStdString(data("streamlabels"))).exists());
@@ -89,7 +136,7 @@ TEST_F(MacPackage, AFirstStartMakesTheDataFolderAndCopiesStatic) {
   EXPECT_FALSE(QDir(QString::fromStdString(data("static.partial"))).exists());
 }
 
-TEST_F(MacPackage, AnExistingDataFolderGetsOnlyTheMissingStatic) {
+TEST_P(PackagedDataFolder, AnExistingDataFolderGetsOnlyTheMissingStatic) {
   make_folder(folders.data_folder);
   prepare_data_folder(folders);
   EXPECT_EQ(read_text(data("static/fonts/a.ttf")), "font");
@@ -97,25 +144,32 @@ TEST_F(MacPackage, AnExistingDataFolderGetsOnlyTheMissingStatic) {
   EXPECT_FALSE(QDir(QString::fromStdString(data("streamlabels"))).exists());
 }
 
-TEST_F(MacPackage, AnExistingStaticIsLeftAsItIs) {
+TEST_P(PackagedDataFolder, AnExistingStaticIsLeftAsItIs) {
   write_text(data("static/tbd-team-icon.png"), "operator's own icon");
   prepare_data_folder(folders);
   EXPECT_EQ(read_text(data("static/tbd-team-icon.png")), "operator's own icon");
   EXPECT_FALSE(QFile::exists(QString::fromStdString(data("static/fonts/a.ttf"))));
 }
 
-TEST_F(MacPackage, AHomeWithoutDocumentsStopsStartUp) {
-  QDir(QString::fromStdString(root.file("home/Documents"))).removeRecursively();
+INSTANTIATE_TEST_SUITE_P(Layouts, PackagedDataFolder, ::testing::ValuesIn(PACKAGE_LAYOUTS),
+                         [](const ::testing::TestParamInfo<PackageLayout>& info) { return info.param.name; });
+
+TEST(PrepareDataFolder, AMacHomeWithoutDocumentsStopsStartUp) {
+  TempFolder root;
+  make_folder(root.file("Zentrel.app/Contents/MacOS"));
+  write_text(root.file("Zentrel.app/Contents/Resources/static/x.png"), "x");
+  make_folder(root.file("home"));
+  const Folders folders = resolve_folders({root.file("Zentrel.app/Contents/MacOS"), "darwin", root.file("home")});
   EXPECT_THROW(prepare_data_folder(folders), StartupError);
   EXPECT_FALSE(QDir(QString::fromStdString(root.file("home/Documents"))).exists());
 }
 
-TEST(PrepareDataFolder, DoesNothingOutsideAMacPackage) {
+TEST(PrepareDataFolder, DoesNothingWhenNotPackaged) {
   TempFolder root;
-  write_text(root.file("portable/zentrel-resources/static/x.png"), "x");
-  prepare_data_folder(resolve_folders({root.file("portable"), "linux", root.file("home")}));
-  EXPECT_FALSE(QDir(QString::fromStdString(root.file("portable/static"))).exists());
-  EXPECT_FALSE(QDir(QString::fromStdString(root.file("home"))).exists());
+  write_text(root.file("plain/static/x.png"), "x");
+  prepare_data_folder(resolve_folders({root.file("plain"), "linux", root.file("home"), root.file("xdg")}));
+  EXPECT_EQ(root.entries(), std::vector<std::string>{"plain"});
+  EXPECT_FALSE(QDir(QString::fromStdString(root.file("plain/logs"))).exists());
 }
 
 TEST(JoinPath, KeepsAbsolutePathsAndJoinsRelativeOnes) {

@@ -8,7 +8,8 @@
 namespace {
 
 const char* const VARIABLES[] = {"ZENTREL_CHALLONGE_API", "ZENTREL_FACEIT_API",  "ZENTREL_VERSION_URL",
-                                 "ZENTREL_RELEASES_URL",  "ZENTREL_PROJECT_URL", "ZENTREL_CHALLONGE_FALLBACK_KEY"};
+                                 "ZENTREL_RELEASES_URL",  "ZENTREL_PROJECT_URL", "ZENTREL_CHALLONGE_FALLBACK_KEY",
+                                 "ZENTREL_WEB_ALLOWED_HOSTS"};
 
 // Every settings variable unset, so the machine's environment cannot leak in.
 class InstallSettingsTest : public ::testing::Test {
@@ -28,6 +29,7 @@ TEST_F(InstallSettingsTest, DefaultsPointAtTheRealServicesAndLeaveTheUpdateCheck
   EXPECT_EQ(settings.faceit_api, "https://api.faceit.com");
   EXPECT_EQ(settings.version_url, "");
   EXPECT_EQ(settings.challonge_fallback_key, "");
+  EXPECT_EQ(settings.web_allowed_hosts, "");
   EXPECT_FALSE(settings.project_url.empty());
   EXPECT_FALSE(settings.releases_url.empty());
 }
@@ -36,7 +38,7 @@ TEST_F(InstallSettingsTest, TheEnvironmentWinsOverTheSettingsFileWhichWinsOverTh
   write_text(resources.file("settings.json"),
              R"({"challonge_api": "http://127.0.0.1:9000/", "faceit_api": "http://127.0.0.1:9001",)"
              R"( "version_url": "http://127.0.0.1:9002/version", "project_url": "https://example.org/p",)"
-             R"( "challonge_fallback_key": "from-file"})");
+             R"( "challonge_fallback_key": "from-file", "web_allowed_hosts": "stage.lan, scores.lan"})");
   ScopedEnv faceit("ZENTREL_FACEIT_API", "http://127.0.0.1:7001");
   ScopedEnv key("ZENTREL_CHALLONGE_FALLBACK_KEY", "from-env");
   ScopedEnv releases("ZENTREL_RELEASES_URL", "https://example.org/r");
@@ -47,17 +49,21 @@ TEST_F(InstallSettingsTest, TheEnvironmentWinsOverTheSettingsFileWhichWinsOverTh
   EXPECT_EQ(settings.project_url, "https://example.org/p");
   EXPECT_EQ(settings.releases_url, "https://example.org/r");
   EXPECT_EQ(settings.challonge_fallback_key, "from-env");
+  EXPECT_EQ(settings.web_allowed_hosts, "stage.lan, scores.lan");
 }
 
 TEST_F(InstallSettingsTest, AnEmptyVariableTurnsTheUpdateCheckAndFallbackKeyOffButKeepsTheAddresses) {
   write_text(resources.file("settings.json"),
-             R"({"version_url": "http://127.0.0.1:9002/version", "challonge_fallback_key": "from-file"})");
+             R"({"version_url": "http://127.0.0.1:9002/version", "challonge_fallback_key": "from-file",)"
+             R"( "web_allowed_hosts": "stage.lan"})");
   ScopedEnv version("ZENTREL_VERSION_URL", "");
+  ScopedEnv hosts("ZENTREL_WEB_ALLOWED_HOSTS", "");
   ScopedEnv key("ZENTREL_CHALLONGE_FALLBACK_KEY", "");
   ScopedEnv api("ZENTREL_CHALLONGE_API", "");
   const InstallSettings settings = load_install_settings(resources.path());
   EXPECT_EQ(settings.version_url, "");
   EXPECT_EQ(settings.challonge_fallback_key, "");
+  EXPECT_EQ(settings.web_allowed_hosts, "");
   EXPECT_EQ(settings.challonge_api, "https://api.challonge.com");
 }
 

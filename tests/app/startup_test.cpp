@@ -78,6 +78,23 @@ TEST_F(StartCore, AFirstPackagedStartOnMacOsPreparesDocumentsZentrel) {
   EXPECT_EQ(core.broadcast->placeholder_team.logo_small, data + "/static/tbd-team-icon.png");
 }
 
+TEST_F(StartCore, AnInstalledProgramOnLinuxWritesOnlyInTheUsersDataFolder) {
+  write_text(root.file("usr/share/zentrel/static/tbd-team-icon.png"), "icon");
+  make_folder(root.file("usr/bin"));
+  const CoreObjects core = start_core({root.file("usr/bin"), "linux", root.file("home"), root.file("xdg")});
+  log_file::close();
+  const std::string data = root.file("xdg/zentrel");
+  EXPECT_EQ(core.folders.resource_folder, root.file("usr/share/zentrel"));
+  EXPECT_EQ(core.folders.data_folder, data);
+  EXPECT_EQ(Json::parse(read_text(data + "/config.cfg"))["openfile"], data + "/default-tournament.json");
+  EXPECT_EQ(read_text(data + "/logs/zentrel.log"), "zentrel_main - INFO - ====init====\n");
+  EXPECT_EQ(read_text(data + "/static/tbd-team-icon.png"), "icon");
+  EXPECT_EQ(core.broadcast->output_folder, data + "/streamlabels/");
+  EXPECT_EQ(QDir(QString::fromStdString(root.file("usr"))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+            (QStringList{"bin", "share"}));
+  EXPECT_TRUE(QDir(QString::fromStdString(root.file("usr/bin"))).isEmpty());
+}
+
 TEST_F(StartCore, ALogThatCannotBeOpenedDoesNotStopTheProgram) {
   for (const char* blocker : {"logs/zentrel.log/", "logs"}) {
     TempFolder place;

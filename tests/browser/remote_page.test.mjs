@@ -1,6 +1,7 @@
 // The remote page of a running zentrel in Debian's chromium, at phone size.
 import assert from "node:assert/strict";
 import { copyFileSync, mkdirSync } from "node:fs";
+import { createServer } from "node:http";
 import { dirname, join, resolve } from "node:path";
 import { after, before, test } from "node:test";
 import { fileURLToPath } from "node:url";
@@ -15,6 +16,7 @@ const PHONE = { width: 390, height: 844 };
 let program;
 let browser;
 let page;
+const policyViolations = [];
 
 // Waits until the element's text is exactly `text`.
 async function textBecomes(selector, text, timeout = 5000) {
@@ -48,6 +50,9 @@ before(async () => {
   });
   const context = await browser.newContext({ viewport: PHONE, deviceScaleFactor: 1, hasTouch: true, isMobile: true });
   page = await context.newPage();
+  page.on("console", (message) => {
+    if (message.text().includes("Content Security Policy")) policyViolations.push(message.text());
+  });
   await page.goto(program.url + "/");
   await textBecomes("#connection-text", "Live");
 });
@@ -55,6 +60,28 @@ before(async () => {
 after(async () => {
   await browser?.close();
   await program?.dispose();
+});
+
+// The score as a tool without a browser reads it.
+async function scores() {
+  const reply = await fetch(program.url + "/match/current");
+  assert.equal(reply.status, 200);
+  return (await reply.json()).match.scores;
+}
+
+// A second web server on another port of this machine, serving `html` at "/".
+async function serveElsewhere(html) {
+  const server = createServer((request, response) => {
+    response.writeHead(200, { "Content-Type": "text/html; charset=utf-8" });
+    response.end(html);
+  });
+  await new Promise((listening) => server.listen(0, "127.0.0.1", listening));
+  return { port: server.address().port, close: () => new Promise((closed) => server.close(closed)) };
+}
+
+test("the page says where it is connected and runs under its own policy", async () => {
+  await textBecomes("#server-address", new URL(program.url).host);
+  assert.deepEqual(policyViolations, []);
 });
 
 test("the page shows the match in play", async () => {
@@ -109,10 +136,77 @@ test("a phone-size screenshot of the page", async () => {
   if (process.env.ZENTREL_UPDATE_SCREENSHOT) copyFileSync(shot, resolve(here, "../../docs/remote.png"));
 });
 
+test("a page from another origin cannot record a game", async () => {
+  const before = await scores();
+  const target = program.url;
+  // What a hostile page can do without any login: a hidden image, a fetch, a navigation in a frame.
+  const elsewhere = await serveElsewhere(`<!DOCTYPE html><title>elsewhere</title><body><script>
+    window.attempts = Promise.all([
+      new Promise((done) => { const image = new Image(); image.onload = image.onerror = done; image.src = "${target}/win/blue"; }),
+      fetch("${target}/win/red", { mode: "no-cors" }).catch(() => null),
+      new Promise((done) => { const frame = document.createElement("iframe"); frame.onload = done; frame.src = "${target}/win/team1"; document.body.appendChild(frame); }),
+    ]);
+  </script></body>`);
+  const context = await browser.newContext();
+  const hostile = await context.newPage();
+  const outcome = {};  // path: the status, or why the browser dropped the reply
+  hostile.on("response", (response) => {
+    if (response.url().startsWith(target + "/win/")) outcome[new URL(response.url()).pathname] = response.status();
+  });
+  hostile.on("requestfailed", (request) => {
+    const path = new URL(request.url()).pathname;
+    if (request.url().startsWith(target + "/win/") && !(path in outcome)) outcome[path] = request.failure()?.errorText;
+  });
+  try {
+    for (const host of ["127.0.0.1", "localhost"]) {  // another port (same-site), another host (cross-site)
+      for (const path of Object.keys(outcome)) delete outcome[path];
+      await hostile.goto(`http://${host}:${elsewhere.port}/`);
+      await hostile.evaluate(() => window.attempts);
+      // The image's reply is JSON, which the browser does not hand to an <img> (ORB).
+      assert.deepEqual(outcome, { "/win/blue": "net::ERR_BLOCKED_BY_ORB", "/win/red": 403, "/win/team1": 403 },
+        `from ${host}`);
+    }
+  } finally {
+    await context.close();
+    await elsewhere.close();
+  }
+  assert.deepEqual(await scores(), before);
+});
+
+test("a command the server refuses as foreign says so on the page", async () => {
+  const message = "Refused: this command came from another web site.";
+  await page.route("**/win/blue", (route) =>
+    route.fulfill({ status: 403, contentType: "application/json", body: JSON.stringify({ message }) }));
+  try {
+    await page.waitForSelector("#btn-blue-win:not([disabled])");
+    await page.click("#btn-blue-win");
+    await textContains("#feedback", "Blocked by Zentrel's security check: " + message);
+    assert.match(await page.getAttribute("#feedback", "class"), /blocked/);
+  } finally {
+    await page.unroute("**/win/blue");
+  }
+});
+
+test("a command the window has not applied is reported as busy", async () => {
+  const before = await scores();
+  // Accepted, but never applied: what a window stuck in an import looks like.
+  await page.route("**/win/red", (route) => route.fulfill({ status: 200, contentType: "application/json", body: "{}" }));
+  try {
+    await page.waitForSelector("#btn-red-win:not([disabled])");
+    await page.click("#btn-red-win");
+    await textContains("#feedback", "the Zentrel window is busy", 10000);
+    assert.match(await page.getAttribute("#feedback", "class"), /busy/);
+  } finally {
+    await page.unroute("**/win/red");
+  }
+  assert.deepEqual(await scores(), before);
+});
+
 test("an unreachable server is reported on the page", async () => {
   await program.stop();
   await page.waitForSelector("#offline-banner.shown", { timeout: 6000 });
   await textBecomes("#connection-text", "Offline");
+  await textContains("#offline-banner", "Cannot reach Zentrel at " + new URL(program.url).host);
   await page.click("#btn-blue-win");
   await textContains("#feedback", "Not sent: cannot reach Zentrel.");
 });

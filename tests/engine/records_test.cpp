@@ -3,6 +3,7 @@
 #include "engine/match.h"
 #include "engine/team.h"
 #include "engine_test_helpers.h"
+#include "support/param_name.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -173,6 +174,32 @@ struct BadRecordCase {
   std::string field;  // empty: the object itself is refused
 };
 
+void PrintTo(const BadRecordCase& c, std::ostream* os) { *os << c.record << " " << c.json; }
+
+// The wrong value in words a test name can hold: "text 3", "minus 2", "1point5", "list 1 2".
+std::string spelled(const Json& value) {
+  if (value.is_string()) return "text " + value.get<std::string>();
+  if (value.is_object()) return value.empty() ? "object" : "object " + value.begin().key();
+  if (value.is_array()) {
+    std::string words = "list";
+    for (const Json& item : value) words += " " + spelled(item);
+    return words;
+  }
+  std::string text = value.dump();
+  if (text.starts_with('-')) text = "minus " + text.substr(1);
+  if (const auto point = text.find('.'); point != std::string::npos) text.replace(point, 1, "point");
+  return text;
+}
+
+// "Team_points_text_3": the record, then the field and its value, or the whole value.
+std::string bad_record_name(const ::testing::TestParamInfo<BadRecordCase>& info) {
+  const Json object = Json::parse(info.param.json);
+  const std::string wrong = object.is_object() && object.size() == 1
+                                ? object.begin().key() + " " + spelled(object.begin().value())
+                                : spelled(object);
+  return param_name(info.param.record + " " + wrong);
+}
+
 class BadRecordTest : public ::testing::TestWithParam<BadRecordCase> {};
 
 TEST_P(BadRecordTest, RefusedWithAnErrorNamingRecordAndField) {
@@ -219,7 +246,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadRecordCase{"Match", R"({"winner":false})", "winner"}, BadRecordCase{"Match", R"(null)", ""},
         BadRecordCase{"Game", R"({"match":1})", "match"}, BadRecordCase{"Game", R"({"winner":0.5})", "winner"},
         BadRecordCase{"Game", R"({"winner":"1"})", "winner"}, BadRecordCase{"Game", R"({"scores":[0]})", "scores"},
-        BadRecordCase{"Game", R"(42)", ""}));
+        BadRecordCase{"Game", R"(42)", ""}),
+    bad_record_name);
 
 TEST(RecordFromDict, ErrorMessageReadsAsDecided) {
   try {
@@ -326,6 +354,14 @@ struct SafeScoresCase {
   std::array<int, 2> expected;
 };
 
+// "bo3_winner1_scores_minus1_2".
+std::string safe_scores_name(const ::testing::TestParamInfo<SafeScoresCase>& info) {
+  const auto score = [](int value) { return value < 0 ? "minus" + std::to_string(-value) : std::to_string(value); };
+  const SafeScoresCase& c = info.param;
+  return "bo" + std::to_string(c.best_of) + "_winner" + std::to_string(c.winner) + "_scores_" + score(c.scores[0]) +
+         "_" + score(c.scores[1]);
+}
+
 std::ostream& operator<<(std::ostream& out, const SafeScoresCase& c) {
   return out << "bo" << c.best_of << " winner " << c.winner << " [" << c.scores[0] << "," << c.scores[1] << "] -> ["
              << c.expected[0] << "," << c.expected[1] << "]";
@@ -377,4 +413,5 @@ INSTANTIATE_TEST_SUITE_P(
         // odd best-of 2k-1: first to k.
         SafeScoresCase{7, 1, {3, 4}, {3, 4}}, SafeScoresCase{7, 1, {4, 4}, {0, 4}},
         SafeScoresCase{7, 0, {2, 1}, {4, 1}}, SafeScoresCase{9, 0, {5, 4}, {5, 4}},
-        SafeScoresCase{9, 2, {0, 0}, {5, 0}}));
+        SafeScoresCase{9, 2, {0, 0}, {5, 0}}),
+    safe_scores_name);

@@ -164,7 +164,12 @@ INSTANTIATE_TEST_SUITE_P(
                       SeriesCase{4, {0, 0, 0}, "3-0 in progress w2"}, SeriesCase{4, {0, 0, 0, 1}, "3-1 finished w0"},
                       SeriesCase{4, {1, 1, 0, 1}, "1-3 finished w1"}, SeriesCase{4, {0, 1, 1, 0}, "2-2 finished w3"},
                       SeriesCase{5, {1, 1, 1}, "0-3 finished w1"}, SeriesCase{5, {0, 1, 0, 1}, "2-2 in progress w2"},
-                      SeriesCase{5, {0, 1, 0, 1, 1}, "2-3 finished w1"}));
+                      SeriesCase{5, {0, 1, 0, 1, 1}, "2-3 finished w1"}),
+    [](const auto& info) {
+      std::string name = "bo" + std::to_string(info.param.best_of) + "_sides_";
+      for (int side : info.param.sides) name += std::to_string(side);
+      return name;
+    });
 
 // ---------------------------------------------------------------------------
 // Recording and applying games.

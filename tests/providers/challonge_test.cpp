@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <chrono>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -53,6 +55,13 @@ std::vector<std::pair<std::string, int>> history(const Tournament& tournament) {
   return games;
 }
 
+// One team as an import should make it.
+struct Entrant {
+  std::string id;
+  std::string name;
+  std::string tricode;
+};
+
 class ChallongeImport : public ImportTest {
  protected:
   Json poll(const std::string& matches_body, const std::string& participants_body) {
@@ -61,9 +70,9 @@ class ChallongeImport : public ImportTest {
     service.start();
     return poll_challonge(CODE, KEY, service.base_url(), SHORT_TIMEOUTS);
   }
-  bool load_recorded(const std::string& stem) {
-    return tournament.load_from_challonge(poll(fixture(stem + "-matches.json"), fixture(stem + "-participants.json")))
-        .complete;
+  // Two of tests/providers/data's replies, served and polled as the service's would be.
+  bool load_data(const std::string& matches_file, const std::string& participants_file) {
+    return tournament.load_from_challonge(poll(data(matches_file), data(participants_file))).complete;
   }
   ChallongeLoad load_result(const Json& matches, const Json& participants = two_participants()) {
     return tournament.load_from_challonge(Json{{"matches", matches}, {"participants", participants}});
@@ -81,121 +90,177 @@ class ChallongeImport : public ImportTest {
     tournament.add_match(match);
     tournament.game_complete(0);
   }
+
+  // Three teams in seed order, no result yet: the second and third play the open
+  // match; the first had the bye and waits in the pending one for its winner.
+  void expect_bye_open_pending(const std::array<Entrant, 3>& seeds, const std::string& open_id,
+                               const std::string& pending_id) {
+    EXPECT_EQ(team_ids(tournament), (std::vector<std::string>{"666", seeds[0].id, seeds[1].id, seeds[2].id}));
+    for (const Entrant& seed : seeds) {
+      EXPECT_EQ(tournament.teams.at(seed.id).name, seed.name);
+      EXPECT_EQ(tournament.teams.at(seed.id).tricode, seed.tricode);
+    }
+    EXPECT_EQ(tournament.teams.at(seeds[2].id).logo_small, "");
+    EXPECT_EQ(tournament.mapping.at(seeds[1].tricode), seeds[1].id);
+    EXPECT_EQ(tournament.mapping.size(), 3u);
+
+    // The open match before the pending one; the bye player waits for a side still open.
+    EXPECT_EQ(tournament.schedule, (std::vector<std::string>{open_id, pending_id}));
+    const Match& open = tournament.matches.at(open_id);
+    EXPECT_EQ(open.teams, (std::vector<std::string>{seeds[1].id, seeds[2].id}));
+    EXPECT_EQ(open.best_of, 3);
+    EXPECT_FALSE(open.finished || open.in_progress);
+    EXPECT_EQ(tournament.matches.at(pending_id).teams, (std::vector<std::string>{seeds[0].id, "666"}));
+    EXPECT_EQ(tournament.current_match, 0);
+    EXPECT_TRUE(tournament.game_history.empty());
+    EXPECT_EQ(tournament.get_standings(),
+              (std::vector<Standing>{{seeds[0].id, 0}, {seeds[1].id, 0}, {seeds[2].id, 0}}));
+
+    EXPECT_TRUE(labels_written()) << log_text();
+    EXPECT_NE(log_text().find("root - DEBUG - Loading teams\n"
+                              "root - DEBUG - found new team with id " + seeds[0].id + "\n"
+                              "root - DEBUG - found new team with id " + seeds[1].id + "\n"
+                              "root - DEBUG - found new team with id " + seeds[2].id + "\n"),
+              std::string::npos)
+        << log_text();
+  }
+
+  // A complete match whose scores_csv holds several sets stops the replay: the
+  // load gives false and keeps the teams and matches added before it.
+  void expect_several_sets_refused(const std::vector<std::string>& teams, const std::vector<std::string>& tricodes,
+                                   const std::vector<std::string>& schedule, const std::string& sets) {
+    EXPECT_EQ(team_ids(tournament), teams);
+    std::vector<std::string> given;
+    for (const auto& [id, team] : tournament.teams) given.push_back(team.tricode);
+    EXPECT_EQ(given, tricodes);
+    EXPECT_EQ(tournament.schedule, schedule);
+    EXPECT_TRUE(tournament.game_history.empty());
+    EXPECT_EQ(tournament.current_match, 0);
+    EXPECT_FALSE(tournament.matches.at(schedule.at(0)).finished);
+    EXPECT_FALSE(labels_written());
+    EXPECT_NE(log_text().find(sets), std::string::npos) << log_text();
+  }
 };
 
-// ---- recorded tournaments ----
+// ---- the team's replies in tests/providers/data, one quirk each ----
 
 TEST_F(ChallongeImport, SingleEliminationWithAByeOpenAndPending) {
   tournament.default_best_of = 3;
   hold_a_previous_tournament();
-  ASSERT_TRUE(load_recorded("challonge-se-bye-open-pending-2020"));
-
-  EXPECT_EQ(team_ids(tournament), (std::vector<std::string>{"666", "132810231", "132810232", "132810233"}));
-  EXPECT_EQ(tournament.teams.at("132810231").name, "Team 1");
-  EXPECT_EQ(tournament.teams.at("132810231").tricode, "T1");
-  EXPECT_EQ(tournament.teams.at("132810232").tricode, "T2");
-  EXPECT_EQ(tournament.teams.at("132810233").tricode, "T3");
-  EXPECT_EQ(tournament.teams.at("132810233").logo_small, "");
-  EXPECT_EQ(tournament.mapping.at("T2"), "132810232");
-  EXPECT_EQ(tournament.mapping.size(), 3u);
-
-  // The open match before the pending one; the bye player waits for a side still open.
-  EXPECT_EQ(tournament.schedule, (std::vector<std::string>{"217044207", "217044208"}));
-  const Match& open = tournament.matches.at("217044207");
-  EXPECT_EQ(open.teams, (std::vector<std::string>{"132810232", "132810233"}));
-  EXPECT_EQ(open.best_of, 3);
-  EXPECT_FALSE(open.finished || open.in_progress);
-  EXPECT_EQ(tournament.matches.at("217044208").teams, (std::vector<std::string>{"132810231", "666"}));
-  EXPECT_EQ(tournament.current_match, 0);
-  EXPECT_TRUE(tournament.game_history.empty());
-  EXPECT_EQ(tournament.get_standings(),
-            (std::vector<Standing>{{"132810231", 0}, {"132810232", 0}, {"132810233", 0}}));
-
-  EXPECT_TRUE(labels_written()) << log_text();
-  EXPECT_NE(log_text().find("root - DEBUG - Loading teams\n"
-                            "root - DEBUG - found new team with id 132810231\n"
-                            "root - DEBUG - found new team with id 132810232\n"
-                            "root - DEBUG - found new team with id 132810233\n"),
-            std::string::npos)
-      << log_text();
+  ASSERT_TRUE(load_data("challonge-bye-open-pending-matches.json", "challonge-bye-open-pending-participants.json"));
+  expect_bye_open_pending({Entrant{"40117001", "Northwind Rooks", "NR"}, Entrant{"40117002", "Emberfall", "EMB"},
+                           Entrant{"40117003", "Quiet Harbor", "QH"}},
+                          "71220501", "71220502");
 }
 
 TEST_F(ChallongeImport, SeveralSetsInOneResultMakeTheLoadGiveFalse) {
   hold_a_previous_tournament();
-  EXPECT_FALSE(load_recorded("challonge-rr-inprogress-2018-multigame"));
-
+  EXPECT_FALSE(load_data("challonge-several-sets-matches.json", "challonge-round-robin-participants.json"));
   // The store keeps what was added before the failure; nothing of the old one.
-  EXPECT_EQ(team_ids(tournament), (std::vector<std::string>{"666", "82304117", "82304119", "82304121", "82383830"}));
-  std::vector<std::string> tricodes;
-  for (const auto& [id, team] : tournament.teams) tricodes.push_back(team.tricode);
-  EXPECT_EQ(tricodes, (std::vector<std::string>{"TBD", "SPO", "PAT", "SQU", "PLA"}));
-  EXPECT_EQ(tournament.schedule, (std::vector<std::string>{"134553303", "134553304", "134553305", "134553306",
-                                                           "134553307", "134553308"}));
-  EXPECT_TRUE(tournament.game_history.empty());
-  EXPECT_EQ(tournament.current_match, 0);
-  EXPECT_FALSE(tournament.matches.at("134553303").finished);
-  EXPECT_FALSE(labels_written());
-  EXPECT_NE(log_text().find("11-4,11-5,11-6"), std::string::npos);
+  expect_several_sets_refused({"666", "40290511", "40290512", "40290513", "40290514"},
+                              {"TBD", "SAL", "CF", "MIR", "TL"},
+                              {"61002001", "61002002", "61002003", "61002004", "61002005", "61002006"},
+                              "6-3,4-6,7-5");
 }
 
-TEST_F(ChallongeImport, CompleteDoubleEliminationFromBeforeDisplayNames) {
-  ASSERT_TRUE(load_recorded("challonge-de-complete-2014"));
+TEST_F(ChallongeImport, CompleteResultsWithoutAWinnerAreTiesOrGoToTheHigherScore) {
+  ASSERT_TRUE(load_data("challonge-winner-null-matches.json", "challonge-round-robin-participants.json"));
+  EXPECT_EQ(tournament.schedule,
+            (std::vector<std::string>{"61002001", "61002002", "61002003", "61002004", "61002005", "61002006"}));
+  const Match& tie = tournament.matches.at("61002001");  // 1-1, no winner
+  EXPECT_EQ(tie.best_of, 2);
+  EXPECT_EQ(tie.scores, (std::array<int, 2>{1, 1}));
+  EXPECT_EQ(tie.winner, WINNER_TIE);
+  EXPECT_TRUE(tie.finished);
+  const Match& unnamed = tournament.matches.at("61002002");  // 2-1, no winner
+  EXPECT_EQ(unnamed.best_of, 3);
+  EXPECT_EQ(unnamed.winner, 0);
+  EXPECT_EQ(tournament.matches.at("61002003").winner, 1);  // 0-2, winner named
+  EXPECT_EQ(history(tournament), (std::vector<std::pair<std::string, int>>{{"61002001", 1},
+                                                                           {"61002001", 0},
+                                                                           {"61002002", 1},
+                                                                           {"61002002", 0},
+                                                                           {"61002002", 0},
+                                                                           {"61002003", 1},
+                                                                           {"61002003", 1}}));
+  EXPECT_EQ(tournament.current_match, 3);
+  // A tie earns the tie points (none by default).
+  EXPECT_EQ(tournament.get_standings(),
+            (std::vector<Standing>{{"40290513", 2}, {"40290511", 0}, {"40290512", 0}, {"40290514", 0}}));
+}
 
-  // Tricodes worked out by hand from each name, in the service's participant order.
-  const std::vector<std::pair<std::string, std::string>> expected_teams{
-      {"Shroomed", "SHR"},      {"MIOM | SFAT", "M|S"}, {"GC | Silentwolf", "G|S"}, {"Alan", "ALA"},
-      {"Brandon", "BRA"},       {"Darrell", "DAR"},     {"Laudandus", "LAU"},       {"SilentSpectre", "SIL"},
-      {"Bizzarro Flame", "BF"}, {"Berto", "BER"},       {"L", "LLL"},               {"Ky", "KY"},
-      {"Dr. Z", "DR."},         {"garqr.com", "GCO"},   {"Germ", "GER"},            {"Anson", "ANS"},
-      {"ycz", "YCZ"},           {"Delphiki", "DEL"},    {"Boback", "BOB"},          {"Skeeter", "SKE"},
-      {"Snap", "SNA"},          {"DC", "DC"},           {"PSL", "PSL"},             {"Imyt", "IMY"},
-      {"Bertbusdriver", "BRT"}, {"Headie Muphy", "HM"}, {"Royce", "ROY"},           {"Ghidorah", "GHI"},
-      {"Glee", "GLE"},          {"Doubletiger", "DOU"}, {"Hood", "HD"},             {"Sharkboi", "SHA"},
-      {"Tiamat", "TIA"},        {"Charles", "CHA"},     {"Spevak", "SPE"},          {"Ethan", "ETH"},
-      {"Higgins", "HIG"},       {"Daniel C", "DAC"},    {"John G", "JG"},           {"Bombguy", "BOM"},
-      {"Hostility", "HOS"}};
-  ASSERT_EQ(tournament.teams.size(), expected_teams.size() + 1);
-  std::size_t index = 0;
-  for (const auto& [id, team] : tournament.teams) {
-    if (id == "666") continue;
-    EXPECT_EQ(team.name, expected_teams[index].first) << id;
-    EXPECT_EQ(team.tricode, expected_teams[index].second) << team.name;
-    ++index;
+TEST_F(ChallongeImport, LosersBracketOfA2014DoubleEliminationReplaysEveryResult) {
+  // 2014 participants have neither display_name nor group_player_ids; the matches
+  // are the end of a bracket: losers rounds negative, identifiers past "Z", the
+  // grand final and its reset (reported 0-0 with a winner).
+  ASSERT_TRUE(load_data("challonge-losers-bracket-matches.json", "challonge-2014-participants.json"));
+
+  const std::vector<Entrant> expected{{"20431871", "Vesper", "VES"},
+                                      {"20431872", "Kite Runner", "KR"},
+                                      {"20431873", "Mox", "MOX"},
+                                      {"20431874", "Dune Sparrow", "DS"},
+                                      {"20431875", "Kestrel Reach", "KER"}};  // in no match
+  ASSERT_EQ(team_ids(tournament).size(), expected.size() + 1);
+  for (const Entrant& entrant : expected) {
+    EXPECT_EQ(tournament.teams.at(entrant.id).name, entrant.name);
+    EXPECT_EQ(tournament.teams.at(entrant.id).tricode, entrant.tricode);
   }
 
-  // Every match is complete: the schedule is the service's order, each match
-  // finished with the service's scores and winner.
-  const Json matches = Json::parse(fixture("challonge-de-complete-2014-matches.json"));
-  ASSERT_EQ(tournament.schedule.size(), matches.size());
-  for (std::size_t position = 0; position < matches.size(); ++position) {
-    const Json& expected = matches[position]["match"];
-    const std::string id = std::to_string(expected["id"].get<long long>());
-    ASSERT_EQ(tournament.schedule[position], id);
-    const Match& match = tournament.matches.at(id);
-    const std::string scores = std::to_string(match.scores[0]) + "-" + std::to_string(match.scores[1]);
-    EXPECT_TRUE(match.finished) << id;
-    EXPECT_EQ(scores, expected["scores_csv"].get<std::string>()) << id;
-    EXPECT_EQ(match.winner, expected["winner_id"] == expected["player2_id"] ? 1 : 0) << id;
+  EXPECT_EQ(tournament.schedule,
+            (std::vector<std::string>{"29114051", "29114052", "29114053", "29114054", "29114055"}));
+  const std::vector<std::pair<std::string, int>> best_of{
+      {"29114051", 3}, {"29114052", 5}, {"29114053", 3}, {"29114054", 5}, {"29114055", 1}};
+  for (const auto& [id, games] : best_of) {
+    EXPECT_EQ(tournament.matches.at(id).best_of, games) << id;
+    EXPECT_TRUE(tournament.matches.at(id).finished) << id;
   }
-  EXPECT_EQ(tournament.matches.at("27089240").best_of, 3);  // 0-2
-  EXPECT_EQ(tournament.matches.at("27089277").best_of, 5);  // 3-0
-  EXPECT_EQ(tournament.matches.at("27089278").best_of, 5);  // 2-3
-  EXPECT_EQ(tournament.current_match, 81);
-
-  ASSERT_EQ(tournament.game_history.size(), 194u);
-  const std::vector<std::pair<std::string, int>> first_games{
-      {"27089240", 1}, {"27089240", 1}, {"27089241", 0}, {"27089241", 0},
-      {"27089242", 1}, {"27089242", 0}, {"27089242", 0}};
-  const auto games = history(tournament);
-  EXPECT_EQ(std::vector(games.begin(), games.begin() + 7), first_games);
-
-  const std::vector<Standing> standings = tournament.get_standings();
-  ASSERT_EQ(standings.size(), 41u);
-  EXPECT_EQ(std::vector(standings.begin(), standings.begin() + 5),
-            (std::vector<Standing>{{"18986712", 6}, {"18985686", 6}, {"18986832", 6}, {"18985618", 5},
-                                   {"18986776", 4}}));
-  EXPECT_EQ(standings.back(), (Standing{"18986873", 0}));
+  EXPECT_EQ(tournament.matches.at("29114054").scores, (std::array<int, 2>{2, 3}));
+  EXPECT_EQ(tournament.matches.at("29114055").scores, (std::array<int, 2>{1, 0}));
+  EXPECT_EQ(history(tournament),
+            (std::vector<std::pair<std::string, int>>{
+                {"29114051", 0}, {"29114051", 1}, {"29114051", 1},                                  // 1-2
+                {"29114052", 1}, {"29114052", 0}, {"29114052", 0}, {"29114052", 0},                 // 3-1
+                {"29114053", 0}, {"29114053", 0},                                                   // 2-0
+                {"29114054", 0}, {"29114054", 0}, {"29114054", 1}, {"29114054", 1}, {"29114054", 1},  // 2-3
+                {"29114055", 0}}));                                                                 // 0-0
+  EXPECT_EQ(tournament.current_match, 5);
+  EXPECT_EQ(tournament.get_standings(), (std::vector<Standing>{{"20431871", 2},
+                                                               {"20431872", 2},
+                                                               {"20431874", 1},
+                                                               {"20431873", 0},
+                                                               {"20431875", 0}}));
   EXPECT_TRUE(labels_written());
+}
+
+TEST_F(ChallongeImport, IdsGivenAsTextMatchTheSameIdsGivenAsNumbers) {
+  // Every id is text, except one winner_id that is a number.
+  ASSERT_TRUE(load_data("challonge-text-ids-matches.json", "challonge-text-ids-participants.json"));
+  EXPECT_EQ(team_ids(tournament), (std::vector<std::string>{"666", "7310021", "7310022", "7310023"}));
+  EXPECT_EQ(tournament.mapping.at("GRA"), "7310022");
+  EXPECT_EQ(tournament.matches.at("8820301").teams, (std::vector<std::string>{"7310021", "7310022"}));
+  const Match& numeric_winner = tournament.matches.at("8820302");  // 0-2, winner_id 7310021
+  EXPECT_EQ(numeric_winner.winner, 1);
+  EXPECT_EQ(numeric_winner.scores, (std::array<int, 2>{0, 2}));
+  EXPECT_EQ(history(tournament), (std::vector<std::pair<std::string, int>>{
+                                     {"8820301", 0}, {"8820301", 1}, {"8820301", 1}, {"8820302", 1}, {"8820302", 1}}));
+  EXPECT_EQ(tournament.current_match, 2);
+  EXPECT_EQ(tournament.get_standings(),
+            (std::vector<Standing>{{"7310021", 1}, {"7310022", 1}, {"7310023", 0}}));
+}
+
+TEST_F(ChallongeImport, GroupStagePlayersGoByTheirGroupPlayerIdsAndNullMeansNone) {
+  ASSERT_TRUE(load_data("challonge-group-stage-matches.json", "challonge-group-stage-participants.json"));
+  // The last entrant came late: group_player_ids null, no match, its own id.
+  EXPECT_EQ(team_ids(tournament), (std::vector<std::string>{"666", "9377701", "9377702", "9377703", "9120004"}));
+  EXPECT_EQ(tournament.teams.at("9120004").name, "Ninefold");
+  EXPECT_EQ(tournament.mapping.at("ASH"), "9377701");
+  EXPECT_EQ(tournament.schedule, (std::vector<std::string>{"8920001", "8920002", "8920003"}));
+  const std::vector<Team> next = tournament.get_teams_from_match_id("8920002");
+  EXPECT_EQ(next[0].name, "Riverbend");
+  EXPECT_EQ(next[1].name, "Ashgrove");
+  EXPECT_EQ(history(tournament), (std::vector<std::pair<std::string, int>>{{"8920001", 0}, {"8920001", 0}}));
+  EXPECT_EQ(tournament.get_standings(),
+            (std::vector<Standing>{{"9377701", 1}, {"9377702", 0}, {"9377703", 0}, {"9120004", 0}}));
 }
 
 // ---- results replayed game by game ----
@@ -462,9 +527,105 @@ TEST(ChallongePoll, UnreachableServiceRaisesTheNetworkErrorWithoutTheKey) {
 }
 
 TEST_F(ChallongeImport, TheKeyAppearsInNoLogLine) {
-  ASSERT_TRUE(load_recorded("challonge-se-bye-open-pending-2020"));
+  ASSERT_TRUE(load_data("challonge-bye-open-pending-matches.json", "challonge-bye-open-pending-participants.json"));
   EXPECT_FALSE(log_text().empty());
   EXPECT_EQ(log_text().find(KEY), std::string::npos);
+}
+
+// ---- real replies recorded by others, read from outside the repository ----
+
+// Runs only where the recordings are (ZENTREL_FIXTURES_DIR); skipped elsewhere.
+class ChallongeRecordedReplies : public ChallongeImport {
+ protected:
+  void SetUp() override {
+    ChallongeImport::SetUp();
+    if (!std::filesystem::is_directory(recordings_dir())) {
+      GTEST_SKIP() << "No recorded service replies at " << recordings_dir()
+                   << " (set ZENTREL_FIXTURES_DIR to their folder to run these)";
+    }
+  }
+  bool load_recorded(const std::string& stem) {
+    return tournament.load_from_challonge(poll(fixture(stem + "-matches.json"), fixture(stem + "-participants.json")))
+        .complete;
+  }
+};
+
+TEST_F(ChallongeRecordedReplies, SingleEliminationWithAByeOpenAndPending) {
+  tournament.default_best_of = 3;
+  hold_a_previous_tournament();
+  ASSERT_TRUE(load_recorded("challonge-se-bye-open-pending-2020"));
+  expect_bye_open_pending({Entrant{"132810231", "Team 1", "T1"}, Entrant{"132810232", "Team 2", "T2"},
+                           Entrant{"132810233", "Team 3", "T3"}},
+                          "217044207", "217044208");
+}
+
+TEST_F(ChallongeRecordedReplies, SeveralSetsInOneResultMakeTheLoadGiveFalse) {
+  hold_a_previous_tournament();
+  EXPECT_FALSE(load_recorded("challonge-rr-inprogress-2018-multigame"));
+  expect_several_sets_refused({"666", "82304117", "82304119", "82304121", "82383830"},
+                              {"TBD", "SPO", "PAT", "SQU", "PLA"},
+                              {"134553303", "134553304", "134553305", "134553306", "134553307", "134553308"},
+                              "11-4,11-5,11-6");
+}
+
+TEST_F(ChallongeRecordedReplies, CompleteDoubleEliminationFromBeforeDisplayNames) {
+  ASSERT_TRUE(load_recorded("challonge-de-complete-2014"));
+
+  // Tricodes worked out by hand from each name, in the service's participant order.
+  const std::vector<std::pair<std::string, std::string>> expected_teams{
+      {"Shroomed", "SHR"},      {"MIOM | SFAT", "M|S"}, {"GC | Silentwolf", "G|S"}, {"Alan", "ALA"},
+      {"Brandon", "BRA"},       {"Darrell", "DAR"},     {"Laudandus", "LAU"},       {"SilentSpectre", "SIL"},
+      {"Bizzarro Flame", "BF"}, {"Berto", "BER"},       {"L", "LLL"},               {"Ky", "KY"},
+      {"Dr. Z", "DR."},         {"garqr.com", "GCO"},   {"Germ", "GER"},            {"Anson", "ANS"},
+      {"ycz", "YCZ"},           {"Delphiki", "DEL"},    {"Boback", "BOB"},          {"Skeeter", "SKE"},
+      {"Snap", "SNA"},          {"DC", "DC"},           {"PSL", "PSL"},             {"Imyt", "IMY"},
+      {"Bertbusdriver", "BRT"}, {"Headie Muphy", "HM"}, {"Royce", "ROY"},           {"Ghidorah", "GHI"},
+      {"Glee", "GLE"},          {"Doubletiger", "DOU"}, {"Hood", "HD"},             {"Sharkboi", "SHA"},
+      {"Tiamat", "TIA"},        {"Charles", "CHA"},     {"Spevak", "SPE"},          {"Ethan", "ETH"},
+      {"Higgins", "HIG"},       {"Daniel C", "DAC"},    {"John G", "JG"},           {"Bombguy", "BOM"},
+      {"Hostility", "HOS"}};
+  ASSERT_EQ(tournament.teams.size(), expected_teams.size() + 1);
+  std::size_t index = 0;
+  for (const auto& [id, team] : tournament.teams) {
+    if (id == "666") continue;
+    EXPECT_EQ(team.name, expected_teams[index].first) << id;
+    EXPECT_EQ(team.tricode, expected_teams[index].second) << team.name;
+    ++index;
+  }
+
+  // Every match is complete: the schedule is the service's order, each match
+  // finished with the service's scores and winner.
+  const Json matches = Json::parse(fixture("challonge-de-complete-2014-matches.json"));
+  ASSERT_EQ(tournament.schedule.size(), matches.size());
+  for (std::size_t position = 0; position < matches.size(); ++position) {
+    const Json& expected = matches[position]["match"];
+    const std::string id = std::to_string(expected["id"].get<long long>());
+    ASSERT_EQ(tournament.schedule[position], id);
+    const Match& match = tournament.matches.at(id);
+    const std::string scores = std::to_string(match.scores[0]) + "-" + std::to_string(match.scores[1]);
+    EXPECT_TRUE(match.finished) << id;
+    EXPECT_EQ(scores, expected["scores_csv"].get<std::string>()) << id;
+    EXPECT_EQ(match.winner, expected["winner_id"] == expected["player2_id"] ? 1 : 0) << id;
+  }
+  EXPECT_EQ(tournament.matches.at("27089240").best_of, 3);  // 0-2
+  EXPECT_EQ(tournament.matches.at("27089277").best_of, 5);  // 3-0
+  EXPECT_EQ(tournament.matches.at("27089278").best_of, 5);  // 2-3
+  EXPECT_EQ(tournament.current_match, 81);
+
+  ASSERT_EQ(tournament.game_history.size(), 194u);
+  const std::vector<std::pair<std::string, int>> first_games{
+      {"27089240", 1}, {"27089240", 1}, {"27089241", 0}, {"27089241", 0},
+      {"27089242", 1}, {"27089242", 0}, {"27089242", 0}};
+  const auto games = history(tournament);
+  EXPECT_EQ(std::vector(games.begin(), games.begin() + 7), first_games);
+
+  const std::vector<Standing> standings = tournament.get_standings();
+  ASSERT_EQ(standings.size(), 41u);
+  EXPECT_EQ(std::vector(standings.begin(), standings.begin() + 5),
+            (std::vector<Standing>{{"18986712", 6}, {"18985686", 6}, {"18986832", 6}, {"18985618", 5},
+                                   {"18986776", 4}}));
+  EXPECT_EQ(standings.back(), (Standing{"18986873", 0}));
+  EXPECT_TRUE(labels_written());
 }
 
 }  // namespace

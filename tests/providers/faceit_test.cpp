@@ -13,24 +13,24 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const std::string CODE = "4af3f365-8333-418c-8677-eba68d63fffb";
+const std::string CODE = "245505b0-0ff3-4edc-b056-bdd1bbd0b514";
 const HttpTimeouts SHORT_TIMEOUTS{1s, 1s};
 
-const std::string COLD = "58e4cec0-0c71-4d10-a5d7-bcfc7cf74941";
-const std::string IIU = "9586f259-c3e4-4be3-af67-91fb937ba80c";
-const std::string LMND = "6f17b6c7-04a6-4102-8e1e-fa02a92d7aaa";
-const std::string ENEMIES = "174ecc04-2374-46c1-b9d6-9b9bbfe6dbe5";
-const std::string INZIL = "bd28ec93-2015-427d-b72c-1e3603fbd62b";
-const std::string KAKAR = "e7983a26-8e29-4ef1-b231-3a4e3fdedaf2";
+const std::string FROST = "dfbef2dd-f6a5-426d-a95e-8ad92eed8b0c";
+const std::string OXU = "371dd25a-1560-4d2e-b9e9-9770c0b3486e";
+const std::string PRNK = "171a2b4a-6e2b-4789-ad1c-f5f293f0205e";
+const std::string OUTLAWS = "fd653d7b-c248-4553-bee8-78911b861fb2";
+const std::string ORVAK = "1a7d90b5-b20c-4f55-833b-27c9938b6810";
+const std::string VEXOR = "9e91dbae-e5c2-4e1c-84c3-b7380efc4065";
 
 // Matches as the bracket files name them, in the schedule order worked out by hand:
 // finished (group 1 in order, then group 2), ongoing, then the rest.
-const std::string BEST_OF_3_FINAL = "1-f0ac4733-783b-4a7c-94b8-c6aae70ae94d";
-const std::string ROUND_SCORES = "1-f40c6074-0177-4ea5-8702-632f6daae116";
-const std::string NO_WINNER = "1-4d7650b2-7469-4fb8-8912-0ffdee58421c";
-const std::string ONGOING = "1-3bc15e69-16d2-4aff-8d3e-6a2f915aa79c";
-const std::string CREATED = "1-d9969a9c-3c62-421f-8060-c45555e4c8a0";
-const std::string CANCELLED = "1-eb80a097-7c23-4898-9efc-591bf53f7a19";
+const std::string BEST_OF_3_FINAL = "1-653d22b4-7193-4dd1-b112-0e2e820ec3cf";
+const std::string ROUND_SCORES = "1-9056717d-bec2-402e-aab7-d96747b874e7";
+const std::string NO_WINNER = "1-d93018a1-0cd0-41ba-a9f9-7e497761c854";
+const std::string ONGOING = "1-7ab00f63-14f9-49b5-b0bc-d6f6c1796485";
+const std::string CREATED = "1-514eb7ce-4c39-4e81-87a1-c0d0d2efb893";
+const std::string CANCELLED = "1-8646e85c-a6d9-4bc6-a717-05d6a98d1bf6";
 
 std::string championship_path(const std::string& below = "") {
   return "/championships/v1/championship/" + CODE + below;
@@ -73,20 +73,22 @@ TEST_F(FaceitImport, PollGivesTeamsInOrderFoundAndMatchesInScheduleOrder) {
     teams.emplace_back(team.name, team.tricode);
   }
   // The last team plays in a bracket without being subscribed; "bye" is no team.
-  EXPECT_EQ(teams, (std::vector<std::pair<std::string, std::string>>{{"Cold_dd", "CD"},
-                                                                     {"team_iIu-", "TII"},
-                                                                     {"team_lmnd", "TL"},
-                                                                     {"Enemies", "ENE"},
-                                                                     {"team_InZiL01", "TI"},
-                                                                     {"team__kakar_", "TKA"}}));
-  EXPECT_EQ(result.teams.at(KAKAR).id, KAKAR);
+  // Underscores split two words into initials; a trailing or doubled separator
+  // leaves an empty word, so the team-prefix rule decides instead.
+  EXPECT_EQ(teams, (std::vector<std::pair<std::string, std::string>>{{"Frost_vv", "FV"},
+                                                                     {"team_oXu-", "TOX"},
+                                                                     {"team_prnk", "TP"},
+                                                                     {"Outlaws", "OUT"},
+                                                                     {"team_OrVaK07", "TO"},
+                                                                     {"team__vexor_", "TVE"}}));
+  EXPECT_EQ(result.teams.at(VEXOR).id, VEXOR);
 
   // Both matches against the bye are gone, finished or not.
   EXPECT_EQ(match_ids(result.matches),
             (std::vector<std::string>{BEST_OF_3_FINAL, ROUND_SCORES, NO_WINNER, ONGOING, CREATED, CANCELLED}));
 
   const Match& final_match = match_of(result, BEST_OF_3_FINAL);
-  EXPECT_EQ(final_match.teams, (std::vector<std::string>{ENEMIES, INZIL}));
+  EXPECT_EQ(final_match.teams, (std::vector<std::string>{OUTLAWS, ORVAK}));
   EXPECT_EQ(final_match.best_of, 3);
   EXPECT_TRUE(final_match.finished);
   EXPECT_EQ(final_match.scores, (std::array<int, 2>{1, 2}));
@@ -94,18 +96,18 @@ TEST_F(FaceitImport, PollGivesTeamsInOrderFoundAndMatchesInScheduleOrder) {
 
   // Faction numbers, not their order in the list, give the sides.
   const Match& no_winner = match_of(result, NO_WINNER);
-  EXPECT_EQ(no_winner.teams, (std::vector<std::string>{KAKAR, COLD}));
+  EXPECT_EQ(no_winner.teams, (std::vector<std::string>{VEXOR, FROST}));
   EXPECT_EQ(no_winner.winner, WINNER_NONE);
 
   const Match& ongoing = match_of(result, ONGOING);
-  EXPECT_EQ(ongoing.teams, (std::vector<std::string>{IIU, "666"}));
+  EXPECT_EQ(ongoing.teams, (std::vector<std::string>{OXU, "666"}));
   EXPECT_TRUE(ongoing.in_progress);
   EXPECT_FALSE(ongoing.finished);
 
-  EXPECT_EQ(match_of(result, CANCELLED).teams, (std::vector<std::string>{ENEMIES, "666"}));
+  EXPECT_EQ(match_of(result, CANCELLED).teams, (std::vector<std::string>{OUTLAWS, "666"}));
   EXPECT_FALSE(match_of(result, CANCELLED).in_progress || match_of(result, CANCELLED).finished);
   EXPECT_EQ(match_of(result, ROUND_SCORES).scores, (std::array<int, 2>{18, 15}));
-  EXPECT_EQ(match_of(result, CREATED).teams, (std::vector<std::string>{COLD, LMND}));
+  EXPECT_EQ(match_of(result, CREATED).teams, (std::vector<std::string>{FROST, PRNK}));
 
   // The two first requests, then one per group in the championship's order.
   std::vector<std::string> targets;
@@ -127,7 +129,7 @@ TEST_F(FaceitImport, LoadReplacesTheTournamentAndReplaysFinishedMatches) {
 
   std::vector<std::string> ids;
   for (const auto& [id, team] : tournament.teams) ids.push_back(id);
-  EXPECT_EQ(ids, (std::vector<std::string>{"666", COLD, IIU, LMND, ENEMIES, INZIL, KAKAR}));
+  EXPECT_EQ(ids, (std::vector<std::string>{"666", FROST, OXU, PRNK, OUTLAWS, ORVAK, VEXOR}));
   EXPECT_TRUE(tournament.mapping.empty());
   EXPECT_EQ(tournament.schedule,
             (std::vector<std::string>{BEST_OF_3_FINAL, ROUND_SCORES, NO_WINNER, ONGOING, CREATED, CANCELLED}));
@@ -149,8 +151,8 @@ TEST_F(FaceitImport, LoadReplacesTheTournamentAndReplaysFinishedMatches) {
   // The ongoing match arrives reset; play resumes there.
   EXPECT_FALSE(tournament.matches.at(ONGOING).in_progress);
   EXPECT_EQ(tournament.current_match, 3);
-  EXPECT_EQ(tournament.get_standings(), (std::vector<Standing>{{INZIL, 2}, {KAKAR, 1}, {COLD, 0}, {IIU, 0},
-                                                               {LMND, 0}, {ENEMIES, 0}}));
+  EXPECT_EQ(tournament.get_standings(), (std::vector<Standing>{{ORVAK, 2}, {VEXOR, 1}, {FROST, 0}, {OXU, 0},
+                                                               {PRNK, 0}, {OUTLAWS, 0}}));
 
   // The poll keeps what the service reported; the labels are the window's to write.
   EXPECT_EQ(match_of(result, ROUND_SCORES).scores, (std::array<int, 2>{18, 15}));
@@ -165,11 +167,11 @@ TEST_F(FaceitImport, ChampionshipWithoutFinishedMatchesStartsAtTheFirst) {
                 R"({"payload": {"matches": {
       "a": {"id": "a", "status": "created", "factions": [{"number": 3, "entity": {"id": "x", "name": "X"}},
                                                           {"number": 2, "entity": {"id": ")" +
-                    COLD + R"(", "name": "Cold_dd"}}]},
+                    FROST + R"(", "name": "Frost_vv"}}]},
       "b": {"id": "b", "bestOf": 0, "status": "ongoing", "factions": [{"number": 1, "entity": ""}]}}}})");
   const FaceitPoll result = poll();
   // A faction numbered 3 names no side; a missing or impossible best-of counts as 1.
-  EXPECT_EQ(match_of(result, "a").teams, (std::vector<std::string>{"666", COLD}));
+  EXPECT_EQ(match_of(result, "a").teams, (std::vector<std::string>{"666", FROST}));
   EXPECT_FALSE(result.teams.contains("x"));
   EXPECT_EQ(match_of(result, "a").best_of, 1);
   EXPECT_EQ(match_of(result, "b").best_of, 1);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -29,14 +30,16 @@ class ImportTest : public ::testing::Test {
   std::string log_text() const { return read_text_file(root_ + "/zentrel.log"); }
   bool labels_written() const { return std::filesystem::exists(tournament.output_folder + "match-1-teams.txt"); }
 
-  // A real service reply, read where the team keeps them.
-  static std::string fixture(const std::string& name) {
-    return read_text_file(std::string(ZENTREL_FIXTURES_DIR) + "/" + name);
+  // The folder of real service replies recorded elsewhere: ZENTREL_FIXTURES_DIR
+  // from the environment, else the one beside the repository. It may be absent.
+  static std::string recordings_dir() {
+    const char* chosen = std::getenv("ZENTREL_FIXTURES_DIR");
+    return chosen && *chosen ? chosen : ZENTREL_FIXTURES_DIR;
   }
+  // One recorded reply; only for tests that skip when recordings_dir() is absent.
+  static std::string fixture(const std::string& name) { return read_text_file(recordings_dir() + "/" + name); }
   // One of this folder's hand-written replies.
-  static std::string data(const std::string& name) {
-    return read_text_file(std::string(ZENTREL_SOURCE_DIR) + "/tests/providers/data/" + name);
-  }
+  static std::string data(const std::string& name) { return provider_data(name); }
 
   Tournament tournament;
   FakeService service;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "providers/tricode_error.h"
+#include "support/param_name.h"
 
 namespace {
 
@@ -21,6 +22,10 @@ struct TricodeCase {
 
 void PrintTo(const TricodeCase& c, std::ostream* os) {
   *os << "\"" << c.name << "\" after " << c.given.size() << " given";
+}
+
+std::string case_name(const ::testing::TestParamInfo<TricodeCase>& info) {
+  return param_name(info.param.name) + "_gives_" + param_name(info.param.expected);
 }
 
 // A random source that must never be asked: every case below is decided before
@@ -62,7 +67,8 @@ INSTANTIATE_TEST_SUITE_P(KnownNames, DetermineTricode,
                                            TricodeCase{"Opera", {"OPE", "OR", "PR"}, "OA"},
                                            TricodeCase{"Big  Cats", {}, "BIG"},
                                            TricodeCase{"Alpha", {}, "ALP"},
-                                           TricodeCase{"Alpine", {"ALP"}, "AP"}));
+                                           TricodeCase{"Alpine", {"ALP"}, "AP"}),
+                         case_name);
 
 INSTANTIATE_TEST_SUITE_P(
     EdgeCases, DetermineTricode,
@@ -89,7 +95,8 @@ INSTANTIATE_TEST_SUITE_P(
         TricodeCase{"Über", {}, "ÜBE"},
         TricodeCase{"\xF0\x9F\x90\x89 Dragons", {}, "\xF0\x9F\x90\x89" "D"},
         // Quotes and brackets go before the words are read.
-        TricodeCase{"\"Big\" (Red) Machine", {}, "BRM"}));
+        TricodeCase{"\"Big\" (Red) Machine", {}, "BRM"}),
+    case_name);
 
 TEST(DetermineTricode, SameNameTwiceGetsTheNextCandidate) {
   std::vector<std::string> given;

@@ -18,6 +18,7 @@ struct ImageCase {
   bool copies_own_bytes;        // else the blank image
   std::string absent_name;      // the other extension, never written
 };
+void PrintTo(const ImageCase& c, std::ostream* os) { *os << c.description; }
 
 const std::string own_bytes{"\0\x01video or image bytes\r\n\xff", 25};
 

@@ -120,6 +120,10 @@ std::vector<FakeService::Request> FakeService::requests() const {
   return requests_;
 }
 
+std::string provider_data(const std::string& name) {
+  return read_text_file(std::string(ZENTREL_SOURCE_DIR) + "/tests/providers/data/" + name);
+}
+
 std::string read_text_file(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) throw std::runtime_error("cannot read " + path);

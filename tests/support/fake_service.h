@@ -75,3 +75,6 @@ class FakeService {
 
 // The whole content of a file; throws std::runtime_error when it cannot be read.
 std::string read_text_file(const std::string& path);
+
+// One of the team's hand-written service replies in tests/providers/data.
+std::string provider_data(const std::string& name);

@@ -31,6 +31,7 @@ struct ComposeCase {
   std::string title;
   std::function<std::string()> text;
 };
+void PrintTo(const ComposeCase& c, std::ostream* os) { *os << c.name; }
 
 class ErrorComposition : public WindowTest, public ::testing::WithParamInterface<ComposeCase> {};
 

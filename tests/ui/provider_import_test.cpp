@@ -22,8 +22,6 @@ using ProviderImport = WindowTest;
 const char kCode[] = "spring-cup";
 const char kProviderLine[] = "\n\nPlease check your tournament code, or tournament configuration.";
 
-std::string fixture(const std::string& name) { return read_text_file(std::string(ZENTREL_FIXTURES_DIR) + "/" + name); }
-
 // A Challonge list reply cut down to its first `count` entries.
 std::string first_entries(const std::string& list_body, std::size_t count) {
   Json list = Json::parse(list_body);
@@ -90,8 +88,8 @@ using ImportBusyIndicator = WindowTest;
 }  // namespace
 
 TEST_F(ChallongeImport, ReplacesTheTournamentRemembersTheCodeAndWarnsAboutBestOf) {
-  service_.reply(challonge_path("matches"), 200, fixture("challonge-se-bye-open-pending-2020-matches.json"));
-  service_.reply(challonge_path("participants"), 200, fixture("challonge-se-bye-open-pending-2020-participants.json"));
+  service_.reply(challonge_path("matches"), 200, provider_data("challonge-bye-open-pending-matches.json"));
+  service_.reply(challonge_path("participants"), 200, provider_data("challonge-bye-open-pending-participants.json"));
   start_service();
   Ui& window = open_window();
   const std::string disk_before = config_on_disk();
@@ -116,8 +114,8 @@ TEST_F(ChallongeImport, ReplacesTheTournamentRemembersTheCodeAndWarnsAboutBestOf
   EXPECT_EQ(config_->values()["openfile"], openfile);
   EXPECT_EQ(config_on_disk(), disk_before) << "the import does not save the configuration";
   ASSERT_EQ(window.form.team_list_widget->count(), 4);
-  EXPECT_EQ(row_id(window.form.team_list_widget->item(0)), "132810231");
-  EXPECT_TRUE(window.form.team_list_widget->item(0)->text().endsWith(": Team 1"));
+  EXPECT_EQ(row_id(window.form.team_list_widget->item(0)), "40117001");
+  EXPECT_TRUE(window.form.team_list_widget->item(0)->text().endsWith(": Northwind Rooks"));
   EXPECT_EQ(window.form.match_list_widget->count(), 2);
   ASSERT_EQ(dialogs_.messages().size(), 1u);
   EXPECT_EQ(dialogs_.messages()[0].title, "Please read!");
@@ -132,8 +130,8 @@ TEST_F(ChallongeImport, FewerThanTwoMatchesOrParticipantsLeaveTheTournamentAlone
     std::size_t participants;
   };
   const Case cases[] = {{"one match", 1, 3}, {"one participant", 2, 1}, {"nothing", 0, 0}};
-  const std::string matches = fixture("challonge-se-bye-open-pending-2020-matches.json");
-  const std::string participants = fixture("challonge-se-bye-open-pending-2020-participants.json");
+  const std::string matches = provider_data("challonge-bye-open-pending-matches.json");
+  const std::string participants = provider_data("challonge-bye-open-pending-participants.json");
   start_service();
   Ui& window = open_window();
   const Json config_before = config_->values();

@@ -70,9 +70,13 @@ TEST_F(ResultControls, TheWindowsWinButtonRunsUnderTheReservedRequestIdUntilTheL
   std::thread holder([&] {
     std::lock_guard writer(label_writer_lock());
     lock_held = true;
-    // The click's label write now waits for this lock; its request must be pending.
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    pending_during_write = !registry_.requests_incomplete();
+    // The click's label write now waits for this lock. Once its game is in the
+    // store only that write is left, and its request must still be pending.
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!pending_during_write && std::chrono::steady_clock::now() < give_up) {
+      pending_during_write = broadcast_.snapshot().game_history.size() == 1 && !registry_.requests_incomplete();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
   });
   while (!lock_held) std::this_thread::yield();
   window.form.team2_win_button->click();
@@ -165,6 +169,7 @@ struct UndoCase {
   bool swap_kept;
   const char* blue_after;
 };
+void PrintTo(const UndoCase& c, std::ostream* os) { *os << c.name; }
 
 class UndoSwap : public ResultControls, public ::testing::WithParamInterface<UndoCase> {};
 
@@ -212,6 +217,7 @@ struct WriteCase {
   std::function<void(Ui&)> command;
   bool writes_labels;
 };
+void PrintTo(const WriteCase& c, std::ostream* os) { *os << c.name; }
 
 class AutoWriteOff : public ResultControls, public ::testing::WithParamInterface<WriteCase> {};
 
@@ -283,6 +289,7 @@ struct RefusedMove {
   int row;
   bool up;
 };
+void PrintTo(const RefusedMove& c, std::ostream* os) { *os << c.name; }
 
 class RefusedReorder : public ResultControls, public ::testing::WithParamInterface<RefusedMove> {};
 

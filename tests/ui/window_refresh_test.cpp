@@ -171,7 +171,9 @@ TEST_P(PlaceholderSide, StopsTheWinButtonsButNotTheSwap) {
   EXPECT_TRUE(control_state_.swap_enabled.load());
 }
 
-INSTANTIATE_TEST_SUITE_P(Refresh, PlaceholderSide, ::testing::Values(0, 1));
+INSTANTIATE_TEST_SUITE_P(Refresh, PlaceholderSide, ::testing::Values(0, 1), [](const auto& info) {
+  return std::string(info.param == 0 ? "placeholder_first" : "placeholder_second");
+});
 
 TEST_F(Refresh, ForceRefreshUiShowsChangesMadeInTheStore) {
   Ui& window = open_window();

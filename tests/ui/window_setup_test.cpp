@@ -22,6 +22,7 @@ struct BrokenForm {
   std::string to;
   std::string named;  // the error must name this
 };
+void PrintTo(const BrokenForm& c, std::ostream* os) { *os << c.name; }
 
 class FormContract : public WindowTest, public ::testing::WithParamInterface<BrokenForm> {};
 

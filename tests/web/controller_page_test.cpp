@@ -25,12 +25,12 @@ class ControllerPageTest : public WebServerTest {
   SampleIds ids;
 };
 
-// The JSON text given to the page script, between "var initialStatus = " and ";".
+// The JSON text given to the page script, in its data block.
 std::string embedded_status(const std::string& page) {
-  const std::string start = "var initialStatus = ";
+  const std::string start = R"(<script type="application/json" id="initial-status">)";
   const std::size_t from = page.find(start);
   if (from == std::string::npos) return "";
-  const std::size_t end = page.find(";\n", from);
+  const std::size_t end = page.find("</script>", from);
   return page.substr(from + start.size(), end - from - start.size());
 }
 
@@ -51,13 +51,13 @@ TEST_F(ControllerPageTest, ServesThePageWithTheCurrentMatchEmbeddedSafely) {
   EXPECT_NE(reply.body.find("&lt;/script&gt;&lt;script&gt;alert(1)&lt;/script&gt;&lt;!--"), std::string::npos);
 }
 
+// The server refuses such a Host before the page is made (see the guard's
+// tests); the page escapes it all the same.
 TEST_F(ControllerPageTest, TheHostNameIsEscapedToo) {
-  httplib::Client client("127.0.0.1", server->port());
-  std::string page;
-  pump_while([&] {
-    auto result = client.Get("/", {{"Host", "<img src=x onerror=alert(1)>"}});
-    if (result) page = result->body;
-  });
+  httplib::Request request;
+  request.set_header("Host", "<img src=x onerror=alert(1)>");
+  const std::string page = PageRenderer(resource_folder() + "/templates")
+                               .render_controller_page(request, tournament.get_current_match_data_json());
   ASSERT_FALSE(page.empty());
   EXPECT_EQ(page.find("<img src=x"), std::string::npos);
   EXPECT_NE(page.find("&lt;img src=x onerror=alert(1)&gt;"), std::string::npos);

@@ -84,6 +84,7 @@ class ProgramEndToEndTest : public ::testing::Test {
     environment.insert("QT_QPA_PLATFORM", "offscreen");
     environment.insert("ZENTREL_WEB_HOST", "127.0.0.1");
     environment.insert("ZENTREL_WEB_PORT", QString::number(port_));
+    environment.insert("ZENTREL_WEB_ALLOWED_HOSTS", "scores.lan");
     process_.setProcessEnvironment(environment);
     process_.setWorkingDirectory(folder_.path());
     process_.setProcessChannelMode(QProcess::MergedChannels);
@@ -243,6 +244,22 @@ TEST_F(ProgramEndToEndTest, RefusedCommandsChangeNothing) {
     EXPECT_EQ(reply->body, "") << path;
   }
   EXPECT_EQ(get_json("/match/current"), done);
+}
+
+TEST_F(ProgramEndToEndTest, TheInstallationsHostNamesAreAllowedAndForeignSitesAreNot) {
+  const std::string port = std::to_string(port_);
+  const auto status = [&](const std::string& path, const httplib::Headers& headers) {
+    httplib::Client client("127.0.0.1", port_);
+    client.set_read_timeout(10);
+    auto reply = client.Get(path.c_str(), headers);
+    return reply ? reply->status : 0;
+  };
+  EXPECT_EQ(status("/match/current", {{"Host", "scores.lan:" + port}}), 200);
+  EXPECT_EQ(status("/match/current", {{"Host", "Scores.LAN"}}), 200);
+  EXPECT_EQ(status("/match/current", {{"Host", "scores.lan.attacker.example:" + port}}), 403);
+  EXPECT_EQ(status("/win/blue", {{"Host", "rebound.attacker.example:" + port}}), 403);
+  EXPECT_EQ(status("/win/blue", {{"Sec-Fetch-Site", "cross-site"}}), 403);
+  EXPECT_EQ(get_json("/match/current")["match"]["scores"], Json::array({0, 0})) << "nothing was recorded";
 }
 
 }  // namespace

@@ -1,0 +1,254 @@
+// The remote page's script (templates/web_controller.html). Kept out of the
+// page so its Content-Security-Policy can forbid inline scripts.
+"use strict";
+(function () {
+  var POLL_MS = 1000;
+  var READ_TIMEOUT_MS = 4000;
+  var COMMAND_TIMEOUT_MS = 5000;
+  // A second tap right after a win would record a second game.
+  var COOLDOWN_MS = 350;
+  // How long a win or undo may take to show before the window counts as busy.
+  // Reads wait up to 2 s for a win on the server already.
+  var CONFIRM_MS = 2500;
+  var CONFIRM_RETRY_MS = 250;
+
+  var BUSY_TEXT = "Sent, but the Zentrel window is busy and has not applied it yet. Check the score before pressing again.";
+  var COMMANDS = {
+    "/win/blue": { done: "Game recorded for blue.", refused: "Refused: no match can take a result now (none in play, all finished, or a TBD team).", showsInMatch: true },
+    "/win/red": { done: "Game recorded for red.", refused: "Refused: no match can take a result now (none in play, all finished, or a TBD team).", showsInMatch: true },
+    "/sideswap": { done: "Sides swapped.", refused: "Refused: there is no match in play to swap." },
+    "/undo": { done: "Last game undone.", refused: "Refused: there is no game to undo.", showsInMatch: true },
+    "/stream/refresh": { done: "Stream labels are being rewritten.", refused: "Refused." }
+  };
+
+  var $ = function (id) { return document.getElementById(id); };
+  var buttons = Array.prototype.slice.call(document.querySelectorAll("button[data-path]"));
+  var view = { match: {}, teams: [], swap_state: false };
+  var logoKeys = { blue: "", red: "" };
+  var pollTimer = null;
+  var reading = false;
+  var queuedReaders = null;  // waiting for a read that starts after the current one
+  var busy = false;
+  var address = location.host;
+
+  function initialStatus() {
+    try {
+      return JSON.parse($("initial-status").textContent) || {};
+    } catch (error) {
+      return {};
+    }
+  }
+
+  function fetchWithTimeout(path, timeoutMs) {
+    var controller = new AbortController();
+    var timer = setTimeout(function () { controller.abort(); }, timeoutMs);
+    return fetch(path, { cache: "no-store", signal: controller.signal })
+      .finally(function () { clearTimeout(timer); });
+  }
+
+  function setText(id, text) {
+    var element = $(id);
+    if (element.textContent !== text) element.textContent = text;
+  }
+
+  function teamOnSide(side) {
+    var index = (side === "blue") !== Boolean(view.swap_state) ? 0 : 1;
+    return { index: index, team: view.teams[index] || null };
+  }
+
+  function showLogo(side, slot, matchId) {
+    var img = $(side + "-logo");
+    if (!slot.team) {
+      img.classList.add("hidden");
+      logoKeys[side] = "";
+      return;
+    }
+    var key = [matchId, slot.index, slot.team.id, slot.team.logo_small].join("|");
+    if (logoKeys[side] === key) return;
+    logoKeys[side] = key;
+    img.classList.remove("hidden");
+    img.src = "/match/current/team/" + slot.index + "/logo_small?v=" + encodeURIComponent(key);
+  }
+
+  function statusText(match) {
+    if (match.finished) return "Finished";
+    if (match.in_progress) return "In progress";
+    return "Not started";
+  }
+
+  function render() {
+    var match = view.match || {};
+    var hasMatch = typeof match.id === "string";
+    ["blue", "red"].forEach(function (side) {
+      var slot = teamOnSide(side);
+      var team = slot.team;
+      setText(side + "-tricode", team ? (team.tricode || team.name || "?") : "–");
+      setText(side + "-name", team ? (team.name || "") : "");
+      setText(side + "-who", team ? (team.name || team.tricode || "") : "");
+      setText(side + "-score", hasMatch && match.scores ? String(match.scores[slot.index]) : "–");
+      showLogo(side, slot, hasMatch ? match.id : "");
+    });
+    setText("match-info", hasMatch ? "Best of " + match.best_of + " · " + statusText(match) : "No match");
+    var swapped = Boolean(view.swap_state);
+    setText("swap-state", swapped ? "Sides: swapped" : "Sides: normal");
+    $("swap-state").classList.toggle("swapped", swapped);
+    var notice = "";
+    if (!hasMatch) {
+      notice = "No match in play.";
+    } else if (match.finished) {
+      notice = "Every match is finished; this was the last one.";
+    } else if (view.teams.some(function (t) { return t && t.id === "666"; })) {
+      notice = "A side is still TBD: set the team in Zentrel before recording games.";
+    }
+    setText("notice", notice);
+  }
+
+  function setOnline(online) {
+    var box = $("connection");
+    box.classList.toggle("online", online);
+    box.classList.toggle("offline", !online);
+    setText("connection-text", online ? "Live" : "Offline");
+    $("offline-banner").classList.toggle("shown", !online);
+    setText("offline-banner", "Cannot reach Zentrel at " + address + ". Retrying every second; the score below may be out of date.");
+  }
+
+  function showFeedback(text, kind) {
+    var box = $("feedback");
+    box.className = "feedback" + (kind ? " " + kind : "");
+    box.textContent = text + " (" + new Date().toLocaleTimeString() + ")";
+  }
+
+  function schedulePoll(delay) {
+    clearTimeout(pollTimer);
+    pollTimer = setTimeout(readCurrentMatch, delay);
+  }
+
+  // One read at a time; a read asked for meanwhile runs right after it. The
+  // promise says whether a read that began after the call succeeded.
+  function readCurrentMatch() {
+    return new Promise(function (resolve) {
+      if (reading) {
+        (queuedReaders = queuedReaders || []).push(resolve);
+        return;
+      }
+      runRead([resolve]);
+    });
+  }
+
+  function runRead(resolvers) {
+    var succeeded = false;
+    reading = true;
+    clearTimeout(pollTimer);
+    fetchWithTimeout("/match/current", READ_TIMEOUT_MS)
+      .then(function (response) {
+        if (!response.ok) throw new Error("status " + response.status);
+        return response.json();
+      })
+      .then(function (data) {
+        view = { match: data.match || {}, teams: data.teams || [], swap_state: Boolean(data.swap_state) };
+        render();
+        setOnline(true);
+        succeeded = true;
+      })
+      .catch(function () { setOnline(false); })
+      .finally(function () {
+        reading = false;
+        resolvers.forEach(function (resolve) { resolve(succeeded); });
+        if (queuedReaders) {
+          var next = queuedReaders;
+          queuedReaders = null;
+          runRead(next);
+        } else {
+          schedulePoll(POLL_MS);
+        }
+      });
+  }
+
+  // What a win or an undo changes in the match view.
+  function matchState() {
+    var match = view.match || {};
+    return JSON.stringify([match.id, match.scores, match.finished, (view.teams || []).map(function (t) { return t && t.id; })]);
+  }
+
+  // True once the view differs from `before`; false when it still does not
+  // after CONFIRM_MS, or cannot be read.
+  function confirmChange(before) {
+    var until = Date.now() + CONFIRM_MS;
+    function attempt() {
+      return readCurrentMatch().then(function (succeeded) {
+        if (succeeded && matchState() !== before) return true;
+        if (!succeeded || Date.now() >= until) return false;
+        return new Promise(function (wake) { setTimeout(wake, CONFIRM_RETRY_MS); }).then(attempt);
+      });
+    }
+    return attempt();
+  }
+
+  // The JSON message of a refusal, or "".
+  function messageOf(response) {
+    return response.json()
+      .then(function (body) { return body && typeof body.message === "string" ? body.message : ""; })
+      .catch(function () { return ""; });
+  }
+
+  function setBusy(value) {
+    busy = value;
+    buttons.forEach(function (button) { button.disabled = value; });
+  }
+
+  function runCommand(path) {
+    if (busy) return;
+    var texts = COMMANDS[path];
+    var matchBefore = matchState();
+    var swappedBefore = Boolean(view.swap_state);
+    setBusy(true);
+    fetchWithTimeout(path, COMMAND_TIMEOUT_MS)
+      .then(function (response) {
+        setOnline(true);
+        if (response.status === 400) { showFeedback(texts.refused, "refused"); return; }
+        if (response.status === 403) {
+          return messageOf(response).then(function (message) {
+            showFeedback("Blocked by Zentrel's security check: " + (message || "this command is not accepted from here."), "blocked");
+          });
+        }
+        if (!response.ok) { showFeedback("Zentrel could not do this (status " + response.status + ").", "error"); return; }
+        return response.json().then(function (body) {
+          if (path === "/sideswap") {
+            // The reply carries the sides once the window has swapped them.
+            var swapped = body && typeof body.swap_state === "boolean" ? body.swap_state : swappedBefore;
+            if (swapped === swappedBefore) { showFeedback(BUSY_TEXT, "busy"); return; }
+            view.swap_state = swapped;
+            render();
+            showFeedback(texts.done, "ok");
+            return;
+          }
+          if (!texts.showsInMatch) { showFeedback(texts.done, "ok"); return; }
+          return confirmChange(matchBefore).then(function (changed) {
+            if (changed) { showFeedback(texts.done, "ok"); } else { showFeedback(BUSY_TEXT, "busy"); }
+          });
+        });
+      })
+      .catch(function (error) {
+        setOnline(false);
+        if (error && error.name === "AbortError") {
+          showFeedback("No answer from Zentrel: the window may be busy. Check the score before pressing again.", "error");
+        } else {
+          showFeedback("Not sent: cannot reach Zentrel.", "error");
+        }
+      })
+      .finally(function () {
+        readCurrentMatch();
+        setTimeout(function () { setBusy(false); }, COOLDOWN_MS);
+      });
+  }
+
+  buttons.forEach(function (button) {
+    button.addEventListener("click", function () { runCommand(button.getAttribute("data-path")); });
+  });
+
+  var initial = initialStatus();
+  view = { match: initial.match || {}, teams: initial.teams || [], swap_state: false };
+  setText("server-address", address);
+  render();
+  readCurrentMatch();
+})();

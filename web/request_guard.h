@@ -1,0 +1,47 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <httplib.h>
+
+// What a route is to the guard. Static files and unknown paths are reads.
+enum class RouteKind { Page, Command, Read };
+
+// The web controller's security rules, all of them. There is no login: anyone
+// who can reach the port may use the remote. What the guard stops is a browser
+// being turned against the controller by some other web site:
+//  - every request must name this machine in its Host header: an IP address,
+//    "localhost", the host name, "<host name>.local" or a name listed in the
+//    installation setting ZENTREL_WEB_ALLOWED_HOSTS. A page on a domain that
+//    re-resolves to this machine (DNS rebinding) sends its own name and gets no
+//    answer. A request without a Host header (HTTP/1.0 tools) passes.
+//  - a command that a browser marks as sent by another site (Sec-Fetch-Site
+//    "cross-site" or "same-site", or an Origin other than the Host) is refused.
+//    Requests without those headers (curl, scripts, control-surface tools) and
+//    the remote page itself pass.
+// A refusal is answered 403 with the reason as a JSON message.
+class RequestGuard {
+ public:
+  // `machine_name`: this computer's host name; `allowed_hosts`: the setting's
+  // comma-separated names (spaces, letter case, a port and a final dot ignored).
+  RequestGuard(std::string machine_name, const std::string& allowed_hosts);
+  static RequestGuard for_this_machine(const std::string& allowed_hosts);
+
+  // Why the request is refused, or nothing when it may go on.
+  std::optional<std::string> refusal(const httplib::Request& request, RouteKind kind) const;
+
+  // The page's own headers: what it may load, and never inside a frame.
+  static void add_route_headers(RouteKind kind, httplib::Response& response);
+  // On every reply, the gate's refusals included: no content-type sniffing.
+  static const httplib::Headers& every_reply_headers();
+  static void add_every_reply_headers(httplib::Response& response);
+
+ private:
+  bool names_this_machine(const std::string& host) const;
+
+  std::string machine_name_;
+  std::vector<std::string> allowed_hosts_;
+};
