@@ -2,13 +2,29 @@
 
 #include <atomic>
 
+// Which result commands may run now, as ResultsDesk answers it.
+struct CommandsAllowed {
+  bool win = false;   // either team's win
+  bool swap = false;  // the side swap
+  bool undo = false;
+};
+
 // The part of the window's state that the web controller may read: the side swap
-// and whether four buttons are enabled. Only the GUI thread writes it, every time
-// it changes the real widgets; server threads read it and never touch a widget.
+// and whether four buttons are enabled. Only the GUI thread writes it (the swap
+// through ResultsDesk, the buttons whenever the widgets change); server threads
+// read it and never touch a widget.
 struct ControlState {
   std::atomic<bool> swapstate{false};
   std::atomic<bool> team1_win_enabled{false};
   std::atomic<bool> team2_win_enabled{false};
   std::atomic<bool> swap_enabled{false};
   std::atomic<bool> undo_enabled{false};
+
+  // For stand-ins without widgets: the four buttons as `allowed` sets them.
+  void publish(const CommandsAllowed& allowed) {
+    team1_win_enabled = allowed.win;
+    team2_win_enabled = allowed.win;
+    swap_enabled = allowed.swap;
+    undo_enabled = allowed.undo;
+  }
 };

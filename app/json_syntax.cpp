@@ -36,7 +36,40 @@ std::string reason_of(const Json::parse_error& error) {
   return colon == std::string::npos ? text : text.substr(colon + 2);
 }
 
+// Reads the text again only to learn where the parser gave up: a number too
+// large for a double is reported without a position.
+class ErrorPosition : public nlohmann::json_sax<Json> {
+ public:
+  std::size_t end = 0;  // offset (from 1) of the last byte read
+  std::string token;
+
+  bool null() override { return true; }
+  bool boolean(bool) override { return true; }
+  bool number_integer(number_integer_t) override { return true; }
+  bool number_unsigned(number_unsigned_t) override { return true; }
+  bool number_float(number_float_t, const string_t&) override { return true; }
+  bool string(string_t&) override { return true; }
+  bool binary(binary_t&) override { return true; }
+  bool start_object(std::size_t) override { return true; }
+  bool key(string_t&) override { return true; }
+  bool end_object() override { return true; }
+  bool start_array(std::size_t) override { return true; }
+  bool end_array() override { return true; }
+  bool parse_error(std::size_t position, const std::string& last_token, const Json::exception&) override {
+    end = position;
+    token = last_token;
+    return false;
+  }
+};
+
 }  // namespace
+
+std::string json_error_reason(const Json::exception& error) {
+  const std::string text = error.what();
+  const std::size_t prefix_end = text.find("] ");
+  if (text.rfind("[json.exception.", 0) != 0 || prefix_end == std::string::npos) return text;
+  return text.substr(prefix_end + 2);
+}
 
 Json parse_json_text(const std::string& text) {
   if (is_blank(text)) throw JsonSyntaxError("the file is empty");
@@ -44,5 +77,11 @@ Json parse_json_text(const std::string& text) {
     return Json::parse(text);
   } catch (const Json::parse_error& error) {
     throw JsonSyntaxError("syntax error at " + position_of(text, error.byte) + ": " + reason_of(error));
+  } catch (const Json::exception& error) {
+    ErrorPosition found;
+    Json::sax_parse(text, &found);
+    if (found.token.empty() || found.end < found.token.size()) throw JsonSyntaxError(json_error_reason(error));
+    throw JsonSyntaxError("number out of range at " + position_of(text, found.end - found.token.size() + 1) + ": " +
+                          found.token + " is too large");
   }
 }

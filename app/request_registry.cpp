@@ -14,7 +14,7 @@ void RequestRegistry::request_finished(const std::string& request_id) {
   all_finished_.notify_all();
 }
 
-bool RequestRegistry::requests_incomplete() const {
+bool RequestRegistry::nothing_pending() const {
   std::lock_guard guard(mutex_);
   return pending_.empty();
 }

@@ -17,7 +17,10 @@ class RequestRegistry {
   void request_started(const std::string& request_id);
   void request_finished(const std::string& request_id);
   // True when nothing is pending (there is nothing to wait for).
-  bool requests_incomplete() const;
+  bool nothing_pending() const;
+  // The design's name for nothing_pending(), kept as it is known; despite the
+  // name, true when nothing is pending.
+  bool requests_incomplete() const { return nothing_pending(); }
   // Returns as soon as nothing is pending, or after `limit`.
   void wait_for_outstanding_requests(std::chrono::milliseconds limit = std::chrono::seconds(2)) const;
 

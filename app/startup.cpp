@@ -2,6 +2,7 @@
 
 #include "app/config_loader.h"
 #include "app/provider_key.h"
+#include "app/tournament_setup.h"
 
 #include <csignal>
 #include <iostream>
@@ -17,10 +18,10 @@ void open_log(const std::string& data_folder, const Logger& logger) {
   logger.info("====init====");
 }
 
-std::unique_ptr<Tournament> create_broadcast(const std::string& data_folder) {
-  auto broadcast = std::make_unique<Tournament>();
-  broadcast->setup(data_folder);
-  return broadcast;
+std::unique_ptr<Tournament> create_tournament(const std::string& data_folder) {
+  auto tournament = std::make_unique<Tournament>();
+  setup(*tournament, data_folder);
+  return tournament;
 }
 
 CoreObjects start_core(const FolderInputs& inputs) {
@@ -32,7 +33,7 @@ CoreObjects start_core(const FolderInputs& inputs) {
   open_log(folders.data_folder, core.logger);
   // Found before the log was open; written now, after "====init====".
   if (loaded.warning) core.logger.warning(*loaded.warning);
-  core.broadcast = create_broadcast(folders.data_folder);
+  core.tournament = create_tournament(folders.data_folder);
   const SettledKey key = settle_provider_key(core.config, core.settings.challonge_fallback_key);
   for (const std::string& warning : key.warnings) core.logger.warning(warning);
   return core;

@@ -17,7 +17,7 @@ struct CoreObjects {
   InstallSettings settings;
   Config config;
   Logger logger;
-  std::unique_ptr<Tournament> broadcast;
+  std::unique_ptr<Tournament> tournament;
 };
 
 // Makes "logs", opens logs/zentrel.log for appending and writes
@@ -26,7 +26,7 @@ struct CoreObjects {
 void open_log(const std::string& data_folder, const Logger& logger);
 
 // The one Tournament, given its folders.
-std::unique_ptr<Tournament> create_broadcast(const std::string& data_folder);
+std::unique_ptr<Tournament> create_tournament(const std::string& data_folder);
 
 // Everything before the Qt application, in order: folders, packaged data
 // folder, installation settings, configuration, log, the Tournament and the

@@ -1,3 +1,5 @@
+#include "app/tournament_file.h"
+
 #include "app/app_errors.h"
 #include "app/file_io.h"
 #include "app/json_syntax.h"
@@ -49,23 +51,23 @@ Json read_file_json(const std::string& filename) {
 
 }  // namespace
 
-std::string Tournament::save_to(const std::string& filename, bool savestate) const {
+std::string save_to(const Tournament& tournament, const std::string& filename, bool savestate) {
   const std::string name = ends_with(filename, ".json") ? filename : filename + ".json";
   std::string text;
   {
-    auto guard = lock();
-    text = to_json_text(file_object(*this, savestate));
+    auto guard = tournament.lock();
+    text = to_json_text(file_object(tournament, savestate));
   }
   write_file_atomically(name, text);
   return name;
 }
 
-void Tournament::load_from(const std::string& filename) {
+void load_from(Tournament& tournament, const std::string& filename) {
   const Json file = read_file_json(filename);
   // Built apart and put in place whole, so a failed load changes nothing.
-  Tournament fresh = snapshot();
+  Tournament fresh = tournament.snapshot();
   fresh.clear_everything();
   fresh.mapping.clear();
   TournamentFileReader(filename, file).read_into(fresh);
-  *this = fresh;
+  tournament = fresh;
 }

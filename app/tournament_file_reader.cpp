@@ -2,6 +2,7 @@
 
 #include "app/app_errors.h"
 #include "app/folders.h"
+#include "app/json_syntax.h"
 #include "engine/errors.h"
 #include "engine/tournament.h"
 
@@ -50,16 +51,21 @@ auto TournamentFileReader::entry(const char* key, std::size_t index, const Json&
 }
 
 void TournamentFileReader::read_into(Tournament& fresh) const {
-  read_teams(fresh);
-  read_placeholder(fresh);
-  read_matches(fresh);
-  read_schedule(fresh);
-  read_numbers(fresh);
-  read_game_history(fresh);
-  read_points(fresh);
-  check_schedule(fresh);
-  check_current_match(fresh);
-  check_game_history(fresh);
+  try {
+    read_teams(fresh);
+    read_placeholder(fresh);
+    read_matches(fresh);
+    read_schedule(fresh);
+    read_numbers(fresh);
+    read_game_history(fresh);
+    read_points(fresh);
+    check_schedule(fresh);
+    check_current_match(fresh);
+    check_game_history(fresh);
+  } catch (const Json::exception& error) {
+    // A value the checks above let through is still the file's fault, never a bug report.
+    fail(json_error_reason(error));
+  }
 }
 
 const Json* TournamentFileReader::find(const char* key) const {

@@ -7,8 +7,10 @@
 #include <filesystem>
 #include <string>
 
+#include "app/tournament_setup.h"
 #include "engine/tournament.h"
 #include "providers/challonge.h"
+#include "stream/label_writer.h"
 #include "tests/support/fake_service.h"
 
 namespace {
@@ -96,9 +98,10 @@ void BM_ChallongeLoad(benchmark::State& state) {
   ChallongeService fake;
   const Json poll = poll_challonge(CODE, "key", fake.service.base_url());
   Tournament tournament;
-  tournament.setup(folder.path);
+  LabelWriter label_writer;
+  setup(tournament, folder.path);
   for (auto _ : state) {
-    if (!tournament.load_from_challonge(poll).complete) state.SkipWithError("the load gave false");
+    if (!load_from_challonge(tournament, poll, label_writer).complete) state.SkipWithError("the load gave false");
   }
   if (!std::filesystem::exists(tournament.output_folder + "match-255-teams.txt")) {
     state.SkipWithError("the label pass wrote nothing");
@@ -114,32 +117,37 @@ void BM_ChallongeLoadWithoutLabels(benchmark::State& state) {
   ChallongeService fake;
   const Json poll = poll_challonge(CODE, "key", fake.service.base_url());
   Tournament tournament;
+  LabelWriter label_writer;
   tournament.output_folder = "/dev/null/streamlabels/";
   for (auto _ : state) {
-    if (!tournament.load_from_challonge(poll).complete) state.SkipWithError("the load gave false");
+    if (!load_from_challonge(tournament, poll, label_writer).complete) state.SkipWithError("the load gave false");
   }
 }
 BENCHMARK(BM_ChallongeLoadWithoutLabels)->Unit(benchmark::kMillisecond);
 
-void BM_ChallongeLabelPassAlone(benchmark::State& state) {
+// A tournament set up in a fresh data folder, with its own label writer.
+struct ImportBed {
+  ImportBed() { setup(tournament, folder.path); }
   BenchFolder folder;
   ChallongeService fake;
   Tournament tournament;
-  tournament.setup(folder.path);
-  tournament.load_from_challonge(poll_challonge(CODE, "key", fake.service.base_url()));
-  for (auto _ : state) tournament.write_to_stream(false);
+  LabelWriter label_writer;
+};
+
+void BM_ChallongeLabelPassAlone(benchmark::State& state) {
+  ImportBed bed;
+  load_from_challonge(bed.tournament, poll_challonge(CODE, "key", bed.fake.service.base_url()), bed.label_writer);
+  for (auto _ : state) write_to_stream(bed.tournament, bed.label_writer, false);
   state.counters["label_files"] = static_cast<double>(std::distance(
-      std::filesystem::directory_iterator(tournament.output_folder), std::filesystem::directory_iterator()));
+      std::filesystem::directory_iterator(bed.tournament.output_folder), std::filesystem::directory_iterator()));
 }
 BENCHMARK(BM_ChallongeLabelPassAlone)->Unit(benchmark::kMillisecond);
 
 void BM_ChallongePollAndLoad(benchmark::State& state) {
-  BenchFolder folder;
-  ChallongeService fake;
-  Tournament tournament;
-  tournament.setup(folder.path);
+  ImportBed bed;
   for (auto _ : state) {
-    if (!tournament.load_from_challonge(poll_challonge(CODE, "key", fake.service.base_url())).complete) {
+    if (!load_from_challonge(bed.tournament, poll_challonge(CODE, "key", bed.fake.service.base_url()),
+                             bed.label_writer).complete) {
       state.SkipWithError("the load gave false");
     }
   }

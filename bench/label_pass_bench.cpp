@@ -90,7 +90,7 @@ class BenchTournament {
   BenchTournament& operator=(const BenchTournament&) = delete;
   ~BenchTournament() { fs::remove_all(root_); }
 
-  bool pass() { return run_label_pass(tournament, [] { return false; }).ok(); }
+  bool pass() { return label_writer.run_pass(tournament, [] { return false; }).ok(); }
 
   // What one pass writes: every file of the label folder with its bytes.
   std::vector<std::pair<std::string, std::string>> label_files() const {
@@ -108,6 +108,7 @@ class BenchTournament {
   }
 
   Tournament tournament;
+  LabelWriter label_writer;
 
  private:
   fs::path root_;

@@ -2,8 +2,7 @@
 
 // What the web benchmarks share: a tournament of a given size with real logo
 // files, and a stand-in for the window that applies web commands on its own
-// thread like the window's handlers (the game, the swap reset, the label pass on
-// that thread, the button states).
+// thread through the real results desk (the label pass on that thread).
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -14,7 +13,11 @@
 
 #include "app/control_state.h"
 #include "app/request_registry.h"
+#include "app/results_desk.h"
+#include "app/web_command_handler.h"
 #include "engine/tournament.h"
+#include "stream/label_writer.h"
+#include "web/web_command_wiring.h"
 #include "web/web_server_thread.h"
 
 namespace web_bench {
@@ -59,59 +62,37 @@ inline void fill_tournament(Tournament& tournament, const fs::path& root, int te
   }
 }
 
-// Lives on the thread that plays the GUI thread; connect the server's signals
-// with it as the context so they are queued there.
-class WindowStandIn : public QObject {
+// Lives on the thread that plays the GUI thread; wire it with connect_web_commands
+// and itself as the context so the signals are queued there. Runs the commands
+// through the real ResultsDesk and, with `write_labels`, writes the labels on that
+// thread as the window does after a game or a swap.
+class WindowStandIn : public QObject, public WebCommandHandler {
  public:
   WindowStandIn(Tournament& tournament, ControlState& control, bool write_labels)
-      : tournament_(tournament), control_(control), write_labels_(write_labels) {
-    set_button_states();
+      : tournament_(tournament), control_(control), desk_(tournament, control), write_labels_(write_labels) {
+    control_.publish(desk_.allowed());
   }
 
-  void team_won(int side) {
-    const long long before = tournament_.current_match;
-    tournament_.game_complete(side);
-    set_button_states();
-    if (tournament_.current_match != before) control_.swapstate = false;
-    if (write_labels_) tournament_.write_to_stream(control_.swapstate.load());
-  }
-  void undo() {
-    if (tournament_.game_history.empty()) return;
-    const long long before = tournament_.current_match;
-    tournament_.undo();
-    if (tournament_.current_match != before) control_.swapstate = false;
-    set_button_states();
-  }
-  void swap_red_blue() {
-    control_.swapstate = !control_.swapstate;
-    if (write_labels_) tournament_.write_to_stream(control_.swapstate.load());
-  }
-  void set_button_states() {
-    const bool current = tournament_.current_match < static_cast<long long>(tournament_.schedule.size());
-    control_.undo_enabled = !tournament_.game_history.empty();
-    control_.swap_enabled = current;
-    control_.team1_win_enabled = current;
-    control_.team2_win_enabled = current;
-  }
+  void on_team1win_click() override { apply(desk_.win(0)); }
+  void on_team2win_click() override { apply(desk_.win(1)); }
+  void undo_last_game() override { apply(desk_.undo()); }
+  void swap_red_blue() override { apply(desk_.swap_sides()); }
+  void force_refresh_ui() override {}
+  void force_refresh_stream() override {}
 
  private:
+  void apply(StaleViews stale) {
+    control_.publish(desk_.allowed());
+    if (write_labels_ && includes(stale, StaleViews::labels_now)) {
+      write_to_stream(tournament_, label_writer_, desk_.swapped());
+    }
+  }
+
   Tournament& tournament_;
   ControlState& control_;
+  ResultsDesk desk_;
+  LabelWriter label_writer_;
   bool write_labels_;
 };
-
-// The wiring start-up makes, with the stand-in as the window.
-inline void wire(WebServerThread& server, WindowStandIn& window, RequestRegistry& registry) {
-  QObject::connect(&server, &WebServerThread::web_undo, &window, [&window](const QString&) { window.undo(); });
-  QObject::connect(&server, &WebServerThread::web_team1_win, &window, [&](const QString& id) {
-    registry.from_api([&window] { window.team_won(0); })(id.toStdString());
-  });
-  QObject::connect(&server, &WebServerThread::web_team2_win, &window, [&](const QString& id) {
-    registry.from_api([&window] { window.team_won(1); })(id.toStdString());
-  });
-  QObject::connect(&server, &WebServerThread::web_swap_sides, &window, [&](const QString& id) {
-    registry.from_api([&window] { window.swap_red_blue(); })(id.toStdString());
-  });
-}
 
 }  // namespace web_bench

@@ -27,7 +27,7 @@ int main(int argc, char** argv) {
   address.host = "127.0.0.1";
   address.port = std::atoi(argv[1]);
   WebServerThread server(tournament, control, registry, ZENTREL_SOURCE_DIR, address);
-  web_bench::wire(server, window, registry);
+  connect_web_commands(server, window, window, registry);
   std::string error;
   if (!server.bind(&error)) {
     std::fprintf(stderr, "%s\n", error.c_str());

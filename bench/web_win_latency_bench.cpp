@@ -40,7 +40,8 @@ void BM_WinVisibleInCurrentMatch(benchmark::State& state) {
   const fs::path root = bench_root();
   Tournament tournament;
   web_bench::fill_tournament(tournament, root, 32, 16, 50 * 1024, 0);
-  tournament.write_to_stream(false);  // the first pass makes the folder
+  LabelWriter first_pass;
+  write_to_stream(tournament, first_pass, false);  // the first pass makes the folder
 
   QThread gui;
   gui.start();
@@ -52,7 +53,7 @@ void BM_WinVisibleInCurrentMatch(benchmark::State& state) {
   address.host = "127.0.0.1";
   address.port = 0;
   WebServerThread server(tournament, control, registry, ZENTREL_SOURCE_DIR, address);
-  web_bench::wire(server, window, registry);
+  connect_web_commands(server, window, window, registry);
   std::string error;
   if (!server.bind(&error)) {
     state.SkipWithError(error.c_str());
@@ -75,7 +76,7 @@ void BM_WinVisibleInCurrentMatch(benchmark::State& state) {
     const double seconds = std::chrono::duration<double>(end - start).count();
     state.SetIterationTime(seconds);
     latencies.push_back(seconds * 1000);
-    QMetaObject::invokeMethod(&window, [&window] { window.undo(); }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(&window, [&window] { window.undo_last_game(); }, Qt::BlockingQueuedConnection);
   }
   state.counters["p50_ms"] = percentile(latencies, 0.5);
   state.counters["p90_ms"] = percentile(latencies, 0.9);

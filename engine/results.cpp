@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <limits>
 #include <unordered_map>
 
 #include "engine/errors.h"
@@ -13,11 +14,12 @@ bool valid_side(int side) { return side == 0 || side == 1; }
 // than "equals" so that a match whose best-of was lowered below its score still
 // finishes at its next game instead of never. Only an odd best-of has a whole
 // cutoff: an even one is always played out (best-of 4 goes on at 3-0).
+// Counted in long long: a loaded file may hold any int as best-of or score.
 bool series_over(const Match& match) {
-  const int twice_cutoff = match.best_of + 1;
+  const long long twice_cutoff = static_cast<long long>(match.best_of) + 1;
   const bool whole_cutoff = match.best_of % 2 != 0;
-  const bool side_reached = 2 * match.scores[0] >= twice_cutoff || 2 * match.scores[1] >= twice_cutoff;
-  return (whole_cutoff && side_reached) || match.scores[0] + match.scores[1] >= match.best_of;
+  const bool side_reached = 2LL * match.scores[0] >= twice_cutoff || 2LL * match.scores[1] >= twice_cutoff;
+  return (whole_cutoff && side_reached) || static_cast<long long>(match.scores[0]) + match.scores[1] >= match.best_of;
 }
 
 // The first position from `position` on whose match is not finished. A finish
@@ -49,7 +51,9 @@ void Tournament::apply_game(Match& match, int side) {
   // games were played) stays in the history but changes nothing, so a replay
   // never moves current_match past a match twice.
   if (match.finished) return;
-  ++match.scores[static_cast<std::size_t>(side)];
+  int& score = match.scores[static_cast<std::size_t>(side)];
+  // A score at the top of int (a loaded file) has reached any best-of already.
+  if (score < std::numeric_limits<int>::max()) ++score;
   match.in_progress = true;
   if (!series_over(match)) return;
   match.in_progress = false;

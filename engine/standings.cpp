@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <limits>
 #include <unordered_map>
 
 #include "engine/errors.h"
@@ -19,13 +20,21 @@ std::vector<Standing> Tournament::get_standings() const {
   const int win = get_points_config("win");
   const int tie = get_points_config("tie");
   const int loss = get_points_config("loss");
-  for (const auto& [match_id, match] : matches) {
+  for (const auto& entry : matches) {
+    // Named references, not a structured binding: clang 14 (the fuzz build)
+    // cannot capture bindings in the lambda below.
+    const std::string& match_id = entry.first;
+    const Match& match = entry.second;
     if (match.winner != 0 && match.winner != 1 && match.winner != WINNER_TIE) continue;
     auto award = [&](std::size_t side, int points) {
       const std::string team_id = side < match.teams.size() ? match.teams[side] : std::string();
       const auto found = position_of.find(team_id);
       if (found == position_of.end()) throw StandingsError(match_id, team_id);
-      standings[found->second].second += points;
+      int& total = standings[found->second].second;
+      // Manual points and the points rule may each be any int (a loaded file).
+      total = static_cast<int>(std::clamp(static_cast<long long>(total) + points,
+                                          static_cast<long long>(std::numeric_limits<int>::min()),
+                                          static_cast<long long>(std::numeric_limits<int>::max())));
     };
     if (match.winner == WINNER_TIE) {
       award(0, tie);

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <functional>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -16,9 +15,6 @@ using PointsConfig = OrderedMap<std::string, int>;
 using Standing = std::pair<std::string, int>;  // team id, points
 
 inline const std::string PLACEHOLDER_ID = "666";
-
-struct FaceitPoll;     // providers/faceit.h
-struct ChallongeLoad;  // providers/challonge.h
 
 // The data of a tournament. Kept apart from the operations so that copying a
 // tournament (snapshot, build-apart loads) copies every field without listing them.
@@ -51,7 +47,11 @@ struct TournamentFields {
 // through the operations, which return copies, or takes snapshot() / lock() and
 // copies what it needs before releasing. Never hold the store lock while waiting
 // for another thread or while starting a label pass (the label writer's lock comes
-// first, then this one).
+// first, then this one; stream/label_writer.h).
+//
+// The file load and save (app/tournament_file.h), the folder set-up
+// (app/tournament_setup.h), the label pass (stream/label_writer.h) and the imports
+// (providers/challonge.h, providers/faceit.h) act on a Tournament from their own folders.
 class Tournament : public TournamentFields {
  public:
   Tournament();
@@ -106,26 +106,6 @@ class Tournament : public TournamentFields {
   Json get_schedule_readable() const;
   Json get_schedule_standings_json() const;
   Json get_current_match_data_json() const;
-
-  // ---- folders and the tournament file (app/tournament_file.cpp) ----
-  void setup();                                 // the data folder that start-up resolves
-  void setup(const std::string& data_folder);  // the same, with the folder given
-  std::string save_to(const std::string& filename = "tournament-config.json", bool savestate = false) const;
-  void load_from(const std::string& filename = "tournament-config.json");
-
-  // ---- stream labels (stream/) ----
-  void write_to_stream(bool swap = false) const;
-  // A pass that asks for the side swap only once it holds the writer lock, so the
-  // pass that runs last always shows the newest sides.
-  void write_to_stream(const std::function<bool()>& swap_now) const;
-
-  // ---- provider imports (providers/) ----
-  // Both loads build the import apart and put it in place whole: one that throws
-  // leaves the tournament as it was.
-  ChallongeLoad load_from_challonge(const Json& poll_result);
-  // Throws ChallongeReplayError for a complete match whose result cannot be replayed.
-  void update_match_history_from_challonge(const std::vector<Json>& matches_list);
-  void load_from_faceit(const FaceitPoll& poll_result);
 
  private:
   Match& stored_match(const std::string& match_id);

@@ -1,3 +1,4 @@
+#include "engine/current_match_view.h"
 #include "engine/errors.h"
 #include "engine/tournament.h"
 
@@ -50,20 +51,4 @@ Json Tournament::get_schedule_standings_json() const {
   return view;
 }
 
-Json Tournament::get_current_match_data_json() const {
-  auto guard = lock();
-  const long long size = static_cast<long long>(schedule.size());
-  const long long shown = current_match >= 0 && current_match < size ? current_match : current_match - 1;
-  Json view = Json::object();
-  if (shown < 0 || shown >= size) {
-    view["match"] = Json::object();
-    view["teams"] = Json::array();
-    return view;
-  }
-  const Match match = get_match(schedule[static_cast<std::size_t>(shown)]);
-  Json teams_json = Json::array();
-  for (const Team& team : get_teams_from_ids(match.teams)) teams_json.push_back(team.to_dict(true));
-  view["match"] = match.to_dict(true);
-  view["teams"] = std::move(teams_json);
-  return view;
-}
+Json Tournament::get_current_match_data_json() const { return CurrentMatchView::take(*this).to_json(); }

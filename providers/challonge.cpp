@@ -14,6 +14,7 @@
 #include "providers/replay_plan.h"
 #include "providers/tricode.h"
 #include "providers/url_encoding.h"
+#include "stream/label_writer.h"
 
 namespace {
 
@@ -152,10 +153,10 @@ Json poll_challonge(const std::string& tournament_id, const std::string& api_key
   return result;
 }
 
-// Built apart and put in place whole: a malformed entry throws before this
+// Built apart and put in place whole: a malformed entry throws before the
 // tournament changed.
-ChallongeLoad Tournament::load_from_challonge(const Json& poll_result) {
-  Tournament fresh = snapshot();
+ChallongeLoad load_from_challonge(Tournament& tournament, const Json& poll_result, LabelWriter& labels) {
+  Tournament fresh = tournament.snapshot();
   fresh.mapping.clear();
   fresh.clear_everything();
   Logger::root().debug("Loading teams");
@@ -168,37 +169,37 @@ ChallongeLoad Tournament::load_from_challonge(const Json& poll_result) {
     }
     add_teams(fresh, participants);
     add_matches(fresh, matches_list);
-    fresh.update_match_history_from_challonge(matches_list);
+    update_match_history_from_challonge(fresh, matches_list);
   } catch (const std::exception& error) {
     // A stopped load still replaces the tournament: the operator gets what could
     // be read and is told where it stopped.
     Logger::root().warning(std::string("Challonge import stopped: ") + error.what());
     result = {false, error.what()};
   }
-  *this = fresh;
+  tournament = fresh;
   // Labels only once the store is complete and its lock released.
-  if (result.complete) write_to_stream(false);
+  if (result.complete) write_to_stream(tournament, labels, false);
   return result;
 }
 
-void Tournament::update_match_history_from_challonge(const std::vector<Json>& matches_list) {
-  auto guard = lock();
-  game_history.clear();
+void update_match_history_from_challonge(Tournament& tournament, const std::vector<Json>& matches_list) {
+  auto guard = tournament.lock();
+  tournament.game_history.clear();
   for (const Json& record : matches_list) {
     if (text_of(record, "state") != "complete") continue;
     try {
-      Match& stored = stored_match_of(*this, record);
+      Match& stored = stored_match_of(tournament, record);
       stored.scores = {0, 0};
       const ReplayPlan plan = result_replay(record);
       stored.best_of = plan.best_of;
-      record_replay(*this, plan);
+      record_replay(tournament, plan);
     } catch (const std::exception& error) {
-      throw replay_error(*this, record, error);
+      throw replay_error(tournament, record, error);
     }
   }
   for (const Json& record : matches_list) {
     if (text_of(record, "state") != "pending") continue;
-    Match& stored = stored_match_of(*this, record);
+    Match& stored = stored_match_of(tournament, record);
     stored.teams.resize(2, PLACEHOLDER_ID);
     if (record.contains("player1_id")) stored.teams[0] = text_of(record, "player1_id");
     if (record.contains("player2_id")) stored.teams[1] = text_of(record, "player2_id");

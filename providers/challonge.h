@@ -1,10 +1,14 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "engine/errors.h"
 #include "engine/json.h"
 #include "providers/http_client.h"
+
+class LabelWriter;
+class Tournament;
 
 // Fetches a tournament from the Challonge API (version 1) at `api_base`: the
 // matches, then the participants. Gives {"matches": [...], "participants": [...]},
@@ -35,3 +39,14 @@ class ChallongeReplayError : public ZentrelError {
   explicit ChallongeReplayError(const std::string& message) : ZentrelError(message) {}
   std::string kind() const override { return "ChallongeReplayError"; }
 };
+
+// Replaces the tournament with a polled Challonge tournament, built apart and put
+// in place whole: a malformed entry throws and leaves the tournament as it was.
+// A load that stops later (a result that cannot be replayed, a name without a
+// tricode) still takes the place of the tournament, writes no labels and says
+// why; a complete one writes the labels once the store is complete and its lock
+// released.
+ChallongeLoad load_from_challonge(Tournament& tournament, const Json& poll_result, LabelWriter& labels);
+// Replays the finished matches' results and fills pending matches' teams. Throws
+// ChallongeReplayError for a complete match whose result cannot be replayed.
+void update_match_history_from_challonge(Tournament& tournament, const std::vector<Json>& matches_list);

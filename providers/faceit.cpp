@@ -111,8 +111,8 @@ FaceitPoll poll_faceit(const std::string& championship_id, const std::string& ap
 }
 
 // Built apart and put in place whole, so a failed load changes nothing.
-void Tournament::load_from_faceit(const FaceitPoll& poll_result) {
-  Tournament fresh = snapshot();
+void load_from_faceit(Tournament& tournament, const FaceitPoll& poll_result) {
+  Tournament fresh = tournament.snapshot();
   fresh.mapping.clear();
   fresh.clear_everything();
   for (const auto& [id, team] : poll_result.teams) fresh.add_team(team);
@@ -124,5 +124,5 @@ void Tournament::load_from_faceit(const FaceitPoll& poll_result) {
     fresh.matches.at(match.id).best_of = plan.best_of;
     record_replay(fresh, plan);
   }
-  *this = fresh;
+  tournament = fresh;
 }

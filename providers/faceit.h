@@ -8,6 +8,8 @@
 #include "engine/team.h"
 #include "providers/http_client.h"
 
+class Tournament;
+
 // A championship as read from FACEIT: its matches in schedule order (finished,
 // then in progress, then the rest) and its teams in the order they were found.
 struct FaceitPoll {
@@ -27,3 +29,8 @@ struct FaceitPoll {
 // tricode, TricodeError; a service that cannot be reached or does not answer in
 // time, NetworkError.
 FaceitPoll poll_faceit(const std::string& championship_id, const std::string& api_base, HttpTimeouts timeouts = {});
+
+// Replaces the tournament with a polled championship and replays its results.
+// Built apart and put in place whole: a load that throws leaves the tournament
+// as it was.
+void load_from_faceit(Tournament& tournament, const FaceitPoll& poll_result);

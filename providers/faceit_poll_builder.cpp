@@ -54,6 +54,8 @@ bool flag_set(const Json& faction, const char* field) {
 int score_of(const Json& faction) {
   const Json& score = required_field(faction, "score", BRACKET_RECORD);
   if (!score.is_number_integer()) throw RecordFormatError(BRACKET_RECORD, "score", "is not a whole number");
+  // Read as unsigned, a score above the signed range would wrap to a negative one.
+  if (score.is_number_unsigned()) return static_cast<int>(std::min<unsigned long long>(score.get<unsigned long long>(), MAX_SCORE));
   return static_cast<int>(std::clamp(score.get<long long>(), -MAX_SCORE, MAX_SCORE));
 }
 
@@ -97,13 +99,14 @@ std::string FaceitPollBuilder::entity_slot(const Json& entity) {
 void FaceitPollBuilder::read_faction(const Json& faction, Match& match) {
   const Json& number = required_field(faction, "number", BRACKET_RECORD);
   if (!number.is_number_integer()) throw RecordFormatError(BRACKET_RECORD, "number", "is not a whole number");
-  const long long side = number.get<long long>() - 1;
-  if (side != 0 && side != 1) return;  // names no side of the match
+  // Compared before any arithmetic: the service may send any whole number.
+  if (number != 1 && number != 2) return;  // names no side of the match
+  const int side = number == 1 ? 0 : 1;
   const auto slot = static_cast<std::size_t>(side);
   const auto entity = faction.find("entity");
   match.teams[slot] = entity != faction.end() && filled(*entity) ? entity_slot(*entity) : PLACEHOLDER_ID;
   if (match.finished) match.scores[slot] = score_of(faction);
-  if (flag_set(faction, "winner")) match.winner = static_cast<int>(side);
+  if (flag_set(faction, "winner")) match.winner = side;
 }
 
 Match FaceitPollBuilder::bracket_match(const Json& record) {

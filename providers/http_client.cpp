@@ -6,6 +6,7 @@
 
 #include "app/version.h"
 #include "providers/network_error.h"
+#include "providers/request_deadline.h"
 
 namespace {
 
@@ -54,14 +55,22 @@ std::string describe(httplib::Error error) {
   }
 }
 
+std::string spoken(std::chrono::milliseconds duration) {
+  const auto count = duration.count();
+  if (count % 1000 == 0) return std::to_string(count / 1000) + (count == 1000 ? " second" : " seconds");
+  return std::to_string(count) + " ms";
+}
+
 }  // namespace
 
-HttpClient::HttpClient(const std::string& base_url, HttpTimeouts timeouts) {
+HttpClient::HttpClient(const std::string& base_url, HttpTimeouts timeouts)
+    : whole_request_(timeouts.whole_request), deadline_(std::make_unique<RequestDeadline>()) {
   const BaseUrl parsed = parse_base_url(base_url);
   host_ = parsed.host;
   prefix_ = parsed.prefix;
   client_ = std::make_unique<httplib::Client>(parsed.scheme + "://" + parsed.host);
   if (!client_->is_valid()) throw NetworkError("Invalid service address: " + base_url);
+  client_->set_socket_options([deadline = deadline_.get()](socket_t socket) { deadline->watch(socket); });
   client_->set_connection_timeout(timeouts.connect);
   client_->set_read_timeout(timeouts.read);
   client_->set_write_timeout(timeouts.read);
@@ -78,7 +87,13 @@ HttpClient::HttpClient(const std::string& base_url, HttpTimeouts timeouts) {
 HttpClient::~HttpClient() = default;
 
 HttpResponse HttpClient::get(const std::string& target) {
+  deadline_->start(whole_request_);
   const httplib::Result result = client_->Get(prefix_ + target);
+  // An answer cut short at the deadline can look complete (a body that ends
+  // with the connection), so the deadline decides, not the result.
+  if (deadline_->finish()) {
+    throw NetworkError("No answer from " + host_ + ": the request timed out after " + spoken(whole_request_) + ".");
+  }
   if (!result) {
     const httplib::Error error = result.error();
     throw NetworkError("No answer from " + host_ + ": " + describe(error) + " (" + httplib::to_string(error) + ").");

@@ -7,10 +7,14 @@
 namespace httplib {
 class Client;
 }
+class RequestDeadline;
 
 struct HttpTimeouts {
   std::chrono::milliseconds connect{10'000};
   std::chrono::milliseconds read{30'000};
+  // The whole request, from its start to the last byte of the answer, however
+  // the service spaces its bytes.
+  std::chrono::milliseconds whole_request{30'000};
 };
 
 struct HttpResponse {
@@ -23,8 +27,9 @@ struct HttpResponse {
 
 // GET requests to one service, for the provider imports and the update check.
 // HTTPS verifies the server's certificate against the system's authorities.
-// Every request is bounded by the connect and read time-outs, so a service that
-// never answers fails instead of freezing the caller. Redirects are not followed:
+// Every request is bounded by the connect and read time-outs and by a deadline
+// for the whole request, so a service that never answers, or answers a byte at
+// a time, fails instead of freezing the caller. Redirects are not followed:
 // a provider key in the query must never travel to another host.
 // Not thread-safe: one client per thread.
 class HttpClient {
@@ -47,5 +52,7 @@ class HttpClient {
  private:
   std::string host_;
   std::string prefix_;
+  std::chrono::milliseconds whole_request_;
+  std::unique_ptr<RequestDeadline> deadline_;  // before client_: the client's socket hook uses it
   std::unique_ptr<httplib::Client> client_;
 };

@@ -13,6 +13,7 @@ PACKAGES=(
   libgtest-dev googletest libbenchmark-dev
   xvfb xauth chromium chromium-driver imagemagick curl wrk python3
   file lintian  # the Debian package: cpack's shlibdeps needs file; the package test runs lintian
+  clang libclang-rt-dev
 )
 
 missing=()

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds Zentrel with its tests and runs them all.
+# Builds Zentrel with its tests and runs them all, then the fuzz targets briefly.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/build.sh build-tests -DZENTREL_TESTS=ON
@@ -7,5 +7,6 @@ if [ -f tests/browser/package.json ]; then
   (cd tests/browser && PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --no-audit --no-fund)
 fi
 export QT_QPA_PLATFORM=offscreen
-cd build-tests
-ctest --output-on-failure -j "$(nproc)"
+(cd build-tests && ctest --output-on-failure -j "$(nproc)")
+# Each fuzz target for 30 s, built with clang in build-fuzz/.
+bash scripts/fuzz.sh 30

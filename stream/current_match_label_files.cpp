@@ -4,6 +4,7 @@
 #include <string_view>
 #include <utility>
 
+#include "engine/current_match_view.h"
 #include "engine/errors.h"
 #include "stream/label_folder.h"
 #include "stream/label_pass_error.h"
@@ -17,9 +18,9 @@ struct Side {
   std::size_t index;  // into the match's teams and scores
 };
 
-class LabelWriter {
+class LabelFileSet {
  public:
-  LabelWriter(LabelFolder& folder, std::string_view label) : folder_(folder), label_(label) {}
+  LabelFileSet(LabelFolder& folder, std::string_view label) : folder_(folder), label_(label) {}
 
   void write_text(std::string_view rest) { folder_.write_text(file(rest), text_); }
   void write_image(std::string_view rest, const std::string& team_image) { folder_.write_image(file(rest), team_image); }
@@ -51,7 +52,7 @@ class LabelWriter {
   std::string text_;
 };
 
-void write_match_order_files(LabelWriter& out, const MatchLabels& match) {
+void write_match_order_files(LabelFileSet& out, const MatchLabels& match) {
   append_joined(out.text(), match.names, " vs ", "\n");
   out.write_text("teams.txt");
   append_lines(out.text(), match.names);
@@ -64,7 +65,7 @@ void write_match_order_files(LabelWriter& out, const MatchLabels& match) {
   out.write_text("scores-horizontal.txt");
 }
 
-void write_side_files(LabelWriter& out, const MatchLabels& match, const Side& blue, const Side& red) {
+void write_side_files(LabelFileSet& out, const MatchLabels& match, const Side& blue, const Side& red) {
   for (const Side* side : {&blue, &red}) {
     const std::string rest = std::string(side->colour) + "-tricode.txt";
     out.text() = out.team_on(*side, match, rest).get_tricode() + '\n';
@@ -87,7 +88,7 @@ void write_side_files(LabelWriter& out, const MatchLabels& match, const Side& bl
   }
 }
 
-void write_current_team_images(LabelWriter& out, const MatchLabels& match) {
+void write_current_team_images(LabelFileSet& out, const MatchLabels& match) {
   std::string rest;
   for (std::size_t k = 1; k <= match.teams.size(); ++k) {
     const Team& team = match.teams[k - 1];
@@ -112,8 +113,7 @@ const MatchLabels& match_at(const LabelFolder& folder, std::string_view label,
 
 void write_current_match_files(LabelFolder& folder, const std::vector<MatchLabels>& schedule,
                                long long current_match, bool swap) {
-  const long long length = static_cast<long long>(schedule.size());
-  const long long current = current_match < length ? current_match : current_match - 1;
+  const long long current = shown_match_position(current_match, schedule.size());
   const long long previous = current == 0 ? 0 : current - 1;
   const Side blue{"blue", swap ? 1u : 0u};
   const Side red{"red", swap ? 0u : 1u};
@@ -122,7 +122,7 @@ void write_current_match_files(LabelFolder& folder, const std::vector<MatchLabel
                                         std::pair{std::string_view("last"), previous}}) {
     const MatchLabels& match = match_at(folder, label, schedule, position);
     if (match.teams.empty()) continue;
-    LabelWriter out(folder, label);
+    LabelFileSet out(folder, label);
     write_match_order_files(out, match);
     write_side_files(out, match, blue, red);
     if (label == "current") write_current_team_images(out, match);

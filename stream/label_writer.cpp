@@ -1,12 +1,10 @@
 #include "stream/label_writer.h"
 
 #include <exception>
-#include <mutex>
 
 #include "app/logger.h"
 #include "engine/tournament.h"
 #include "stream/label_pass.h"
-#include "stream/writer_lock.h"
 
 namespace {
 
@@ -22,9 +20,9 @@ LabelPassResult report_failure(const std::string& reason) {
 
 }  // namespace
 
-LabelPassResult run_label_pass(const Tournament& store, const std::function<bool()>& swap_now) {
+LabelPassResult LabelWriter::run_pass(const Tournament& store, const std::function<bool()>& swap_now) {
   try {
-    std::lock_guard writer(label_writer_lock());
+    std::lock_guard writer(lock_);
     const Tournament copy = store.snapshot();
     const bool swap = swap_now ? swap_now() : false;
     write_labels(copy, swap);
@@ -36,10 +34,10 @@ LabelPassResult run_label_pass(const Tournament& store, const std::function<bool
   }
 }
 
-void Tournament::write_to_stream(bool swap) const {
-  run_label_pass(*this, [swap] { return swap; });
+void write_to_stream(const Tournament& tournament, LabelWriter& writer, bool swap) {
+  writer.run_pass(tournament, [swap] { return swap; });
 }
 
-void Tournament::write_to_stream(const std::function<bool()>& swap_now) const {
-  run_label_pass(*this, swap_now);
+void write_to_stream(const Tournament& tournament, LabelWriter& writer, const std::function<bool()>& swap_now) {
+  writer.run_pass(tournament, swap_now);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <mutex>
 #include <string>
 
 class Tournament;
@@ -10,9 +11,35 @@ struct LabelPassResult {
   bool ok() const { return failure.empty(); }
 };
 
-// What Tournament::write_to_stream runs, for callers that want to know whether
-// the pass succeeded. Takes the writer lock, then copies the store under the store
-// lock and asks `swap_now` for the sides, then writes from the copy with no store
-// lock held. Never throws: a failure ends the pass, is logged as one ERROR record
-// and is returned.
-LabelPassResult run_label_pass(const Tournament& store, const std::function<bool()>& swap_now);
+// Runs the stream label passes of the process, one at a time. Made once in main
+// and handed to whoever writes labels; a test makes its own.
+//
+// Lock order: the writer lock first, then the store lock (Tournament::lock()).
+// A pass takes its copy of the store only once it holds the writer lock, so the
+// pass that runs last writes the newest state. Never start a pass while holding
+// the store lock.
+class LabelWriter {
+ public:
+  LabelWriter() = default;
+  LabelWriter(const LabelWriter&) = delete;
+  LabelWriter& operator=(const LabelWriter&) = delete;
+
+  // One pass: takes the writer lock, copies the store under the store lock, asks
+  // `swap_now` for the sides, then writes from the copy with no store lock held.
+  // Never throws: a failure ends the pass, is logged as one ERROR record and is
+  // returned.
+  LabelPassResult run_pass(const Tournament& store, const std::function<bool()>& swap_now);
+
+  // Holds off every pass while the result lives (tests stand in for a running pass).
+  std::unique_lock<std::mutex> hold() { return std::unique_lock(lock_); }
+  std::unique_lock<std::mutex> try_hold() { return std::unique_lock(lock_, std::try_to_lock); }
+
+ private:
+  std::mutex lock_;
+};
+
+// Writes every label file of `tournament`, the sides swapped when `swap` holds.
+void write_to_stream(const Tournament& tournament, LabelWriter& writer, bool swap = false);
+// A pass that asks for the side swap only once it holds the writer lock, so the
+// pass that runs last always shows the newest sides.
+void write_to_stream(const Tournament& tournament, LabelWriter& writer, const std::function<bool()>& swap_now);

@@ -1,5 +1,6 @@
 #include "ui/error_dialog.h"
 
+#include "app/app_errors.h"
 #include "app/install_settings.h"
 #include "app/logger.h"
 #include "engine/errors.h"
@@ -20,6 +21,7 @@ namespace {
 
 const char kFailureTitle[] = "An unexpected error occurred.";
 const char kProviderLine[] = "Please check your tournament code, or tournament configuration.";
+const char kFileLine[] = "Please check the file named above, or open another one.";
 const char kLogsLine[] = "Please check the logs for more information. Consider logging this as a bug at";
 
 // Stands in for a thrown value that is not a std::exception, so it can be reported like one.
@@ -53,8 +55,13 @@ ErrorReport ErrorDialog::compose(const std::string& error_code, const std::excep
     code = error_kind(*failure);
     report.title = kFailureTitle;
     report.logged_message = failure->what();
-    const bool from_provider = dynamic_cast<const TournamentProviderFail*>(failure) != nullptr;
-    extra_line = from_provider ? std::string(kProviderLine) : std::string(kLogsLine) + " " + settings_.project_url;
+    if (dynamic_cast<const TournamentProviderFail*>(failure)) {
+      extra_line = kProviderLine;
+    } else if (dynamic_cast<const TournamentFileError*>(failure)) {
+      extra_line = kFileLine;  // the file's content is at fault, not the program
+    } else {
+      extra_line = std::string(kLogsLine) + " " + settings_.project_url;
+    }
   } else if (const ErrorText* row = ERRORS.find(code)) {
     report.title = row->title;
     report.logged_message = catalogue_message(*row, settings_.releases_url);

@@ -2,6 +2,7 @@
 
 #include "app/config.h"
 #include "app/install_settings.h"
+#include "app/tournament_file.h"
 #include "engine/tournament.h"
 #include "ui/dialogs.h"
 
@@ -22,8 +23,8 @@ const char kDefaultTournamentFile[] = "tournament-config.json";
 // nothing and writes neither a file nor the stream labels.
 void Ui::new_tournament() {
   logged("new", [this] {
-    broadcast.clear_everything();
-    force_refresh_ui();
+    tournament.clear_everything();
+    refresh(StaleViews::window);
   });
 }
 
@@ -33,14 +34,14 @@ void Ui::open_file() {
   guarded([this] {
     const QString path = dialogs_.open_file_name(this, "Select a tournament file", kTournamentFilter);
     if (path.isEmpty()) return;
-    broadcast.load_from(path.toStdString());
+    load_from(tournament, path.toStdString());
     Json& values = config.values();
     values["openfile"] = path.toStdString();
     values["use_challonge"] = false;
     values["challonge_id"] = false;
     save_config(config);
-    force_refresh_ui();
-    write_to_stream_if_enabled();
+    force_refresh_ui();  // logged: a view that cannot be drawn does not undo the load
+    refresh(StaleViews::labels);
   });
 }
 
@@ -56,7 +57,7 @@ void Ui::save_to_configured_file(bool savestate) {
   const Json& values = config.values();
   const auto openfile = values.find("openfile");
   const bool names_file = openfile != values.end() && openfile->is_string() && !openfile->get<std::string>().empty();
-  broadcast.save_to(names_file ? openfile->get<std::string>() : kDefaultTournamentFile, savestate);
+  save_to(tournament, names_file ? openfile->get<std::string>() : kDefaultTournamentFile, savestate);
 }
 
 void Ui::save_as() {
@@ -72,7 +73,7 @@ void Ui::save_as_state() {
 void Ui::save_as_file(bool savestate) {
   const QString chosen = dialogs_.save_file_name(this, "Save Tournament As..", kTournamentFilter);
   if (chosen.isEmpty()) return;
-  const std::string written = broadcast.save_to(chosen.toStdString(), savestate);
+  const std::string written = save_to(tournament, chosen.toStdString(), savestate);
   config.values()["openfile"] = written;
   save_config(config);
 }

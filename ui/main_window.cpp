@@ -6,6 +6,8 @@
 #include "app/control_state.h"
 #include "app/logger.h"
 #include "app/request_registry.h"
+#include "app/results_desk.h"
+#include "app/tournament_file.h"
 #include "engine/tournament.h"
 #include "engine/uuid.h"
 #include "ui/widget_values.h"
@@ -84,17 +86,19 @@ bool names_regular_file(const Json& value) {
 
 // ---- construction ----
 
-Ui::Ui(Config& loaded_config, Tournament& broadcast, const InstallSettings& settings,
+Ui::Ui(Config& loaded_config, Tournament& tournament, const InstallSettings& settings,
        const std::string& resource_folder, ControlState& control_state, RequestRegistry& registry,
-       Dialogs& dialogs, QWidget* parent)
+       Dialogs& dialogs, ResultsDesk& desk, LabelWriter& label_writer, QWidget* parent)
     : QMainWindow(parent),
       config(loaded_config),
-      broadcast(broadcast),
+      tournament(tournament),
       settings_(settings),
       resource_folder_(resource_folder),
       control_state_(control_state),
       registry_(registry),
       dialogs_(dialogs),
+      desk_(desk),
+      label_writer_(label_writer),
       error_dialog_(dialogs, settings) {
   load_form(resource_folder_ + "/static/form.ui");
   form = FormWidgets::find_in(this);
@@ -102,7 +106,6 @@ Ui::Ui(Config& loaded_config, Tournament& broadcast, const InstallSettings& sett
   boldfont.setBold(true);
   strikefont.setStrikeOut(true);
   italicfont.setItalic(true);
-  set_swapstate(false);
   setWindowIcon(QIcon(QString::fromStdString(resource_folder_ + "/static/qorvi.ico")));
   watch_published_buttons();
 }
@@ -164,12 +167,7 @@ bool Ui::eventFilter(QObject* watched, QEvent* event) {
   return QMainWindow::eventFilter(watched, event);
 }
 
-void Ui::set_swapstate(bool swapped) {
-  swapstate_ = swapped;
-  control_state_.swapstate.store(swapped);
-}
-
-long long Ui::current_match_position() const { return broadcast.current_match; }
+bool Ui::swapstate() const { return desk_.swapped(); }
 
 // ---- set-up ----
 
@@ -177,12 +175,12 @@ void Ui::setup() {
   guarded([this] {
     const Json* openfile = config.values().contains("openfile") ? &config.values()["openfile"] : nullptr;
     if (openfile && names_regular_file(*openfile)) {
-      broadcast.load_from(openfile->get<std::string>());
+      load_from(tournament, openfile->get<std::string>());
     } else {
       save_file();
     }
   });
-  guarded([this] { Logger::main().debug(describe(broadcast)); });
+  guarded([this] { Logger::main().debug(describe(tournament)); });
   force_refresh_stream();
   connect_menu_actions();
   connect_buttons_and_lists();
@@ -258,7 +256,7 @@ void Ui::connect_buttons_and_lists() {
   on_click(form.match_move_down_button, &Ui::match_move_down);
   on_click(form.clear_matches_button, &Ui::clear_matches_and_game_history);
   on_click(form.swap_button, &Ui::swap_red_blue);
-  on_click(form.undo_button, &Ui::undo_button);
+  on_click(form.undo_button, &Ui::undo_last_game);
   form.undo_button->setEnabled(false);
 }
 
@@ -298,10 +296,10 @@ void Ui::populate_teams() {
                                  form.edit_match_team1_dropdown, form.edit_match_team2_dropdown}) {
     team_choice->clear();
   }
-  for (const auto& [id, team] : broadcast.teams) {
+  for (const auto& [id, team] : tournament.teams) {
     if (id != PLACEHOLDER_ID) add_team_to_ui(team);
   }
-  add_team_to_ui(broadcast.placeholder_team, false);
+  add_team_to_ui(tournament.placeholder_team, false);
   reset_dropdowns();
 }
 
@@ -323,9 +321,9 @@ void Ui::add_team_to_ui(const Team& team, bool selectable) {
 void Ui::populate_matches() {
   form.match_list_widget->clear();
   form.schedule_list_widget->clear();
-  for (const std::string& match_id : broadcast.schedule) {
-    const Match match = broadcast.get_match(match_id);
-    const std::vector<Team> teams = broadcast.get_teams_from_match_id(match_id);
+  for (const std::string& match_id : tournament.schedule) {
+    const Match match = tournament.get_match(match_id);
+    const std::vector<Team> teams = tournament.get_teams_from_match_id(match_id);
     auto* match_row = new QListWidgetItem(match_title(teams) + ", BO" + text_of(match.best_of));
     set_row_id(match_row, match_id);
     form.match_list_widget->addItem(match_row);
@@ -337,24 +335,24 @@ void Ui::populate_matches() {
 }
 
 void Ui::update_schedule() {
-  const long long length = static_cast<long long>(broadcast.schedule.size());
-  const long long current = current_match_position();
+  const long long length = static_cast<long long>(tournament.schedule.size());
+  const long long current = tournament.current_match;
   for (long long position = 0; position < length; ++position) {
-    const Match match = broadcast.get_match(broadcast.schedule[position]);
-    const std::vector<Team> teams = {broadcast.get_team(match.teams.at(0)), broadcast.get_team(match.teams.at(1))};
+    const Match match = tournament.get_match(tournament.schedule[position]);
+    const std::vector<Team> teams = {tournament.get_team(match.teams.at(0)), tournament.get_team(match.teams.at(1))};
     QListWidgetItem* row = form.schedule_list_widget->item(static_cast<int>(position));
     if (!row) throw std::logic_error("The schedule list has fewer rows than the schedule.");
     row->setText(schedule_row_text(match, teams));
     row->setFont(position == current ? boldfont : match.finished ? strikefont : normalfont);
   }
   if (current < length) {
-    const Match match = broadcast.get_current_match();
+    const Match match = tournament.get_current_match();
     form.best_of_count_label->setText(text_of(match.best_of));
     form.team1_score_label->setText(text_of(match.scores[0]));
     form.team2_score_label->setText(text_of(match.scores[1]));
   }
   if (length > 0 && current < length - 1) {
-    const std::vector<Team> next = broadcast.get_teams_from_scheduleid(current + 1);
+    const std::vector<Team> next = tournament.get_teams_from_scheduleid(current + 1);
     form.up_next_match->setText(
         QString::fromStdString(first_of(next).get_tricode() + " vs " + second_of(next).get_tricode()));
   } else {
@@ -364,8 +362,8 @@ void Ui::update_schedule() {
 
 void Ui::update_standings() {
   form.standings_list_widget->clear();
-  for (const auto& [team_id, points] : broadcast.get_standings()) {
-    const Team team = broadcast.get_team(team_id);
+  for (const auto& [team_id, points] : tournament.get_standings()) {
+    const Team team = tournament.get_team(team_id);
     auto* row = new QListWidgetItem(QString::fromStdString(team.get_name()) + ": " + text_of(points));
     row->setFlags(row->flags() & ~Qt::ItemIsSelectable);
     form.standings_list_widget->addItem(row);
@@ -373,7 +371,7 @@ void Ui::update_standings() {
 }
 
 void Ui::reset_dropdowns() {
-  const QString best_of = text_of(broadcast.get_default_best_of());
+  const QString best_of = text_of(tournament.get_default_best_of());
   form.add_match_team1_dropdown->setCurrentIndex(-1);
   form.add_match_team2_dropdown->setCurrentIndex(-1);
   select_by_text(form.add_match_bestof_dropdown, best_of);
@@ -385,15 +383,15 @@ void Ui::reset_dropdowns() {
 // The buttons and side labels show the `name` field as stored (not get_name), so a
 // team with only a tricode gives " Win" and "Blue: ".
 void Ui::refresh_team_win_labels() {
-  const long long current = current_match_position();
-  if (current >= static_cast<long long>(broadcast.schedule.size())) return;
-  const std::vector<Team> teams = broadcast.get_teams_from_scheduleid(current);
+  const long long current = tournament.current_match;
+  if (current >= static_cast<long long>(tournament.schedule.size())) return;
+  const std::vector<Team> teams = tournament.get_teams_from_scheduleid(current);
   const QString first = QString::fromStdString(first_of(teams).name);
   const QString second = QString::fromStdString(second_of(teams).name);
   form.team1_win_button->setText(first + " Win");
   form.team2_win_button->setText(second + " Win");
-  form.blue_label->setText("Blue: " + (swapstate_ ? second : first));
-  form.red_label->setText("Red: " + (swapstate_ ? first : second));
+  form.blue_label->setText("Blue: " + (swapstate() ? second : first));
+  form.red_label->setText("Red: " + (swapstate() ? first : second));
 }
 
 void Ui::set_team_win_buttons_enabled(bool new_state) {
@@ -401,29 +399,24 @@ void Ui::set_team_win_buttons_enabled(bool new_state) {
   form.team2_win_button->setEnabled(new_state);
 }
 
+// What is allowed comes from the results desk; the window only shows it.
 void Ui::set_button_states() {
-  const bool has_history = !broadcast.game_history.empty();
-  form.undo_button->setEnabled(has_history);
-  form.swap_button->setEnabled(has_history);
-  if (broadcast.schedule.empty()) {
-    set_team_win_buttons_enabled(false);
-    form.team1_win_button->setText("No Matches Configured");
-    form.team2_win_button->setText("No Matches Configured");
-  } else {
-    set_team_win_buttons_enabled(true);
-  }
-  if (current_match_position() < static_cast<long long>(broadcast.schedule.size())) {
-    set_team_win_buttons_enabled(true);
-    form.swap_button->setEnabled(true);
-    const std::vector<std::string>& sides = broadcast.get_current_match().teams;
-    if (std::find(sides.begin(), sides.end(), PLACEHOLDER_ID) != sides.end()) {
-      set_team_win_buttons_enabled(false);
+  const CommandsAllowed allowed = desk_.allowed();
+  form.undo_button->setEnabled(allowed.undo);
+  form.swap_button->setEnabled(allowed.swap);
+  set_team_win_buttons_enabled(allowed.win);
+  switch (desk_.win_block()) {
+    case ResultsDesk::WinBlock::no_matches:
+      form.team1_win_button->setText("No Matches Configured");
+      form.team2_win_button->setText("No Matches Configured");
+      break;
+    case ResultsDesk::WinBlock::placeholder_plays:
       form.team1_win_button->setText("Can't progress with TBD team");
       form.team2_win_button->setText("Please select a real team");
-    }
-  } else {
-    set_team_win_buttons_enabled(false);
-    form.swap_button->setEnabled(false);
+      break;
+    case ResultsDesk::WinBlock::none:
+    case ResultsDesk::WinBlock::all_played:
+      break;
   }
 }
 
@@ -434,11 +427,11 @@ void Ui::disable_move_buttons() {
 
 void Ui::set_config_ui() {
   guarded([this] {
-    form.points_on_win_spinbox->setValue(broadcast.get_points_config("win"));
-    form.points_on_tie_spinbox->setValue(broadcast.get_points_config("tie"));
-    form.points_on_loss_spinbox->setValue(broadcast.get_points_config("loss"));
-    select_by_text(form.default_best_of_combobox, text_of(broadcast.get_default_best_of()));
-    const Team placeholder = broadcast.get_placeholder_team();
+    form.points_on_win_spinbox->setValue(tournament.get_points_config("win"));
+    form.points_on_tie_spinbox->setValue(tournament.get_points_config("tie"));
+    form.points_on_loss_spinbox->setValue(tournament.get_points_config("loss"));
+    select_by_text(form.default_best_of_combobox, text_of(tournament.get_default_best_of()));
+    const Team placeholder = tournament.get_placeholder_team();
     if (!placeholder.logo_small.empty()) {
       form.edit_tbd_team_icon_current_icon->setText(base_name(QString::fromStdString(placeholder.logo_small)));
     }
@@ -446,15 +439,26 @@ void Ui::set_config_ui() {
 }
 
 void Ui::force_refresh_ui() {
-  logged("force_refresh_ui", [this] {
-    populate_teams();
-    populate_matches();
-    update_schedule();
-    update_standings();
+  logged("force_refresh_ui", [this] { refresh(StaleViews::window); });
+}
+
+// The one refresh: every command says what it changed and this brings exactly
+// those views up to date, always in the same order.
+void Ui::refresh(StaleViews stale) {
+  if (includes(stale, StaleViews::teams)) populate_teams();
+  if (includes(stale, StaleViews::matches)) populate_matches();
+  if (includes(stale, StaleViews::schedule)) update_schedule();
+  if (includes(stale, StaleViews::standings)) update_standings();
+  if (includes(stale, StaleViews::current_match)) {
     refresh_team_win_labels();
     set_button_states();
-    set_config_ui();
-  });
+  }
+  if (includes(stale, StaleViews::settings)) set_config_ui();
+  if (includes(stale, StaleViews::labels_now)) {
+    write_to_stream_now();
+  } else if (includes(stale, StaleViews::labels)) {
+    write_to_stream_if_enabled();
+  }
 }
 
 // A UDP connect sends nothing; it only picks the interface that would route there.

@@ -1,5 +1,6 @@
 #include "ui/ui.h"
 
+#include "engine/match_rules.h"
 #include "engine/tournament.h"
 #include "ui/combo_choice.h"
 #include "ui/no_team_chosen.h"
@@ -11,7 +12,6 @@
 #include <QListWidget>
 #include <QPushButton>
 
-#include <algorithm>
 #include <stdexcept>
 
 namespace {
@@ -35,15 +35,6 @@ int chosen_best_of(const QComboBox* best_of_choice) {
   return whole_number_from_text(best_of_choice->currentText(), "best-of count");
 }
 
-// The placeholder may play itself: both slots are simply still open.
-bool same_real_team(const std::vector<std::string>& teams) {
-  return teams.at(0) == teams.at(1) && teams.at(0) != PLACEHOLDER_ID;
-}
-
-bool has_placeholder(const std::vector<std::string>& teams) {
-  return std::find(teams.begin(), teams.end(), PLACEHOLDER_ID) != teams.end();
-}
-
 }  // namespace
 
 void Ui::on_match_dropdown_change() {
@@ -64,16 +55,13 @@ void Ui::add_match() {
     match.teams = {team_id_at(form.team_list_widget, first), team_id_at(form.team_list_widget, second)};
     match.best_of = chosen_best_of(form.add_match_bestof_dropdown);
     form.add_match_button->setEnabled(false);
-    if (same_real_team(match.teams)) {
+    try {
+      check_new_match(match.teams);
+      tournament.add_match(match);
+    } catch (const SameTeamBothSides&) {
       show_error("SAME_TEAM_BOTH_SIDES");
-    } else {
-      broadcast.add_match(match);
     }
-    populate_matches();
-    update_schedule();
-    refresh_team_win_labels();
-    set_button_states();
-    write_to_stream_if_enabled();
+    refresh(StaleViews::matches | StaleViews::schedule | StaleViews::current_match | StaleViews::labels);
   });
 }
 
@@ -82,15 +70,15 @@ void Ui::match_selected() {
     const QList<QListWidgetItem*> selection = form.match_list_widget->selectedItems();
     if (selection.isEmpty()) return;
     selected_match = row_id(selection.first());
-    const std::vector<Team> teams = broadcast.get_teams_from_match_id(*selected_match);
-    const Match match = broadcast.get_match(*selected_match);
+    const std::vector<Team> teams = tournament.get_teams_from_match_id(*selected_match);
+    const Match match = tournament.get_match(*selected_match);
     select_by_text(form.edit_match_team1_dropdown, QString::fromStdString(teams.at(0).get_tricode()));
     select_by_text(form.edit_match_team2_dropdown, QString::fromStdString(teams.at(1).get_tricode()));
     select_by_text(form.edit_match_bestof_dropdown, QString::number(match.best_of));
     form.edit_match_button->setEnabled(true);
 
     const int row = form.match_list_widget->currentRow();
-    const int last = static_cast<int>(broadcast.matches.size()) - 1;
+    const int last = static_cast<int>(tournament.matches.size()) - 1;
     form.match_move_up_button->setEnabled(row > 0);
     form.match_move_down_button->setEnabled(row >= 0 && row < last);
   });
@@ -105,27 +93,22 @@ void Ui::edit_match() {
     changed.teams = {chosen_team_id(form.team_list_widget, form.edit_match_team1_dropdown),
                      chosen_team_id(form.team_list_widget, form.edit_match_team2_dropdown)};
     changed.best_of = chosen_best_of(form.edit_match_bestof_dropdown);
-    const Match existing = broadcast.get_match(match_id);
-    if ((existing.finished || existing.in_progress) && has_placeholder(changed.teams)) {
+    try {
+      check_match_edit(tournament.get_match(match_id), changed.teams);
+      tournament.edit_match(match_id, changed);
+    } catch (const PlaceholderInStartedMatch&) {
       show_error("CANT_USE_TBD_HERE");
-    } else if (same_real_team(changed.teams)) {
+    } catch (const SameTeamBothSides&) {
       show_error("SAME_TEAM_BOTH_SIDES");
-    } else {
-      broadcast.edit_match(match_id, changed);
     }
     form.edit_match_button->setEnabled(false);
-    populate_matches();
-    update_schedule();
-    update_standings();
-    refresh_team_win_labels();
-    set_button_states();
-    write_to_stream_if_enabled();
+    refresh(StaleViews::matches | StaleViews::schedule | StaleViews::standings | StaleViews::current_match |
+            StaleViews::labels);
   });
 }
 
 void Ui::confirm_delete_match() {
-  logged("confirm_delete_match",
-         [this] { form.delete_match_button->setEnabled(form.delete_match_confirm_checkbox->isChecked()); });
+  follow_confirmation("confirm_delete_match", form.delete_match_confirm_checkbox, form.delete_match_button);
 }
 
 void Ui::delete_match() {
@@ -135,18 +118,9 @@ void Ui::delete_match() {
     if (!selected_match) return;
     // Taken before the row goes: removing it may move the list's selection.
     const std::string match_id = *selected_match;
-    form.delete_match_confirm_checkbox->setChecked(false);
-    form.delete_match_button->setEnabled(false);
-    delete form.match_list_widget->takeItem(row);
-    broadcast.delete_match(match_id);
-    if (!broadcast.matches.empty()) {
-      populate_matches();
-    } else {
-      set_button_states();
-    }
-    refresh_team_win_labels();
-    update_schedule();
-    update_standings();
-    write_to_stream_if_enabled();
+    take_confirmed_row(form.match_list_widget, row, form.delete_match_confirm_checkbox, form.delete_match_button);
+    tournament.delete_match(match_id);
+    refresh(StaleViews::matches | StaleViews::schedule | StaleViews::standings | StaleViews::current_match |
+            StaleViews::labels);
   });
 }

@@ -16,10 +16,10 @@ const char kSuggestedFile[] = "zentrel-scenes.json";
 // later passes, unless a team icon changes between picture and video.
 void Ui::export_obs_scenes() {
   guarded([this] {
-    const QString start = QString::fromStdString(join_path(broadcast.base_dir, kSuggestedFile));
+    const QString start = QString::fromStdString(join_path(tournament.base_dir, kSuggestedFile));
     const QString chosen =
         dialogs_.save_file_name_at(this, "Export OBS scene collection", start, kSceneCollectionFilter);
     if (chosen.isEmpty()) return;
-    export_obs_scene_collection(chosen.toStdString(), broadcast.output_folder, native_obs_text_source());
+    export_obs_scene_collection(chosen.toStdString(), tournament.output_folder, native_obs_text_source());
   });
 }

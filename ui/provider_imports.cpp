@@ -53,13 +53,13 @@ void Ui::open_challonge() {
       if (poll.at("matches").size() < 2 || poll.at("participants").size() < 2) {
         throw TournamentProviderFail("load", "challonge", *code);
       }
-      load = broadcast.load_from_challonge(poll);
+      load = load_from_challonge(tournament, poll, label_writer_);
     }
     Json& values = config.values();
     values["use_challonge"] = true;
     values["challonge_id"] = *code;
-    force_refresh_ui();
-    write_to_stream_if_enabled();
+    force_refresh_ui();  // logged: a view that cannot be drawn does not undo the load
+    refresh(StaleViews::labels);
     show_error("CHALLONGE_WARNING", nullptr,
                load.complete ? std::nullopt : std::optional<std::string>(load.stop_reason));
   });
@@ -75,13 +75,13 @@ void Ui::open_faceit() {
       // The load takes every match of the poll, so a poll without one would leave
       // nothing to play: refused before the tournament changes.
       if (poll.matches.empty()) throw TournamentProviderFail("load", "faceit", *code);
-      broadcast.load_from_faceit(poll);
+      load_from_faceit(tournament, poll);
     }
     Json& values = config.values();
     values["use_faceit"] = true;
     values["faceit_id"] = *code;
     values["tournament_provider"] = "faceit";
-    force_refresh_ui();
-    write_to_stream_if_enabled();
+    force_refresh_ui();  // logged: a view that cannot be drawn does not undo the load
+    refresh(StaleViews::labels);
   });
 }

@@ -1,9 +1,10 @@
 #include "ui/ui.h"
 
 #include "app/config.h"
-#include "app/control_state.h"
 #include "app/logger.h"
+#include "app/results_desk.h"
 #include "engine/tournament.h"
+#include "stream/label_writer.h"
 
 #include <QListWidget>
 
@@ -21,38 +22,15 @@ void Ui::on_team2win_click() {
 // command counts as done only once the new score is on air.
 void Ui::team_won(int side) {
   Logger::main().debug("team " + std::to_string(side) + " won");
-  const long long position_before = current_match_position();
-  broadcast.game_complete(side);
-  // The next match starts unswapped; reset before the side labels are redrawn so
-  // the window and the stream show the same sides.
-  if (current_match_position() != position_before) set_swapstate(false);
-  refresh_team_win_labels();
-  set_button_states();
-  update_schedule();
-  update_standings();
-  write_to_stream_now();
+  refresh(desk_.win(side));
 }
 
 void Ui::swap_red_blue() {
-  logged("swap_red_blue", [this] {
-    set_swapstate(!swapstate_);
-    write_to_stream_now();
-    refresh_team_win_labels();
-  });
+  logged("swap_red_blue", [this] { refresh(desk_.swap_sides()); });
 }
 
-void Ui::undo_button() {
-  logged("undo_button", [this] {
-    if (broadcast.game_history.empty()) return;
-    const long long position_before = current_match_position();
-    broadcast.undo();
-    if (current_match_position() != position_before) set_swapstate(false);
-    write_to_stream_if_enabled();
-    update_schedule();
-    update_standings();
-    refresh_team_win_labels();
-    set_button_states();
-  });
+void Ui::undo_last_game() {
+  logged("undo_last_game", [this] { refresh(desk_.undo()); });
 }
 
 void Ui::match_reorder(const std::string& direction) {
@@ -60,17 +38,13 @@ void Ui::match_reorder(const std::string& direction) {
   const int row = form.match_list_widget->currentRow();
   if (row < 0) return;
   const long long target = direction == "up" ? row - 1 : row + 1;
-  if (target < 0 || target >= static_cast<long long>(broadcast.schedule.size())) return;
-  if (!broadcast.swap_matches(row, target)) {
+  if (target < 0 || target >= static_cast<long long>(tournament.schedule.size())) return;
+  if (!tournament.swap_matches(row, target)) {
     show_error("REARRANGE_MIXED_FINISH_STATE");
     return;
   }
   disable_move_buttons();
-  populate_matches();
-  update_schedule();
-  set_button_states();
-  refresh_team_win_labels();
-  write_to_stream_if_enabled();
+  refresh(StaleViews::matches | StaleViews::schedule | StaleViews::current_match | StaleViews::labels);
 }
 
 void Ui::match_move_up() {
@@ -83,12 +57,8 @@ void Ui::match_move_down() {
 
 void Ui::clear_matches_and_game_history() {
   logged("clear_matches_and_game_history", [this] {
-    broadcast.clear_matches_and_game_history();
-    populate_matches();
-    update_schedule();
-    update_standings();
-    refresh_team_win_labels();
-    set_button_states();
+    tournament.clear_matches_and_game_history();
+    refresh(StaleViews::matches | StaleViews::schedule | StaleViews::standings | StaleViews::current_match);
   });
 }
 
@@ -100,12 +70,12 @@ void Ui::write_to_stream_if_enabled() {
 // pass that waited behind another one still shows the sides of the moment it writes.
 void Ui::force_refresh_stream() {
   guarded([this] {
-    label_passes_.start([&tournament = broadcast, &state = control_state_] {
-      tournament.write_to_stream([&state] { return state.swapstate.load(); });
+    label_passes_.start([&tournament = tournament, &writer = label_writer_, &desk = desk_] {
+      write_to_stream(tournament, writer, [&desk] { return desk.swapped(); });
     });
   });
 }
 
-void Ui::write_to_stream_now() { broadcast.write_to_stream(swapstate_); }
+void Ui::write_to_stream_now() { write_to_stream(tournament, label_writer_, desk_.swapped()); }
 
 void Ui::wait_for_label_passes() { label_passes_.wait_for_all(); }

@@ -18,15 +18,15 @@ void Ui::edit_tournament_config() {
     points.set("win", form.points_on_win_spinbox->value());
     points.set("tie", form.points_on_tie_spinbox->value());
     points.set("loss", form.points_on_loss_spinbox->value());
-    broadcast.edit_points(points);
-    broadcast.set_default_best_of(whole_number_from_text(form.default_best_of_combobox->currentText(),
+    tournament.edit_points(points);
+    tournament.set_default_best_of(whole_number_from_text(form.default_best_of_combobox->currentText(),
                                                          "default best-of count"));
-    Team placeholder = broadcast.get_team(PLACEHOLDER_ID);
+    Team placeholder = tournament.get_team(PLACEHOLDER_ID);
     if (const std::optional<QString> icon = filename_marker(form.edit_tbd_team_icon_current_icon)) {
       placeholder.logo_small = icon->toStdString();
     }
     set_filename_marker(form.edit_tbd_team_icon_current_icon, std::nullopt);
-    broadcast.edit_team(placeholder);
+    tournament.edit_team(placeholder);
     force_refresh_ui();
   });
 }

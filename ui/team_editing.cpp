@@ -62,11 +62,11 @@ void Ui::add_team() {
     team.points = points_from_text(form.add_team_points_field->text());
     team.logo_small = marker_or_empty(form.add_team_icon_label);
     team.logo_big = marker_or_empty(form.add_team_hero_label);
-    broadcast.add_team(team);
+    tournament.add_team(team);
     for (QLineEdit* field : {form.add_team_name_field, form.add_team_tricode_field, form.add_team_points_field}) {
       field->clear();
     }
-    populate_teams();
+    refresh(StaleViews::teams);
     clear_picture(form.add_team_icon_label, kNoLogo);
     clear_picture(form.add_team_hero_label, kNoHeroIcon);
   });
@@ -93,7 +93,7 @@ void Ui::team_selected() {
     const QListWidgetItem* row = first_selected(form.team_list_widget);
     if (!row) return;
     selected_team = row_id(row);
-    const Team team = broadcast.get_team(*selected_team);
+    const Team team = tournament.get_team(*selected_team);
     form.edit_team_tricode_field->setText(QString::fromStdString(team.tricode));
     form.edit_team_name_field->setText(QString::fromStdString(team.name));
     form.edit_team_points_field->setText(QString::number(team.points));
@@ -115,24 +115,19 @@ void Ui::edit_team() {
     team.logo_small = marker_or_empty(form.edit_team_icon_label);
     team.logo_big = marker_or_empty(form.edit_team_hero_label);
     team.points = points_from_text(form.edit_team_points_field->text());
-    broadcast.edit_team(team);
+    tournament.edit_team(team);
     for (QLineEdit* field : {form.edit_team_name_field, form.edit_team_tricode_field, form.edit_team_points_field}) {
       field->clear();
     }
     clear_picture(form.edit_team_icon_label, kNoIcon);
     form.edit_match_button->setEnabled(false);
-    populate_teams();
-    populate_matches();
-    update_schedule();
-    update_standings();
-    refresh_team_win_labels();
-    write_to_stream_if_enabled();
+    refresh(StaleViews::teams | StaleViews::matches | StaleViews::schedule | StaleViews::standings |
+            StaleViews::current_match | StaleViews::labels);
   });
 }
 
 void Ui::confirm_delete_team() {
-  logged("confirm_delete_team",
-         [this] { form.delete_team_button->setEnabled(form.delete_team_confirm_checkbox->isChecked()); });
+  follow_confirmation("confirm_delete_team", form.delete_team_confirm_checkbox, form.delete_team_button);
 }
 
 void Ui::delete_team() {
@@ -140,14 +135,20 @@ void Ui::delete_team() {
     QListWidgetItem* row = first_selected(form.team_list_widget);
     if (!row || !form.delete_team_confirm_checkbox->isChecked()) return;
     const std::string team_id = row_id(row);
-    form.delete_team_confirm_checkbox->setChecked(false);
-    form.delete_team_button->setEnabled(false);
-    delete form.team_list_widget->takeItem(form.team_list_widget->row(row));
-    broadcast.delete_team(team_id);
-    populate_teams();
-    populate_matches();
-    set_button_states();
-    refresh_team_win_labels();
-    write_to_stream_if_enabled();
+    take_confirmed_row(form.team_list_widget, form.team_list_widget->row(row), form.delete_team_confirm_checkbox,
+                       form.delete_team_button);
+    tournament.delete_team(team_id);
+    refresh(StaleViews::teams | StaleViews::matches | StaleViews::schedule | StaleViews::standings |
+            StaleViews::current_match | StaleViews::labels);
   });
+}
+
+void Ui::follow_confirmation(const std::string& command_name, QCheckBox* confirmation, QPushButton* delete_button) {
+  logged(command_name, [confirmation, delete_button] { delete_button->setEnabled(confirmation->isChecked()); });
+}
+
+void Ui::take_confirmed_row(QListWidget* list, int row, QCheckBox* confirmation, QPushButton* delete_button) {
+  confirmation->setChecked(false);
+  delete_button->setEnabled(false);
+  delete list->takeItem(row);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/stale_views.h"
+#include "app/web_command_handler.h"
 #include "providers/http_client.h"
 #include "ui/error_dialog.h"
 #include "ui/form_widgets.h"
@@ -19,17 +21,27 @@ struct ControlState;
 class Dialogs;
 class QEvent;
 class QLabel;
+class LabelWriter;
+class QCheckBox;
+class QListWidget;
+class QPushButton;
 class RequestRegistry;
+class ResultsDesk;
 class Tournament;
 struct InstallSettings;
 struct Team;
 
 // The operator's window: built at run time from static/form.ui, one per process.
 //
+// The window shows, asks and refreshes; the rules live below it (the result
+// commands in ResultsDesk, the match checks in engine/match_rules.h). Every
+// command ends in refresh() with what it changed.
+//
 // Every member function runs on the GUI thread. The web controller never calls
-// into the window: it emits signals that start-up connects (queued) to the public
-// slots below, and it reads the side swap and four buttons' enabled states from
-// ControlState, which the window keeps in step with the widgets.
+// into the window: it emits signals that connect_web_commands() connects (queued)
+// to the WebCommandHandler slots below, and it reads the side swap and four
+// buttons' enabled states from ControlState, which the window keeps in step with
+// the widgets.
 //
 // Failures. Guarded commands (marked "guarded") run their whole body inside
 // guarded(): a failure becomes the error dialog and two ERROR log lines, the
@@ -37,13 +49,13 @@ struct Team;
 // their body runs inside logged(), which writes a failure to the log at ERROR and
 // keeps the window running, without a dialog. Either way no failure reaches the
 // Qt event loop.
-class Ui : public QMainWindow {
+class Ui : public QMainWindow, public WebCommandHandler {
   Q_OBJECT
 
  public:
-  Ui(Config& loaded_config, Tournament& broadcast, const InstallSettings& settings,
+  Ui(Config& loaded_config, Tournament& tournament, const InstallSettings& settings,
      const std::string& resource_folder, ControlState& control_state, RequestRegistry& registry,
-     Dialogs& dialogs, QWidget* parent = nullptr);
+     Dialogs& dialogs, ResultsDesk& desk, LabelWriter& label_writer, QWidget* parent = nullptr);
   ~Ui() override;  // waits for running label passes
 
   // ---- state shared by all commands ----
@@ -54,16 +66,16 @@ class Ui : public QMainWindow {
   std::optional<std::string> selected_team;
   std::optional<std::string> selected_match;
   Config& config;          // the very object start-up reads and saves
-  Tournament& broadcast;   // the one tournament
+  Tournament& tournament;  // the one tournament
   FormWidgets form;        // every widget of the form, by object name
   // Time limits of the provider imports' requests and of the update check, which
   // runs during set-up and so must not hold the window up for long.
   HttpTimeouts import_timeouts;
   HttpTimeouts version_check_timeouts{std::chrono::seconds(5), std::chrono::seconds(5)};
 
-  // Side swap: false = the current match's first team plays blue. Changed only by
-  // the result controls, which keep ControlState::swapstate equal to it.
-  bool swapstate() const { return swapstate_; }
+  // Side swap: false = the current match's first team plays blue. Owned by the
+  // results desk.
+  bool swapstate() const;
 
   // ---- set-up and refresh (main_window.cpp) ----
   void setup();  // guarded, step by step: a failed step is reported and the next runs
@@ -78,6 +90,9 @@ class Ui : public QMainWindow {
   void set_button_states();
   void disable_move_buttons();
   void set_config_ui();  // guarded
+  // Brings the views in `stale` up to date, in one fixed order, and writes the
+  // stream labels when they are stale. Not guarded: the command around it is.
+  void refresh(StaleViews stale);
   // The machine's address on the local network; "127.0.0.1" on any failure.
   static std::string get_ip();
 
@@ -136,12 +151,12 @@ class Ui : public QMainWindow {
 
  public slots:
   // The handlers that the web controller's signals reach as well.
-  void on_team1win_click();  // logged; start-up brackets the web path with from_api
-  void on_team2win_click();  // logged
-  void undo_button();        // logged
-  void swap_red_blue();      // logged
-  void force_refresh_stream();  // guarded
-  void force_refresh_ui();      // logged
+  void on_team1win_click() override;  // logged; the web path is bracketed with from_api
+  void on_team2win_click() override;  // logged
+  void undo_last_game() override;     // logged; the undo button
+  void swap_red_blue() override;      // logged
+  void force_refresh_stream() override;  // guarded
+  void force_refresh_ui() override;      // logged
 
  protected:
   // Keeps ControlState's enabled flags equal to the four buttons the web reads.
@@ -155,9 +170,12 @@ class Ui : public QMainWindow {
   void connect_add_panel_fields();
   void show_web_controller_link();
   void watch_published_buttons();
-  void set_swapstate(bool swapped);
   void write_to_stream_now();
-  long long current_match_position() const;
+  // The shared tail of both delete flows: unticks the confirmation, turns the
+  // delete button off and takes `row` out of `list`.
+  void take_confirmed_row(QListWidget* list, int row, QCheckBox* confirmation, QPushButton* delete_button);
+  // The delete button follows its confirmation check box.
+  void follow_confirmation(const std::string& command_name, QCheckBox* confirmation, QPushButton* delete_button);
   void save_to_configured_file(bool savestate);
   void save_as_file(bool savestate);
 
@@ -166,7 +184,8 @@ class Ui : public QMainWindow {
   ControlState& control_state_;
   RequestRegistry& registry_;
   Dialogs& dialogs_;
+  ResultsDesk& desk_;
+  LabelWriter& label_writer_;
   ErrorDialog error_dialog_;
-  bool swapstate_ = false;
   LabelPassRunner label_passes_;  // last member: destroyed (joined) first
 };

@@ -1,5 +1,8 @@
 #include "web/access_log.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 
 #include <httplib.h>
@@ -69,8 +72,15 @@ std::string printable_request_text(const std::string& text) {
 
 void write_access_log(const httplib::Request& request, const httplib::Response& response) {
   const std::string line = access_log_line(request, response, std::time(nullptr));
-  // One fwrite per line: stdio's own lock keeps lines from different workers
-  // whole. No flush per line: a flush is a write(2) made while holding that lock,
-  // which lined the workers up behind each other.
-  std::fwrite(line.data(), 1, line.size(), stdout);
+  // One write(2) per line, past stdio: nothing waits in a buffer for a run that
+  // ends by a signal, and no stdio lock lines the workers up behind each other.
+  // The kernel keeps each line whole (a pipe up to PIPE_BUF, a file under its
+  // offset lock). Nothing else in the program writes to standard output.
+  std::size_t written = 0;
+  while (written < line.size()) {
+    const ssize_t count = ::write(STDOUT_FILENO, line.data() + written, line.size() - written);
+    if (count < 0 && errno == EINTR) continue;
+    if (count <= 0) return;  // a closed or full output must not stop the server
+    written += static_cast<std::size_t>(count);
+  }
 }

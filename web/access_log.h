@@ -10,8 +10,8 @@ struct Response;
 
 // The web server's access log: one line per request served, on standard output,
 // so a phone polling the page every second does not drown the program's log file.
-// Lines go through stdio's buffer: at once on a terminal, in blocks when the
-// output is redirected to a file or a pipe.
+// Each line is written out at once, also when the output is redirected to a
+// file or a pipe.
 //   192.168.1.20 - - [05/Mar/2025 19:04:11] "GET /match/current HTTP/1.1" 200 412
 // Bytes outside printable ASCII in the request line are written as \xNN, so a
 // crafted request cannot send control sequences to the operator's terminal.

@@ -14,12 +14,12 @@
 #include "app/control_state.h"
 #include "app/logger.h"
 #include "app/request_registry.h"
+#include "engine/current_match_view.h"
 #include "engine/errors.h"
 #include "engine/tournament.h"
 #include "engine/uuid.h"
 #include "web/access_log.h"
 #include "web/content_types.h"
-#include "web/current_match_copy.h"
 #include "web/page_renderer.h"
 #include "web/request_guard.h"
 #include "web/web_server_thread.h"
@@ -255,7 +255,7 @@ void WebRoutes::force_refresh(const httplib::Request&, const std::string&, httpl
 
 void WebRoutes::get_current_match(const httplib::Request&, const std::string&, httplib::Response& response) const {
   registry_.wait_for_outstanding_requests();
-  Json view = CurrentMatchCopy::take(tournament_).view();
+  Json view = CurrentMatchView::take(tournament_).to_json();
   view["swap_state"] = control_.swapstate.load();
   send_json(response, view);
 }
@@ -280,15 +280,20 @@ void WebRoutes::get_tournament_all(const httplib::Request&, const std::string&, 
   send_json(response, Json::object());
 }
 
+// The route's name says team1; it serves the logo of either team (index 0 or 1).
 void WebRoutes::get_current_match_team1_logo_small(const httplib::Request&, const std::string& team_index,
                                                    httplib::Response& response) const {
+  serve_current_team_logo(team_index, response);
+}
+
+void WebRoutes::serve_current_team_logo(const std::string& team_index, httplib::Response& response) const {
   std::string logo;
   std::string blank_image;
   {
     auto guard = tournament_.lock();
     blank_image = tournament_.blank_image;
     if (team_index == "0" || team_index == "1") {
-      const CurrentMatchCopy current = CurrentMatchCopy::take(tournament_);
+      const CurrentMatchView current = CurrentMatchView::take(tournament_);
       const std::size_t position = team_index == "0" ? 0 : 1;
       if (position < current.teams.size()) logo = current.teams[position].logo_small;
     }

@@ -80,6 +80,8 @@ class WebRoutes {
   // pending and emits the win signal for `side` (0 first team, 1 second) and the
   // window refresh.
   void emit_win(bool button_enabled, int side, httplib::Response& response) const;
+  // The small logo of the current match's team at `team_index` ("0" or "1"), or the blank image.
+  void serve_current_team_logo(const std::string& team_index, httplib::Response& response) const;
 
   Tournament& tournament_;
   const ControlState& control_;

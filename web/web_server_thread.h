@@ -20,27 +20,11 @@ class WebRoutes;
 // The web controller's HTTP server, on a thread of its own.
 //
 // Routes run on the server's worker pool and act on the window only by emitting
-// these signals, so every connection must be queued onto the GUI thread (give a
-// receiver or context object that lives there). Start-up wires them like this:
-//
-//   WebServerThread thread(broadcast, control_state, registry, resource_folder,
-//                          listen_address_from_environment());
-//   connect(&thread, &WebServerThread::web_update_ui, &window, [&] { window.force_refresh_ui(); });
-//   connect(&thread, &WebServerThread::web_undo, &window, [&](const QString&) { window.undo_button(); });
-//   connect(&thread, &WebServerThread::web_team1_win, &window, [&](const QString& id) {
-//     registry.from_api([&] { window.on_team1win_click(); })(id.toStdString()); });
-//   connect(&thread, &WebServerThread::web_team2_win, &window, [&](const QString& id) {
-//     registry.from_api([&] { window.on_team2win_click(); })(id.toStdString()); });
-//   connect(&thread, &WebServerThread::web_swap_sides, &window, [&](const QString& id) {
-//     registry.from_api([&] { window.swap_red_blue(); })(id.toStdString()); });
-//   connect(&thread, &WebServerThread::web_refresh_stream, &window, [&] { window.force_refresh_stream(); });
-//   std::string error;
-//   if (thread.bind(&error)) thread.start(); else /* error dialog and log record with `error` */;
-//
-// Win and swap commands register their request id as pending when they emit;
-// the from_api bracket on the GUI thread removes it when the handler returns, so
-// the swap must be bracketed as well, or "/sideswap" waits its full 2 seconds.
-// The window keeps ControlState (swap state, four button states) up to date.
+// these signals, so every connection must be queued onto the GUI thread:
+// connect_web_commands() (web/web_command_wiring.h) makes the six connections.
+// Start-up then binds (on the GUI thread, so a taken port can be reported) and
+// starts the thread. The window keeps ControlState (swap state, four button
+// states) up to date.
 class WebServerThread : public QThread {
   Q_OBJECT
 

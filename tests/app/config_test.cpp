@@ -36,6 +36,9 @@ TEST(LoadConfig, AnUnusableFileIsKeptAsBadAndReplacedByTheDefaults) {
       {"empty file", "", "empty"},
       {"array", "[1, 2]", "array"},
       {"text", "\"just text\"", "string"},
+      {"number too large", "{\"openfile\": \"/t.json\", \"x\": 1e999}",
+       "number out of range at line 1, column 30: 1e999 is too large"},
+      {"negative number too large", "{\"x\": [1,\n  -1e400]}", "line 2, column 3: -1e400"},
   };
   for (const Case& c : cases) {
     TempFolder data;

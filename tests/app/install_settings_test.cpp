@@ -73,6 +73,7 @@ TEST_F(InstallSettingsTest, ABrokenSettingsFileStopsStartUpWithItsName) {
       {R"(["https://api.challonge.com"])", "object"},
       {R"({"challonge_apu": "https://x"})", "challonge_apu"},
       {R"({"version_url": false})", "version_url"},
+      {R"({"version_url": 1e999})", "1e999 is too large"},
   };
   for (const auto& [content, expected] : cases) {
     write_text(resources.file("settings.json"), content);

@@ -32,8 +32,8 @@ TEST_F(StartCore, AFirstStartMakesConfigLogAndTheTournamentInTheProgramsFolder) 
   EXPECT_EQ(core.config.values()["openfile"], app("default-tournament.json"));
   EXPECT_EQ(log_lines(), std::vector<std::string>{"zentrel_main - INFO - ====init===="});
   EXPECT_EQ(core.logger.name(), "zentrel_main");
-  EXPECT_EQ(core.broadcast->base_dir, app_folder());
-  EXPECT_EQ(core.broadcast->output_folder, app("streamlabels/"));
+  EXPECT_EQ(core.tournament->base_dir, app_folder());
+  EXPECT_EQ(core.tournament->output_folder, app("streamlabels/"));
 }
 
 TEST_F(StartCore, EveryStartAppendsToTheLogBeginningWithInit) {
@@ -75,7 +75,7 @@ TEST_F(StartCore, AFirstPackagedStartOnMacOsPreparesDocumentsZentrel) {
   EXPECT_TRUE(QDir(QString::fromStdString(data + "/streamlabels")).exists());
   EXPECT_EQ(Json::parse(read_text(data + "/config.cfg"))["openfile"], data + "/default-tournament.json");
   EXPECT_EQ(read_text(data + "/logs/zentrel.log"), "zentrel_main - INFO - ====init====\n");
-  EXPECT_EQ(core.broadcast->placeholder_team.logo_small, data + "/static/tbd-team-icon.png");
+  EXPECT_EQ(core.tournament->placeholder_team.logo_small, data + "/static/tbd-team-icon.png");
 }
 
 TEST_F(StartCore, AnInstalledProgramOnLinuxWritesOnlyInTheUsersDataFolder) {
@@ -89,7 +89,7 @@ TEST_F(StartCore, AnInstalledProgramOnLinuxWritesOnlyInTheUsersDataFolder) {
   EXPECT_EQ(Json::parse(read_text(data + "/config.cfg"))["openfile"], data + "/default-tournament.json");
   EXPECT_EQ(read_text(data + "/logs/zentrel.log"), "zentrel_main - INFO - ====init====\n");
   EXPECT_EQ(read_text(data + "/static/tbd-team-icon.png"), "icon");
-  EXPECT_EQ(core.broadcast->output_folder, data + "/streamlabels/");
+  EXPECT_EQ(core.tournament->output_folder, data + "/streamlabels/");
   EXPECT_EQ(QDir(QString::fromStdString(root.file("usr"))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
             (QStringList{"bin", "share"}));
   EXPECT_TRUE(QDir(QString::fromStdString(root.file("usr/bin"))).isEmpty());
@@ -106,7 +106,7 @@ TEST_F(StartCore, ALogThatCannotBeOpenedDoesNotStopTheProgram) {
     }
     const CoreObjects core = start_core({folder, "linux", root.file("home")});
     EXPECT_FALSE(log_file::is_open()) << blocker;
-    EXPECT_NE(core.broadcast, nullptr) << blocker;
+    EXPECT_NE(core.tournament, nullptr) << blocker;
   }
 }
 

@@ -1,4 +1,7 @@
 #include "app/app_errors.h"
+#include "app/folders.h"
+#include "app/tournament_file.h"
+#include "app/tournament_setup.h"
 #include "app_test_support.h"
 #include "engine/tournament.h"
 
@@ -72,9 +75,9 @@ void expect_same_tournament(const Tournament& actual, const Tournament& expected
 class TournamentFile : public ::testing::Test {
  protected:
   void SetUp() override {
-    original.setup(data.path());
+    setup(original, data.path());
     fill(original);
-    loaded.setup(data.path());
+    setup(loaded, data.path());
   }
   std::string path(const std::string& name) const { return data.file(name); }
 
@@ -85,8 +88,8 @@ class TournamentFile : public ::testing::Test {
 
 TEST_F(TournamentFile, TheEmptyTournamentIsWrittenExactly) {
   Tournament empty;
-  empty.setup(data.path());
-  empty.save_to(path("default-tournament.json"));
+  setup(empty, data.path());
+  save_to(empty, path("default-tournament.json"));
   EXPECT_EQ(read_text(path("default-tournament.json")),
             R"({"teams": [], "matches": [], "schedule": [], "default_best_of": 1, "placeholder_team": )"
             R"({"id": "666", "name": "TBD", "tricode": "TBD", "logo_big": "", "logo_small": ")" +
@@ -101,7 +104,7 @@ TEST_F(TournamentFile, SavingAddsJsonUnlessTheNameEndsWithIt) {
       {"archive.json.bak", "archive.json.bak.json"},
   };
   for (const auto& [given, written] : cases) {
-    EXPECT_EQ(original.save_to(path(given)), path(written)) << given;
+    EXPECT_EQ(save_to(original, path(given)), path(written)) << given;
     EXPECT_TRUE(QFile::exists(QString::fromStdString(path(written)))) << given;
   }
 }
@@ -128,7 +131,7 @@ TEST_F(TournamentFile, KeysAndRecordsAreWrittenInTheirOrder) {
     return names;
   };
   for (const Case& c : cases) {
-    const Json file = Json::parse(read_text(original.save_to(path("order"), c.savestate)));
+    const Json file = Json::parse(read_text(save_to(original, path("order"), c.savestate)));
     EXPECT_EQ(keys(file), c.top);
     EXPECT_EQ(keys(file["teams"][0]), c.team);
     EXPECT_EQ(keys(file["matches"][0]), c.match);
@@ -142,18 +145,18 @@ TEST_F(TournamentFile, KeysAndRecordsAreWrittenInTheirOrder) {
 }
 
 TEST_F(TournamentFile, AStateSaveLoadsBackEverything) {
-  const std::string written = original.save_to(path("state"), true);
+  const std::string written = save_to(original, path("state"), true);
   const std::string text = read_text(written);
   EXPECT_EQ(text.find('\n'), std::string::npos);
   EXPECT_NE(text.find(R"(\u00c5lborg W\u00f6lfe \ud83d\udc3a)"), std::string::npos) << text;
-  loaded.load_from(written);
+  load_from(loaded, written);
   expect_same_tournament(loaded, original);
   EXPECT_EQ(loaded.current_match, 3);
   EXPECT_EQ(loaded.get_team("t1").name, NORDIC);
 }
 
 TEST_F(TournamentFile, APlainSaveLoadsBackTheSetUpWithoutResults) {
-  loaded.load_from(original.save_to(path("plain")));
+  load_from(loaded, save_to(original, path("plain")));
   EXPECT_EQ(loaded.current_match, 0);
   EXPECT_TRUE(loaded.game_history.empty());
   EXPECT_EQ(loaded.schedule, original.schedule);
@@ -187,7 +190,7 @@ TEST_F(TournamentFile, AShippedPlaceholderIconIsTakenFromTheDataFolder) {
   for (const auto& [stored, used] : cases) {
     write_text(path("p.json"),
                Json{{"placeholder_team", {{"id", "666"}, {"name", "TBD"}, {"logo_small", stored}}}}.dump());
-    loaded.load_from(path("p.json"));
+    load_from(loaded, path("p.json"));
     EXPECT_EQ(loaded.get_placeholder_team().logo_small, used) << stored;
     EXPECT_FALSE(loaded.placeholder_is_default);
   }
@@ -199,7 +202,7 @@ TEST_F(TournamentFile, MissingKeysFallBackAsDocumented) {
   write_text(path("sparse.json"),
              R"({"teams": [{"id": "666", "name": "Fake"}, {"id": "a", "name": "A"}, {"name": "No id"}],)"
              R"( "placeholder_team": {}, "pts_config": {}})");
-  loaded.load_from(path("sparse.json"));
+  load_from(loaded, path("sparse.json"));
   const auto teams = teams_without_placeholder(loaded);
   ASSERT_EQ(teams.size(), 2u);  // the "666" entry is skipped
   EXPECT_EQ(teams[0].id, "a");
@@ -212,7 +215,7 @@ TEST_F(TournamentFile, MissingKeysFallBackAsDocumented) {
 }
 
 TEST_F(TournamentFile, ABadFileIsRefusedWithItsNameAndTheTournamentStaysAsItWas) {
-  loaded.load_from(original.save_to(path("good"), true));
+  load_from(loaded, save_to(original, path("good"), true));
   const Tournament before = loaded.snapshot();
   make_folder(path("folder.json"));
   struct Case {
@@ -277,11 +280,15 @@ TEST_F(TournamentFile, ABadFileIsRefusedWithItsNameAndTheTournamentStaysAsItWas)
        {"entry 1 of \"game_history\"", "\"m7\""}},
       {"points rule not a number", R"({"pts_config": {"win": "three"}})", "bad.json", {"\"pts_config\" \"win\""}},
       {"bad UTF-8", "{\"teams\": [{\"name\": \"\xC3(\"}]}", "bad.json", {"not valid JSON"}},
+      {"a number too large",
+       "{\"teams\": [],\n \"default_best_of\": 1e999}",
+       "bad.json",
+       {"not valid JSON", "number out of range at line 2, column 21: 1e999 is too large"}},
   };
   for (const Case& c : cases) {
     if (c.content) write_text(path(c.file), *c.content);
     try {
-      loaded.load_from(path(c.file));
+      load_from(loaded, path(c.file));
       ADD_FAILURE() << c.label << ": loaded";
     } catch (const TournamentFileError& error) {
       const std::string message = error.what();
@@ -296,24 +303,24 @@ TEST_F(TournamentFile, ABadFileIsRefusedWithItsNameAndTheTournamentStaysAsItWas)
 }
 
 TEST_F(TournamentFile, AFailedSaveRaisesAndLeavesTheEarlierFile) {
-  const std::string target = original.save_to(path("keep.json"), true);
+  const std::string target = save_to(original, path("keep.json"), true);
   const std::string earlier = read_text(target);
   Tournament other;
-  other.setup(data.path());
+  setup(other, data.path());
   {
     ScopedFileSizeLimit full_disk(64);
-    EXPECT_THROW(other.save_to(target), FileWriteError);
+    EXPECT_THROW(save_to(other, target), FileWriteError);
   }
   EXPECT_EQ(read_text(target), earlier);
   write_text(path("plain-file"), "");
-  EXPECT_THROW(other.save_to(path("plain-file/t.json")), FileWriteError);
-  EXPECT_THROW(other.save_to(path("missing-folder/t.json")), FileWriteError);
+  EXPECT_THROW(save_to(other, path("plain-file/t.json")), FileWriteError);
+  EXPECT_THROW(save_to(other, path("missing-folder/t.json")), FileWriteError);
   EXPECT_EQ(data.entries(), (std::vector<std::string>{"keep.json", "plain-file"}));
 }
 
 TEST(TournamentSetup, PutsTheDefaultPathsInsideTheDataFolder) {
   Tournament t;
-  t.setup("/data/zentrel");
+  setup(t, "/data/zentrel");
   EXPECT_EQ(t.base_dir, "/data/zentrel");
   EXPECT_EQ(t.output_folder, "/data/zentrel/streamlabels/");
   EXPECT_EQ(t.blank_image, "/data/zentrel/static/empty-graphic.png");
@@ -323,7 +330,7 @@ TEST(TournamentSetup, PutsTheDefaultPathsInsideTheDataFolder) {
 
 TEST(TournamentSetup, WithoutAFolderUsesTheProgramsDataFolder) {
   Tournament t;
-  t.setup();
+  setup(t, resolve_folders(FolderInputs::of_this_process()).data_folder);  // as start-up resolves it
   EXPECT_EQ(t.base_dir, QCoreApplication::applicationDirPath().toStdString());
   EXPECT_EQ(t.output_folder, t.base_dir + "/streamlabels/");
 }

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -170,6 +172,33 @@ INSTANTIATE_TEST_SUITE_P(
       for (int side : info.param.sides) name += std::to_string(side);
       return name;
     });
+
+// A loaded file may hold any int as best-of or score: the finish rule never
+// wraps around, whatever a game is recorded on.
+TEST(FinishTest, BestOfsAndScoresAtTheEdgesOfIntNeverWrap) {
+  const int top = std::numeric_limits<int>::max();
+  struct Case {
+    const char* label;
+    int best_of;
+    std::array<int, 2> scores;  // before the game, with the match in play
+    std::string expected;       // after a game for side 0
+  };
+  const std::vector<Case> cases{
+      {"longest series, first game", top, {0, 0}, "1-0 in progress w2"},
+      {"longest series, the deciding game", top, {top / 2, 0}, "1073741824-0 finished w0"},
+      {"a score at the top of int", top, {top, 0}, "2147483647-0 finished w0"},
+      {"lowest best-of", std::numeric_limits<int>::min(), {0, 0}, "1-0 finished w0"},
+  };
+  for (const Case& c : cases) {
+    Tournament t;
+    add_teams_and_matches(t, {make_match("M", "A", "B", c.best_of), make_match("N", "C", "D", 3)});
+    Match& match = t.matches.at("M");
+    match.scores = c.scores;
+    match.in_progress = c.scores != std::array<int, 2>{0, 0};
+    t.game_complete(0);
+    EXPECT_EQ(describe(t, "M"), c.expected) << c.label;
+  }
+}
 
 // ---------------------------------------------------------------------------
 // Recording and applying games.

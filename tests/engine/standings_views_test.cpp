@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -99,6 +100,21 @@ TEST(Standings, PointsRuleAppliesWinTieAndLossOnTopOfManualPoints) {
   t.edit_team(bravo);
   // B: 10 - 1 (M1) - 1 (M3); D: 1 (M2) + 3 (M3); A: 3; C: 1.
   EXPECT_EQ(t.get_standings(), (std::vector<Standing>{{"B", 8}, {"D", 4}, {"A", 3}, {"C", 1}}));
+}
+
+// Manual points and the points rule come from files as any int: a total stops
+// at the edge of int instead of wrapping to the other end of the table.
+TEST(Standings, TotalsStopAtTheEdgesOfInt) {
+  const int top = std::numeric_limits<int>::max();
+  const int bottom = std::numeric_limits<int>::min();
+  Tournament t;
+  t.add_team(make_team("A", "Alpha", "ALP", top - 1));
+  t.add_team(make_team("B", "Bravo", "BRA", bottom + 1));
+  t.add_match(make_match("M1", "A", "B", 1));
+  t.add_match(make_match("M2", "A", "B", 1));
+  t.edit_points(points_of({{"win", top}, {"tie", 0}, {"loss", bottom}}));
+  play(t, {0, 0});
+  EXPECT_EQ(t.get_standings(), (std::vector<Standing>{{"A", top}, {"B", bottom}}));
 }
 
 TEST(Standings, OnlyWinSetTakesTieAndLossFromTheDefaults) {

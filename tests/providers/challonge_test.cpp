@@ -11,6 +11,7 @@
 #include "engine/errors.h"
 #include "import_test_fixture.h"
 #include "providers/network_error.h"
+#include "support/trickling_service.h"
 
 namespace {
 
@@ -72,10 +73,10 @@ class ChallongeImport : public ImportTest {
   }
   // Two of tests/providers/data's replies, served and polled as the service's would be.
   bool load_data(const std::string& matches_file, const std::string& participants_file) {
-    return tournament.load_from_challonge(poll(data(matches_file), data(participants_file))).complete;
+    return load_from_challonge(tournament, poll(data(matches_file), data(participants_file)), label_writer).complete;
   }
   ChallongeLoad load_result(const Json& matches, const Json& participants = two_participants()) {
-    return tournament.load_from_challonge(Json{{"matches", matches}, {"participants", participants}});
+    return load_from_challonge(tournament, Json{{"matches", matches}, {"participants", participants}}, label_writer);
   }
   bool load(const Json& matches, const Json& participants = two_participants()) {
     return load_result(matches, participants).complete;
@@ -418,7 +419,7 @@ TEST_F(ChallongeImport, MalformedEntriesReachTheCallerAndLeaveTheTournamentAsItW
   tournament.mapping.set("OLD", "old-team");
   const Tournament before = tournament.snapshot();
   for (const Json& poll_result : poll_results) {
-    EXPECT_THROW(tournament.load_from_challonge(poll_result), RecordFormatError) << poll_result.dump();
+    EXPECT_THROW(load_from_challonge(tournament, poll_result, label_writer), RecordFormatError) << poll_result.dump();
     EXPECT_EQ(team_ids(tournament), team_ids(before));
     EXPECT_EQ(tournament.schedule, before.schedule);
     EXPECT_EQ(tournament.matches.at("old-match").scores, before.matches.at("old-match").scores);
@@ -433,7 +434,7 @@ TEST(ChallongeHistory, PendingMatchesTakeTheirNamedPlayers) {
   Match pending("7");
   pending.teams = {"666", "666"};
   tournament.add_match(pending);
-  tournament.update_match_history_from_challonge({Json{{"id", "7"}, {"state", "pending"}, {"player1_id", "1"},
+  update_match_history_from_challonge(tournament, {Json{{"id", "7"}, {"state", "pending"}, {"player1_id", "1"},
                                                        {"player2_id", "666"}}});
   EXPECT_EQ(tournament.matches.at("7").teams, (std::vector<std::string>{"1", "666"}));
 }
@@ -526,6 +527,20 @@ TEST(ChallongePoll, UnreachableServiceRaisesTheNetworkErrorWithoutTheKey) {
   EXPECT_LT(std::chrono::steady_clock::now() - started, 5s);
 }
 
+TEST(ChallongePoll, AReplyThatTricklesInEndsAtTheDeadlineWithoutTheKey) {
+  TricklingService service("HTTP/1.1 200 OK\r\nContent-Length: 500\r\n\r\n", "[" + std::string(498, ' ') + "]",
+                           100ms);
+  const auto started = std::chrono::steady_clock::now();
+  try {
+    poll_challonge(CODE, KEY, service.base_url(), {2s, 5s, 1s});
+    ADD_FAILURE() << "no failure";
+  } catch (const NetworkError& error) {
+    EXPECT_NE(error.message().find("timed out"), std::string::npos) << error.message();
+    EXPECT_EQ(error.message().find(KEY), std::string::npos) << error.message();
+  }
+  EXPECT_LT(std::chrono::steady_clock::now() - started, 4s);
+}
+
 TEST_F(ChallongeImport, TheKeyAppearsInNoLogLine) {
   ASSERT_TRUE(load_data("challonge-bye-open-pending-matches.json", "challonge-bye-open-pending-participants.json"));
   EXPECT_FALSE(log_text().empty());
@@ -545,7 +560,8 @@ class ChallongeRecordedReplies : public ChallongeImport {
     }
   }
   bool load_recorded(const std::string& stem) {
-    return tournament.load_from_challonge(poll(fixture(stem + "-matches.json"), fixture(stem + "-participants.json")))
+    return load_from_challonge(tournament, poll(fixture(stem + "-matches.json"), fixture(stem + "-participants.json")),
+                               label_writer)
         .complete;
   }
 };

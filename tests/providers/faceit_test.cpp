@@ -125,7 +125,7 @@ TEST_F(FaceitImport, LoadReplacesTheTournamentAndReplaysFinishedMatches) {
   tournament.add_team(old);
   tournament.mapping.set("OLD", "old");
 
-  tournament.load_from_faceit(result);
+  load_from_faceit(tournament, result);
 
   std::vector<std::string> ids;
   for (const auto& [id, team] : tournament.teams) ids.push_back(id);
@@ -178,7 +178,7 @@ TEST_F(FaceitImport, ChampionshipWithoutFinishedMatchesStartsAtTheFirst) {
   EXPECT_EQ(match_of(result, "b").teams, (std::vector<std::string>{"666", "666"}));
   EXPECT_EQ(match_ids(result.matches), (std::vector<std::string>{"b", "a"}));
 
-  tournament.load_from_faceit(result);
+  load_from_faceit(tournament, result);
   EXPECT_TRUE(tournament.game_history.empty());
   EXPECT_EQ(tournament.current_match, 0);
 }
@@ -349,7 +349,7 @@ TEST(FaceitLoad, RepairedScoresAlwaysFinishTheirOwnMatch) {
     SCOPED_TRACE("best-of " + std::to_string(c.best_of) + " " + std::to_string(c.reported[0]) + "-" +
                  std::to_string(c.reported[1]));
     Tournament tournament;
-    tournament.load_from_faceit(poll_of({finished_match("m", c.best_of, c.reported, c.winner)}));
+    load_from_faceit(tournament, poll_of({finished_match("m", c.best_of, c.reported, c.winner)}));
     const Match& match = tournament.matches.at("m");
     EXPECT_TRUE(match.finished);
     EXPECT_EQ(match.best_of, c.stored_best_of);
@@ -372,7 +372,7 @@ TEST(FaceitLoad, FailureReachesTheCallerAndLeavesTheTournamentAsItWas) {
   tournament.mapping.set("OLD", "old");
   FaceitPoll poll = poll_of({finished_match("m", 1, {1, 0}, 0)});
   poll.matches.push_back(poll.matches.front());
-  EXPECT_THROW(tournament.load_from_faceit(poll), MatchScheduleDesync);
+  EXPECT_THROW(load_from_faceit(tournament, poll), MatchScheduleDesync);
   EXPECT_TRUE(tournament.teams.contains("old"));
   EXPECT_FALSE(tournament.teams.contains("a"));
   EXPECT_EQ(tournament.schedule, (std::vector<std::string>{"old-match"}));

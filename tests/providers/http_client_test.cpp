@@ -8,10 +8,13 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "providers/network_error.h"
 #include "providers/url_encoding.h"
 #include "support/fake_service.h"
+#include "support/trickling_service.h"
 
 namespace {
 
@@ -98,6 +101,55 @@ TEST(HttpClient, ServiceThatNeverAnswersFailsByTheReadTimeOut) {
   EXPECT_EQ(failure->find("matches"), std::string::npos);
   EXPECT_GE(took, 400ms);
   EXPECT_LT(took, 5s);
+}
+
+// Each byte comes well inside the read time-out; only the deadline for the whole
+// request ends these.
+TEST(HttpClient, AnAnswerThatTricklesInFailsAtTheWholeRequestDeadline) {
+  struct Case {
+    const char* label;
+    std::string at_once;
+    std::string trickled;
+    std::string scheme = "http";
+  };
+  const std::string long_header = "X-Padding: " + std::string(1000, 'a') + "\r\n";
+  const std::vector<Case> cases{
+      {"headers trickle", "", "HTTP/1.1 200 OK\r\n" + long_header},
+      {"body trickles", "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 1000\r\n\r\n",
+       "[" + std::string(998, ' ') + "]"},
+      // Without a length the body ends with the connection, so a body cut at
+      // the deadline would look complete.
+      {"body until close", "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n", std::string(1000, ' ')},
+      {"nothing after the request", "", ""},
+      // The service waits for a request head that a TLS client never sends.
+      {"TLS handshake never answered", "", "", "https"},
+  };
+  const HttpTimeouts timeouts{2s, 5s, 1500ms};
+  for (const Case& c : cases) {
+    TricklingService service(c.at_once, c.trickled, 100ms);
+    const auto started = std::chrono::steady_clock::now();
+    const std::string base_url = c.scheme + "://127.0.0.1:" + std::to_string(service.port());
+    const auto failure = network_failure(base_url, "/v1/tournaments/x/matches.json?api_key=SECRET", timeouts);
+    const auto took = std::chrono::steady_clock::now() - started;
+    ASSERT_TRUE(failure) << c.label;
+    EXPECT_EQ(*failure, "No answer from 127.0.0.1:" + std::to_string(service.port()) +
+                            ": the request timed out after 1500 ms.")
+        << c.label;
+    EXPECT_GE(took, 1500ms) << c.label;
+    EXPECT_LT(took, 4500ms) << c.label;
+  }
+}
+
+TEST(HttpClient, TheDeadlineCountsFromTheStartOfEachRequest) {
+  FakeService service;
+  service.route("/slow", [](const httplib::Request&, httplib::Response& response) {
+    std::this_thread::sleep_for(800ms);
+    response.set_content("done", "text/plain");
+  });
+  service.start();
+  HttpClient client(service.base_url(), {2s, 5s, 2s});
+  // Together the three take longer than one deadline; each alone does not.
+  for (int request = 0; request < 3; ++request) EXPECT_EQ(client.get("/slow").body, "done") << request;
 }
 
 TEST(HttpClient, RefusesAddressesItCannotUse) {

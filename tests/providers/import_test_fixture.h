@@ -9,7 +9,11 @@
 #include <string>
 
 #include "app/logger.h"
+#include "app/tournament_setup.h"
 #include "engine/tournament.h"
+#include "providers/challonge.h"
+#include "providers/faceit.h"
+#include "stream/label_writer.h"
 #include "support/fake_service.h"
 
 // A tournament whose data folder is a fresh temporary folder (with the shipped
@@ -23,7 +27,7 @@ class ImportTest : public ::testing::Test {
     std::filesystem::copy(std::string(ZENTREL_SOURCE_DIR) + "/static", root_ + "/static",
                           std::filesystem::copy_options::recursive);
     log_file::open(root_ + "/zentrel.log");
-    tournament.setup(root_);
+    setup(tournament, root_);
   }
   void TearDown() override { log_file::close(); }
 
@@ -42,6 +46,7 @@ class ImportTest : public ::testing::Test {
   static std::string data(const std::string& name) { return provider_data(name); }
 
   Tournament tournament;
+  LabelWriter label_writer;
   FakeService service;
 
  private:

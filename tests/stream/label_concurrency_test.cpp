@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "label_folder_fixture.h"
-#include "stream/writer_lock.h"
+#include "stream/label_writer.h"
 
 namespace {
 
@@ -29,7 +29,7 @@ class LabelConcurrencyTest : public LabelFolderTest {
     std::atomic<bool> started{false};
     std::thread refresh([&] {
       started = true;
-      tournament.write_to_stream([&swapstate] { return swapstate.load(); });
+      write_to_stream(tournament, label_writer, [&swapstate] { return swapstate.load(); });
     });
     while (!started) std::this_thread::yield();
     std::this_thread::sleep_for(20ms);  // let it reach the lock
@@ -39,7 +39,7 @@ class LabelConcurrencyTest : public LabelFolderTest {
 
 TEST_F(LabelConcurrencyTest, WaitingRefreshesAndAGamePassLeaveTheNewestState) {
   std::atomic<bool> swapstate{false};
-  std::unique_lock running_pass(label_writer_lock());  // a pass is running
+  auto running_pass = label_writer.hold();  // a pass is running
   std::thread first = start_refresh(swapstate);
   std::thread second = start_refresh(swapstate);
 
@@ -47,7 +47,7 @@ TEST_F(LabelConcurrencyTest, WaitingRefreshesAndAGamePassLeaveTheNewestState) {
   record_games({1});
   swapstate = true;
   running_pass.unlock();
-  tournament.write_to_stream(swapstate.load());  // the game's own pass
+  write_to_stream(tournament, label_writer, swapstate.load());  // the game's own pass
   first.join();
   second.join();
 
@@ -62,14 +62,14 @@ TEST_F(LabelConcurrencyTest, SwapIsReadOnlyOnceTheWriterLockIsHeld) {
   std::atomic<bool> swapstate{false};
   std::thread refresh;
   {
-    std::unique_lock running_pass(label_writer_lock());
+    auto running_pass = label_writer.hold();
     std::atomic<bool> started{false};
     refresh = std::thread([&] {
       started = true;
-      tournament.write_to_stream([&] {
+      write_to_stream(tournament, label_writer, [&] {
         // Asked from another thread, since the pass's own thread holds the lock.
-        lock_was_held = std::async(std::launch::async, [] {
-                          std::unique_lock probe(label_writer_lock(), std::try_to_lock);
+        lock_was_held = std::async(std::launch::async, [this] {
+                          auto probe = label_writer.try_hold();
                           return !probe.owns_lock();
                         }).get();
         return swapstate.load();
@@ -89,7 +89,7 @@ TEST_F(LabelConcurrencyTest, RefreshesWhileTheStoreChangesNeverFailAndEndCurrent
   std::vector<std::thread> refreshes;
   for (int i = 0; i < 2; ++i) {
     refreshes.emplace_back([&] {
-      while (!stop) tournament.write_to_stream(std::function<bool()>([] { return false; }));
+      while (!stop) write_to_stream(tournament, label_writer, std::function<bool()>([] { return false; }));
     });
   }
   for (int round = 0; round < 20; ++round) {
@@ -99,7 +99,7 @@ TEST_F(LabelConcurrencyTest, RefreshesWhileTheStoreChangesNeverFailAndEndCurrent
   record_games({0, 1, 0, 0});  // the first match 2 - 1, the second 1 - 0
   stop = true;
   for (std::thread& refresh : refreshes) refresh.join();
-  tournament.write_to_stream();
+  write_to_stream(tournament, label_writer);
 
   EXPECT_TRUE(log_records().empty());
   EXPECT_EQ(label("schedule-scores.txt"), "2 - 1\n1 - 0\n");

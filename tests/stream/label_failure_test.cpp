@@ -24,7 +24,7 @@ class LabelFailureTest : public LabelFolderTest {
   // Runs a pass that must fail; checks it logged exactly one ERROR record naming
   // `file` and `reason`, and returned the same text.
   void expect_failed_pass(const std::string& file, const std::string& reason) {
-    const LabelPassResult result = run_label_pass(tournament, [] { return false; });
+    const LabelPassResult result = label_writer.run_pass(tournament, [] { return false; });
     EXPECT_FALSE(result.ok());
     const auto records = log_records();
     ASSERT_EQ(records.size(), 1u);
@@ -59,7 +59,7 @@ TEST_F(LabelFailureTest, LabelFolderThatCannotBeCreatedFailsCleanly) {
     write_source(c.blocker, "not a folder");
     tournament.output_folder = root_ + c.folder;
 
-    EXPECT_NO_THROW(tournament.write_to_stream());
+    EXPECT_NO_THROW(write_to_stream(tournament, label_writer));
 
     std::ifstream log(root_ + c.description + ".log");
     std::vector<std::string> records;
@@ -87,11 +87,11 @@ TEST_F(LabelFailureTest, FailedWriteEndsThePassAndLeavesNoTemporaryFile) {
 
 TEST_F(LabelFailureTest, NextPassStartsAfresh) {
   std::filesystem::create_directories(label_path("match-1-scores.txt"));
-  tournament.write_to_stream();
+  write_to_stream(tournament, label_writer);
   std::filesystem::remove(label_path("match-1-scores.txt"));
   record_games({0});
 
-  EXPECT_TRUE(run_label_pass(tournament, [] { return false; }).ok());
+  EXPECT_TRUE(label_writer.run_pass(tournament, [] { return false; }).ok());
   EXPECT_EQ(label("match-1-scores.txt"), "1\n0\n");
   EXPECT_EQ(label("standings-teams-leader.txt"), "Alpha");
 }
@@ -138,7 +138,7 @@ TEST_F(LabelFailureTest, CurrentMatchOutsideTheScheduleFailsAtTheCurrentLabel) {
     SCOPED_TRACE(c.current_match);
     log_file::open(root_ + std::to_string(c.current_match) + ".log");
     tournament.current_match = c.current_match;
-    const LabelPassResult result = run_label_pass(tournament, [] { return false; });
+    const LabelPassResult result = label_writer.run_pass(tournament, [] { return false; });
     EXPECT_NE(result.failure.find("current-match-teams.txt: " + c.reason), std::string::npos) << result.failure;
     EXPECT_EQ(label("schedule-teams.txt"), "Alpha\nBravo\n");
   }
@@ -164,7 +164,7 @@ TEST_F(LabelFailureTest, MatchWithoutTeamsSkipsItsLabel) {
   tournament.add_match(empty);
   record_games({0});  // the empty match is now the current one, the first the last
 
-  EXPECT_TRUE(run_label_pass(tournament, [] { return false; }).ok());
+  EXPECT_TRUE(label_writer.run_pass(tournament, [] { return false; }).ok());
   EXPECT_EQ(label("match-2-teams.txt"), "");
   EXPECT_EQ(label("match-2-teams-horizontal.txt"), "");
   EXPECT_EQ(label("schedule-full-name.txt"), "Alpha vs Bravo (1 - 0)\n0 - 0)\n");
@@ -177,13 +177,13 @@ TEST_F(LabelFailureTest, TemporaryFileLeftByAKilledPassIsReplaced) {
   std::filesystem::create_directories(tournament.output_folder);
   std::ofstream(label_path(".match-1-teams.txt.tmp")) << "half written";
 
-  tournament.write_to_stream();
+  write_to_stream(tournament, label_writer);
   EXPECT_EQ(label("match-1-teams.txt"), "Alpha\nBravo\n");
   EXPECT_TRUE(temporary_files().empty());
 }
 
 TEST_F(LabelFailureTest, EveryFileIsReplacedNotRewrittenInPlace) {
-  tournament.write_to_stream();
+  write_to_stream(tournament, label_writer);
   // A reader that opened the files before the pass keeps reading the old content
   // whole; an in-place rewrite would truncate it under the reader.
   const int text_reader = ::open(label_path("match-1-scores.txt").c_str(), O_RDONLY);
@@ -193,7 +193,7 @@ TEST_F(LabelFailureTest, EveryFileIsReplacedNotRewrittenInPlace) {
   record_games({0});
   write_source("blank.png", "a different blank");
 
-  tournament.write_to_stream();
+  write_to_stream(tournament, label_writer);
 
   auto read_all = [](int fd) {
     std::string bytes(256, '\0');

@@ -13,6 +13,7 @@
 
 #include "app/logger.h"
 #include "engine/tournament.h"
+#include "stream/label_writer.h"
 
 // A tournament whose label folder and blank image live in a fresh temporary
 // folder, with the program log open there so tests can read the records a pass
@@ -27,6 +28,8 @@ class LabelFolderTest : public ::testing::Test {
     tournament.blank_image = write_source("blank.png", blank_bytes);
   }
   void TearDown() override { log_file::close(); }
+
+  LabelWriter label_writer;  // this test's own, as main makes one for the program
 
   static inline const std::string blank_bytes{"\x89PNG\r\n\x1a\nblank\0\r\n", 17};
 

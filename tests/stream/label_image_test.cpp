@@ -39,7 +39,7 @@ TEST_P(ImageRuleTest, HeroImageIsCopiedByTheImageRule) {
   }
   add_match(add_team("Alpha", "ALP", "", path), add_team("Bravo", "BRV"));
 
-  tournament.write_to_stream();
+  write_to_stream(tournament, label_writer);
 
   EXPECT_EQ(label(c.expected_name), c.copies_own_bytes ? own_bytes : blank_bytes);
   EXPECT_FALSE(has_label(c.absent_name));
@@ -77,13 +77,13 @@ TEST_F(LabelFolderTest, AnImageWhoseExtensionChangedLeavesTheOldCopyBehind) {
   const std::string video = write_source("clip.mov", "video");
   const std::string alpha = add_team("Alpha", "ALP", "", video);
   add_match(alpha, add_team("Bravo", "BRV"));
-  tournament.write_to_stream();
+  write_to_stream(tournament, label_writer);
   ASSERT_EQ(label("match-1-team1-hero.mp4"), "video");
 
   Team changed = tournament.get_team(alpha);
   changed.logo_big = write_source("still.png", "still");
   tournament.edit_team(changed);
-  tournament.write_to_stream();
+  write_to_stream(tournament, label_writer);
   EXPECT_EQ(label("match-1-team1-hero.png"), "still");
   EXPECT_EQ(label("match-1-team1-hero.mp4"), "video");
 }
@@ -91,10 +91,10 @@ TEST_F(LabelFolderTest, AnImageWhoseExtensionChangedLeavesTheOldCopyBehind) {
 TEST_F(LabelFolderTest, ImagesAreReadAfreshByEveryPass) {
   const std::string icon = write_source("icon.png", "first");
   add_match(add_team("Alpha", "ALP", icon), add_team("Bravo", "BRV"));
-  tournament.write_to_stream();
+  write_to_stream(tournament, label_writer);
   write_source("icon.png", "second, longer than the first");
   write_source("blank.png", "new blank");
-  tournament.write_to_stream();
+  write_to_stream(tournament, label_writer);
   EXPECT_EQ(label("match-1-team1-icon.png"), "second, longer than the first");
   EXPECT_EQ(label("match-1-team2-icon.png"), "new blank");
 }
@@ -103,7 +103,7 @@ TEST_F(LabelFolderTest, LargeImageIsCopiedWhole) {
   std::string bytes(3 * 1024 * 1024 + 17, '\0');
   for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7919 % 251);
   add_match(add_team("Alpha", "ALP", "", write_source("big.mp4", bytes)), add_team("Bravo", "BRV"));
-  tournament.write_to_stream();
+  write_to_stream(tournament, label_writer);
   // The first match is both the current and the last one: four copies of one source.
   for (const char* name : {"match-1-team1-hero.mp4", "current-match-blue-hero.mp4", "current-match-team1-hero.mp4",
                            "last-match-blue-hero.mp4"}) {
@@ -113,7 +113,7 @@ TEST_F(LabelFolderTest, LargeImageIsCopiedWhole) {
 
 TEST_F(LabelFolderTest, EmptyImageFileIsCopiedEmpty) {
   add_match(add_team("Alpha", "ALP", write_source("empty.png", "")), add_team("Bravo", "BRV"));
-  tournament.write_to_stream();
+  write_to_stream(tournament, label_writer);
   EXPECT_EQ(label("match-1-team1-icon.png"), "");
 }
 
@@ -121,7 +121,7 @@ TEST_F(LabelFolderTest, MissingBlankImageEndsThePassWithOneError) {
   tournament.blank_image = root_ + "no-such-blank.png";
   add_match(add_team("Alpha", "ALP"), add_team("Bravo", "BRV"));
 
-  tournament.write_to_stream();
+  write_to_stream(tournament, label_writer);
 
   EXPECT_EQ(label("match-1-teams.txt"), "Alpha\nBravo\n");  // written before the first image
   EXPECT_FALSE(has_label("match-1-team1-icon.png"));

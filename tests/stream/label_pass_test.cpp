@@ -29,7 +29,7 @@ class WorkedExampleTest : public LabelFolderTest {
 };
 
 TEST_F(WorkedExampleTest, FolderMatchesGoldenFolderByteForByte) {
-  tournament.write_to_stream();
+  write_to_stream(tournament, label_writer);
 
   const auto expected = read_folder(golden_dir + "worked-example");
   const auto written = label_folder();
@@ -44,9 +44,9 @@ TEST_F(WorkedExampleTest, FolderMatchesGoldenFolderByteForByte) {
 }
 
 TEST_F(WorkedExampleTest, SecondPassRewritesEveryFileTheSame) {
-  tournament.write_to_stream();
+  write_to_stream(tournament, label_writer);
   const auto first = label_folder();
-  tournament.write_to_stream();
+  write_to_stream(tournament, label_writer);
   EXPECT_EQ(label_folder(), first);
 }
 
@@ -76,14 +76,14 @@ TEST_F(ThreeMatchTest, CurrentAndLastFollowTheMatchInPlay) {
   for (const Case& c : cases) {
     SCOPED_TRACE("games played: " + std::to_string(c.games));
     while (tournament.current_match < c.games) tournament.game_complete(0);
-    tournament.write_to_stream();
+    write_to_stream(tournament, label_writer);
     EXPECT_EQ(label("current-match-teams.txt"), c.current_teams);
     EXPECT_EQ(label("last-match-teams.txt"), c.last_teams);
   }
 }
 
 TEST_F(ThreeMatchTest, BeforeTheFirstResultEveryLastFileEqualsItsCurrentFile) {
-  tournament.write_to_stream();
+  write_to_stream(tournament, label_writer);
   const auto files = label_folder();
   int compared = 0;
   for (const auto& [name, bytes] : files) {
@@ -100,7 +100,7 @@ TEST_F(LabelFolderTest, SingleFinishedMatchFillsBothLabels) {
   add_match(add_team("Alpha", "ALP"), add_team("Bravo", "BRV"));
   record_games({1});
   ASSERT_EQ(tournament.current_match, 1);
-  tournament.write_to_stream();
+  write_to_stream(tournament, label_writer);
   EXPECT_EQ(label("current-match-scores-horizontal.txt"), "0 - 1");
   EXPECT_EQ(label("last-match-scores-horizontal.txt"), "0 - 1");
   EXPECT_EQ(label("current-match-red-name.txt"), "Bravo\n");
@@ -123,7 +123,7 @@ TEST_F(LabelFolderTest, SwapMovesOnlyTheSideFiles) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.swap ? "swapped" : "not swapped");
-    tournament.write_to_stream(c.swap);
+    write_to_stream(tournament, label_writer, c.swap);
     for (const std::string label_name : {"current", "last"}) {
       const std::string prefix = label_name + "-match-";
       EXPECT_EQ(label(prefix + "blue-name.txt"), c.blue_name);
@@ -150,7 +150,7 @@ TEST_F(LabelFolderTest, SwapMovesOnlyTheSideFiles) {
 TEST_F(LabelFolderTest, EmptyNameShowsTricodeAndEmptyTricodeShowsName) {
   const std::string nameless = add_team("", "NON");
   add_match(nameless, add_team("Tricodeless", ""));
-  tournament.write_to_stream();
+  write_to_stream(tournament, label_writer);
   EXPECT_EQ(label("match-1-teams.txt"), "NON\nTricodeless\n");
   EXPECT_EQ(label("match-1-tricodes-horizontal.txt"), "NON vs Tricodeless\n");
   EXPECT_EQ(label("schedule-full-tricode.txt"), "NON vs Tricodeless (0 - 0)\n");
@@ -160,7 +160,7 @@ TEST_F(LabelFolderTest, EmptyNameShowsTricodeAndEmptyTricodeShowsName) {
 
 TEST_F(LabelFolderTest, StandingsFilesForASingleTeam) {
   add_match(tournament.add_team(Team{"", "Alpha", "ALP", 1, "", ""}), PLACEHOLDER_ID);
-  tournament.write_to_stream();
+  write_to_stream(tournament, label_writer);
   EXPECT_EQ(label("standings-complete.txt"), "Alpha: 1\n");
   EXPECT_EQ(label("standings-teams-names.txt"), "Alpha\n");
   EXPECT_EQ(label("standings-teams-tricodes.txt"), "ALP\n");
@@ -173,7 +173,7 @@ TEST_F(LabelFolderTest, StandingsTiesKeepTheStandingsOrder) {
   const std::string alpha = add_team("Alpha", "ALP");
   tournament.add_team(Team{"", "Bravo", "BRV", 3, "", ""});
   add_match(alpha, PLACEHOLDER_ID);
-  tournament.write_to_stream();
+  write_to_stream(tournament, label_writer);
   EXPECT_EQ(label("standings-complete.txt"), "Charlie: 3\nBravo: 3\nAlpha: 0\n");
   EXPECT_EQ(label("standings-teams-points.txt"), "3\n3\n0\n");
   EXPECT_EQ(label("standings-teams-leader.txt"), "Charlie");
@@ -182,7 +182,7 @@ TEST_F(LabelFolderTest, StandingsTiesKeepTheStandingsOrder) {
 TEST_F(LabelFolderTest, EmptyScheduleOnlyCreatesTheFolder) {
   add_team("Alpha", "ALP");
   tournament.output_folder = root_ + "deep/new/streamlabels/";
-  tournament.write_to_stream();
+  write_to_stream(tournament, label_writer);
   EXPECT_TRUE(std::filesystem::is_directory(tournament.output_folder));
   EXPECT_TRUE(label_folder().empty());
   EXPECT_TRUE(log_records().empty());
@@ -191,21 +191,21 @@ TEST_F(LabelFolderTest, EmptyScheduleOnlyCreatesTheFolder) {
 TEST_F(LabelFolderTest, EmptyScheduleKeepsEveryFileOfTheLastPass) {
   add_match(add_team("Alpha", "ALP"), add_team("Bravo", "BRV"));
   record_games({0});
-  tournament.write_to_stream();
+  write_to_stream(tournament, label_writer);
   const auto before = label_folder();
   ASSERT_EQ(before.at("standings-teams-leader.txt"), "Alpha");
 
   tournament.clear_matches_and_game_history();
-  tournament.write_to_stream();
+  write_to_stream(tournament, label_writer);
   EXPECT_EQ(label_folder(), before);
 }
 
 TEST_F(ThreeMatchTest, ShrinkingScheduleKeepsTheFilesOfPositionsThatAreGone) {
-  tournament.write_to_stream();
+  write_to_stream(tournament, label_writer);
   const auto before = label_folder();
 
   tournament.delete_match(tournament.schedule.at(1));  // C vs D goes; E vs F moves up
-  tournament.write_to_stream();
+  write_to_stream(tournament, label_writer);
   const auto after = label_folder();
   EXPECT_EQ(after.size(), before.size());
   EXPECT_EQ(after.at("match-2-teams.txt"), "E\nF\n");

@@ -160,7 +160,7 @@ class ObsSceneExportTest : public LabelFolderTest {
 };
 
 TEST_F(ObsSceneExportTest, EverySourceReadsAFileThatTheLabelPassWrote) {
-  tournament.write_to_stream();
+  write_to_stream(tournament, label_writer);
   for (const ObsTextSource text_source : {ObsTextSource::freetype2, ObsTextSource::gdiplus}) {
     const std::string written =
         export_obs_scene_collection(root_ + "zentrel-scenes", tournament.output_folder, text_source);

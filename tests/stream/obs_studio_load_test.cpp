@@ -129,7 +129,7 @@ TEST_F(ObsStudioLoadTest, EverySourceOfTheExportedCollectionLoads) {
   add_match(owls, larks, 3);
   add_match(larks, add_team("Robins", "ROB"), 3);
   record_games({1});
-  tournament.write_to_stream();
+  write_to_stream(tournament, label_writer);
   const std::string collection_file =
       export_obs_scene_collection(root_ + "zentrel-scenes.json", tournament.output_folder, native_obs_text_source());
   std::ifstream file(collection_file);

@@ -1,5 +1,6 @@
 #include "window_fixture.h"
 
+#include "app/app_errors.h"
 #include "engine/errors.h"
 #include "ui/error_catalogue.h"
 #include "ui/error_dialog.h"
@@ -16,6 +17,7 @@ namespace {
 const std::string kLogsLine =
     "Please check the logs for more information. Consider logging this as a bug at https://zentrel.example/project";
 const std::string kProviderLine = "Please check your tournament code, or tournament configuration.";
+const std::string kFileLine = "Please check the file named above, or open another one.";
 
 // A provider failure of a more specific kind still counts as a provider failure.
 class ChallongeTimeout : public TournamentProviderFail {
@@ -90,6 +92,23 @@ INSTANTIATE_TEST_SUITE_P(
         ComposeCase{"derived_provider_failure", "EXCEPTION", [] { return std::make_unique<ChallongeTimeout>(); },
                     std::nullopt, "An unexpected error occurred.",
                     [] { return "TournamentProviderFail: " + what_of(ChallongeTimeout()) + "\n\n" + kProviderLine; }},
+        ComposeCase{"file_failure", "EXCEPTION",
+                    [] { return std::make_unique<TournamentFileError>("/data/finals.json", "it is empty"); },
+                    std::nullopt, "An unexpected error occurred.",
+                    [] {
+                      return "TournamentFileError: " + what_of(TournamentFileError("/data/finals.json", "it is empty")) +
+                             "\n\n" + kFileLine;
+                    }},
+        ComposeCase{"file_failure_caused_by_a_record", "EXCEPTION",
+                    [] {
+                      return std::make_unique<TournamentFileError>("/data/finals.json", "entry 1", "RecordFormatError");
+                    },
+                    std::nullopt, "An unexpected error occurred.",
+                    [] {
+                      return "RecordFormatError: " +
+                             what_of(TournamentFileError("/data/finals.json", "entry 1", "RecordFormatError")) +
+                             "\n\n" + kFileLine;
+                    }},
         ComposeCase{"failure_without_text", "EXCEPTION", [] { return std::make_unique<std::runtime_error>(""); },
                     std::nullopt, "An unexpected error occurred.",
                     [] { return "Exception: \n\n" + kLogsLine; }}),
@@ -197,8 +216,8 @@ TEST_F(ErrorReporting, GuardedCommandsReceiveTheirArgumentsAndSurviveAnyThrownVa
 
 TEST_F(ErrorReporting, AWindowCommandThatFailsIsReportedByTheWindowsGuard) {
   Ui& window = open_window();
-  broadcast_.pts_config.erase("win");
-  broadcast_.default_pts_config.erase("win");
+  tournament_.pts_config.erase("win");
+  tournament_.default_pts_config.erase("win");
 
   window.set_config_ui();  // guarded
 

@@ -3,6 +3,8 @@
 #include "app/config_loader.h"
 #include "app/file_io.h"
 #include "app/json_syntax.h"
+#include "app/tournament_file.h"
+#include "app/tournament_setup.h"
 
 #include <QAction>
 #include <QListWidget>
@@ -25,7 +27,7 @@ std::string config_on_disk(const Config& config) {
 // A tournament file with one team and one match, written the way the program writes it.
 std::string write_tournament_file(const std::string& data_folder, const std::string& name) {
   Tournament other;
-  other.setup(data_folder);
+  setup(other, data_folder);
   Team team;
   team.id = "file-team";
   team.name = "From File";
@@ -34,7 +36,7 @@ std::string write_tournament_file(const std::string& data_folder, const std::str
   Match match;
   match.teams = {"file-team", PLACEHOLDER_ID};
   other.add_match(match);
-  return other.save_to(data_folder + "/" + name);
+  return save_to(other, data_folder + "/" + name);
 }
 
 }  // namespace
@@ -52,7 +54,7 @@ TEST_F(FileMenu, SaveAsAddsJsonRecordsTheWrittenNameAndTheNextStartLoadsIt) {
   };
   const std::string owls = add_team("Night Owls", "OWL");
   add_match(owls, add_team("Larks", "LRK"), 3);
-  broadcast_.game_complete(0);
+  tournament_.game_complete(0);
   Ui& window = open_window();
   for (const Case& test : cases) {
     SCOPED_TRACE(test.chosen);
@@ -77,8 +79,10 @@ TEST_F(FileMenu, SaveAsAddsJsonRecordsTheWrittenNameAndTheNextStartLoadsIt) {
   window_.reset();
   LoadedConfig restarted_config = load_config(folder());
   Tournament restarted;
-  restarted.setup(folder());
-  Ui restarted_window(restarted_config.config, restarted, settings_, folder(), control_state_, registry_, dialogs_);
+  setup(restarted, folder());
+  ResultsDesk restarted_desk(restarted, control_state_);
+  Ui restarted_window(restarted_config.config, restarted, settings_, folder(), control_state_, registry_, dialogs_,
+                      restarted_desk, label_writer_);
   restarted_window.setup();
   restarted_window.wait_for_label_passes();
   EXPECT_EQ(restarted_config.config.values()["openfile"], folder() + "/semis.json");
@@ -106,7 +110,7 @@ TEST_F(FileMenu, SaveAndSaveStateWriteTheConfiguredFile) {
   };
   const Case cases[] = {{&FormWidgets::actionSave, false}, {&FormWidgets::actionSaveState, true}};
   add_match(add_team("Night Owls", "OWL"), add_team("Larks", "LRK"), 3);
-  broadcast_.game_complete(1);
+  tournament_.game_complete(1);
   Ui& window = open_window();
   const std::string configured = config_->values()["openfile"];
   for (const Case& test : cases) {
@@ -138,7 +142,7 @@ TEST_F(FileMenu, OpenLoadsTheFileResetsTheChallongeKeysAndSavesTheConfiguration)
   EXPECT_EQ(dialogs_.shown[0].title, "Select a tournament file");
   EXPECT_EQ(dialogs_.shown[0].text, kTournamentFilter);
   EXPECT_TRUE(dialogs_.shown[0].has_parent);
-  EXPECT_TRUE(broadcast_.teams.contains("file-team"));
+  EXPECT_TRUE(tournament_.teams.contains("file-team"));
   EXPECT_EQ(values["openfile"], path);
   EXPECT_EQ(values["use_challonge"], false);
   EXPECT_EQ(values["challonge_id"], false);
@@ -158,7 +162,7 @@ TEST_F(FileMenu, OpeningABrokenFileLeavesTournamentAndConfigurationAsTheyWere) {
   config_->values()["use_challonge"] = true;  // in memory only, so a save would show
   const std::string disk_before = config_on_disk(*config_);
   const Json config_before = config_->values();
-  const Tournament tournament_before = broadcast_;
+  const Tournament tournament_before = tournament_;
   struct Case {
     const char* name;
     const char* content;
@@ -166,6 +170,7 @@ TEST_F(FileMenu, OpeningABrokenFileLeavesTournamentAndConfigurationAsTheyWere) {
   const Case cases[] = {
       {"not-json.json", "{\"teams\": ["},
       {"bad-match.json", "{\"teams\": [], \"matches\": [{\"id\": \"m\", \"teams\": \"nope\"}]}"},
+      {"huge-number.json", "{\"default_best_of\": 1e999}"},
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(test.name);
@@ -176,8 +181,12 @@ TEST_F(FileMenu, OpeningABrokenFileLeavesTournamentAndConfigurationAsTheyWere) {
 
     ASSERT_EQ(dialogs_.messages().size(), 1u);
     EXPECT_EQ(dialogs_.messages()[0].title, "An unexpected error occurred.");
-    EXPECT_EQ(broadcast_.teams, tournament_before.teams);
-    EXPECT_EQ(broadcast_.schedule, tournament_before.schedule);
+    // The file is at fault: the dialog names it and asks for no bug report.
+    const std::string text = dialogs_.messages()[0].text.toStdString();
+    EXPECT_NE(text.find(folder() + "/" + test.name), std::string::npos) << text;
+    EXPECT_EQ(text.find("Consider logging this as a bug"), std::string::npos) << text;
+    EXPECT_EQ(tournament_.teams, tournament_before.teams);
+    EXPECT_EQ(tournament_.schedule, tournament_before.schedule);
     EXPECT_EQ(config_->values(), config_before);
     EXPECT_EQ(config_on_disk(*config_), disk_before);
     EXPECT_EQ(window.form.match_list_widget->count(), 1);
@@ -186,34 +195,34 @@ TEST_F(FileMenu, OpeningABrokenFileLeavesTournamentAndConfigurationAsTheyWere) {
   dialogs_.file_answers = {QString::fromStdString(folder() + "/missing.json")};
   window.form.actionOpen->trigger();
   EXPECT_EQ(config_->values(), config_before);
-  EXPECT_EQ(broadcast_.teams, tournament_before.teams);
+  EXPECT_EQ(tournament_.teams, tournament_before.teams);
 }
 
 TEST_F(FileMenu, NewKeepsTheSettingsAndTheFileNameAndSaveThenWritesTheEmptyTournament) {
   const std::string owls = add_team("Night Owls", "OWL");
   add_match(owls, add_team("Larks", "LRK"), 3);
-  broadcast_.game_complete(0);
+  tournament_.game_complete(0);
   PointsConfig points;
   points.set("win", 3);
   points.set("tie", 1);
   points.set("loss", 0);
-  broadcast_.edit_points(points);
-  broadcast_.set_default_best_of(5);
-  Team placeholder = broadcast_.get_placeholder_team();
+  tournament_.edit_points(points);
+  tournament_.set_default_best_of(5);
+  Team placeholder = tournament_.get_placeholder_team();
   placeholder.logo_small = folder() + "/static/custom-tbd.png";
-  broadcast_.edit_team(placeholder);
+  tournament_.edit_team(placeholder);
   Ui& window = open_window();
   const std::string openfile = config_->values()["openfile"];
 
   window.form.actionNew->trigger();
 
-  EXPECT_EQ(broadcast_.teams.size(), 1u);
-  EXPECT_TRUE(broadcast_.schedule.empty());
-  EXPECT_TRUE(broadcast_.game_history.empty());
-  EXPECT_EQ(broadcast_.current_match, 0);
-  EXPECT_EQ(broadcast_.get_points_config("win"), 3);
-  EXPECT_EQ(broadcast_.get_default_best_of(), 5);
-  EXPECT_EQ(broadcast_.get_placeholder_team().logo_small, folder() + "/static/custom-tbd.png");
+  EXPECT_EQ(tournament_.teams.size(), 1u);
+  EXPECT_TRUE(tournament_.schedule.empty());
+  EXPECT_TRUE(tournament_.game_history.empty());
+  EXPECT_EQ(tournament_.current_match, 0);
+  EXPECT_EQ(tournament_.get_points_config("win"), 3);
+  EXPECT_EQ(tournament_.get_default_best_of(), 5);
+  EXPECT_EQ(tournament_.get_placeholder_team().logo_small, folder() + "/static/custom-tbd.png");
   EXPECT_EQ(config_->values()["openfile"], openfile);
   EXPECT_EQ(row_texts(window.form.team_list_widget), QStringList{"TBD: TBD"});
   EXPECT_EQ(window.form.match_list_widget->count(), 0);

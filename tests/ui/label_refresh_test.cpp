@@ -1,6 +1,6 @@
 #include "window_fixture.h"
 
-#include "stream/writer_lock.h"
+#include "stream/label_writer.h"
 #include "ui/label_pass_runner.h"
 
 #include <QLabel>
@@ -23,9 +23,9 @@ using LabelRefresh = WindowTest;
 // for a long pass already under way.
 class RunningPass {
  public:
-  RunningPass() {
-    holder_ = std::thread([this] {
-      std::unique_lock writer(label_writer_lock());
+  explicit RunningPass(LabelWriter& label_writer) {
+    holder_ = std::thread([this, &label_writer] {
+      auto writer = label_writer.hold();
       std::unique_lock state(mutex_);
       held_ = true;
       changed_.notify_all();
@@ -72,9 +72,9 @@ TEST_F(LabelRefresh, ARefreshWaitingBehindAPassWritesTheSidesOfWhenItRuns) {
   ASSERT_EQ(label_file("current-match-blue-name.txt"), "Delta\n");
 
   {
-    RunningPass running;
+    RunningPass running(label_writer_);
     window.form.refresh_stream_button->click();  // requested while swapped
-    window.undo_button();                        // back to Alpha vs Bravo, unswapped
+    window.undo_last_game();                        // back to Alpha vs Bravo, unswapped
     ASSERT_FALSE(window.swapstate());
   }
   window.wait_for_label_passes();
@@ -101,9 +101,10 @@ TEST(LabelPassRunner, GoingAwayWaitsForPassesQueuedBehindTheWriterLock) {
   auto runner = std::make_unique<LabelPassRunner>();
   std::atomic<bool> wrote{false};
   std::atomic<bool> gone{false};
-  RunningPass running;
+  LabelWriter label_writer;
+  RunningPass running(label_writer);
   runner->start([&] {
-    std::lock_guard writer(label_writer_lock());
+    auto writer = label_writer.hold();
     wrote = true;
   });
   std::thread closer([&] {

@@ -40,8 +40,8 @@ TEST_F(MatchEditing, AddMatchIsEnabledOnceBothTeamsAndABestOfAreChosen) {
   form.add_match_bestof_dropdown->setCurrentIndex(form.add_match_bestof_dropdown->findText("5"));
   form.add_match_button->click();
 
-  ASSERT_EQ(broadcast_.schedule.size(), 1u);
-  const Match added = broadcast_.get_match(broadcast_.schedule[0]);
+  ASSERT_EQ(tournament_.schedule.size(), 1u);
+  const Match added = tournament_.get_match(tournament_.schedule[0]);
   EXPECT_EQ(added.teams, (std::vector<std::string>{owls, larks}));
   EXPECT_EQ(added.best_of, 5);
   EXPECT_EQ(added.id.size(), 36u);
@@ -62,7 +62,7 @@ TEST_F(MatchEditing, ARealTeamCannotPlayItselfButThePlaceholderMay) {
 
   choose_new_match(form, 0, 0, "3");
   form.add_match_button->click();
-  EXPECT_TRUE(broadcast_.schedule.empty());
+  EXPECT_TRUE(tournament_.schedule.empty());
   ASSERT_EQ(critical_boxes(dialogs_).size(), 1u);
   EXPECT_EQ(critical_boxes(dialogs_)[0].title, "Team vs itself?");
   EXPECT_EQ(critical_boxes(dialogs_)[0].text, "SAME_TEAM_BOTH_SIDES: A team can't play against itself.");
@@ -71,8 +71,8 @@ TEST_F(MatchEditing, ARealTeamCannotPlayItselfButThePlaceholderMay) {
 
   choose_new_match(form, placeholder_row, placeholder_row, "3");
   form.add_match_button->click();
-  ASSERT_EQ(broadcast_.schedule.size(), 1u);
-  EXPECT_EQ(broadcast_.get_match(broadcast_.schedule[0]).teams, (std::vector<std::string>{"666", "666"}));
+  ASSERT_EQ(tournament_.schedule.size(), 1u);
+  EXPECT_EQ(tournament_.get_match(tournament_.schedule[0]).teams, (std::vector<std::string>{"666", "666"}));
   EXPECT_EQ(critical_boxes(dialogs_).size(), 1u);
   EXPECT_EQ(form.team1_win_button->text(), "Can't progress with TBD team");
 }
@@ -110,7 +110,7 @@ TEST_F(MatchEditing, MoveButtonsFollowTheSelectedPosition) {
   const FormWidgets& form = open_window().form;
   for (const Case& test : cases) {
     SCOPED_TRACE("matches " + std::to_string(test.matches) + ", row " + std::to_string(test.row));
-    broadcast_.clear_matches_and_game_history();
+    tournament_.clear_matches_and_game_history();
     for (int made = 0; made < test.matches; ++made) add_match(owls, larks);
     window_->force_refresh_ui();
     EXPECT_FALSE(form.match_move_up_button->isEnabled());
@@ -127,7 +127,7 @@ TEST_F(MatchEditing, EditChangesTeamsAndBestOfButNotTheResults) {
   const std::string larks = add_team("Larks", "LRK");
   const std::string wrens = add_team("Wrens", "WRN");
   const std::string match = add_match(owls, larks, 3);
-  broadcast_.game_complete(0);
+  tournament_.game_complete(0);
   const FormWidgets& form = open_window().form;
 
   form.match_list_widget->setCurrentRow(0);
@@ -135,12 +135,12 @@ TEST_F(MatchEditing, EditChangesTeamsAndBestOfButNotTheResults) {
   form.edit_match_bestof_dropdown->setCurrentIndex(form.edit_match_bestof_dropdown->findText("1"));
   form.edit_match_button->click();
 
-  const Match edited = broadcast_.get_match(match);
+  const Match edited = tournament_.get_match(match);
   EXPECT_EQ(edited.teams, (std::vector<std::string>{owls, wrens}));
   EXPECT_EQ(edited.best_of, 1);
   EXPECT_EQ(edited.scores, (std::array<int, 2>{1, 0})) << "a best-of that no longer fits keeps the score";
   EXPECT_TRUE(edited.in_progress);
-  EXPECT_EQ(broadcast_.game_history.size(), 1u);
+  EXPECT_EQ(tournament_.game_history.size(), 1u);
   EXPECT_FALSE(form.edit_match_button->isEnabled());
   EXPECT_EQ(row_texts(form.match_list_widget), QStringList{"Night Owls vs Wrens, BO1"});
   EXPECT_EQ(form.team2_win_button->text(), "Wrens Win");
@@ -161,13 +161,13 @@ TEST_F(MatchEditing, ThePlaceholderMayOnlyJoinAMatchThatHasNotStarted) {
   for (const Case& test : cases) {
     SCOPED_TRACE(test.state);
     dialogs_.shown.clear();
-    broadcast_.clear_everything();
+    tournament_.clear_everything();
     const std::string owls = add_team("Night Owls", "OWL", std::string("owls-") + test.state);
     const std::string larks = add_team("Larks", "LRK", std::string("larks-") + test.state);
     const std::string match = add_match(owls, larks, test.best_of);
     add_match(owls, larks, 3);  // so a finished match leaves one to play
-    for (int game = 0; game < test.games_won_by_first; ++game) broadcast_.game_complete(0);
-    const Match before = broadcast_.get_match(match);
+    for (int game = 0; game < test.games_won_by_first; ++game) tournament_.game_complete(0);
+    const Match before = tournament_.get_match(match);
     if (!window_) open_window();
     window_->force_refresh_ui();
     const FormWidgets& form = window_->form;
@@ -176,7 +176,7 @@ TEST_F(MatchEditing, ThePlaceholderMayOnlyJoinAMatchThatHasNotStarted) {
     form.edit_match_team2_dropdown->setCurrentIndex(form.team_list_widget->count() - 1);
     form.edit_match_button->click();
 
-    const Match after = broadcast_.get_match(match);
+    const Match after = tournament_.get_match(match);
     if (test.accepted) {
       EXPECT_EQ(after.teams, (std::vector<std::string>{owls, "666"}));
       EXPECT_TRUE(critical_boxes(dialogs_).empty());
@@ -203,7 +203,7 @@ TEST_F(MatchEditing, EditRefusesARealTeamAgainstItselfAndAcceptsThePlaceholderTw
   form.match_list_widget->setCurrentRow(0);
   form.edit_match_team2_dropdown->setCurrentIndex(0);
   form.edit_match_button->click();
-  EXPECT_EQ(broadcast_.get_match(match).teams, (std::vector<std::string>{owls, larks}));
+  EXPECT_EQ(tournament_.get_match(match).teams, (std::vector<std::string>{owls, larks}));
   ASSERT_EQ(critical_boxes(dialogs_).size(), 1u);
   EXPECT_EQ(critical_boxes(dialogs_)[0].title, "Team vs itself?");
 
@@ -212,7 +212,7 @@ TEST_F(MatchEditing, EditRefusesARealTeamAgainstItselfAndAcceptsThePlaceholderTw
   form.edit_match_team1_dropdown->setCurrentIndex(placeholder_row);
   form.edit_match_team2_dropdown->setCurrentIndex(placeholder_row);
   form.edit_match_button->click();
-  EXPECT_EQ(broadcast_.get_match(match).teams, (std::vector<std::string>{"666", "666"}));
+  EXPECT_EQ(tournament_.get_match(match).teams, (std::vector<std::string>{"666", "666"}));
   EXPECT_EQ(critical_boxes(dialogs_).size(), 1u);
 }
 
@@ -226,7 +226,7 @@ TEST_F(MatchEditing, TeamsSharingATricodeResolveToTheFirstOnSelection) {
   form.match_list_widget->setCurrentRow(0);
   EXPECT_EQ(form.edit_match_team1_dropdown->currentIndex(), 0) << "the first entry with that text";
   form.edit_match_button->click();
-  EXPECT_EQ(broadcast_.get_match(match).teams, (std::vector<std::string>{first, larks}));
+  EXPECT_EQ(tournament_.get_match(match).teams, (std::vector<std::string>{first, larks}));
 }
 
 TEST_F(MatchEditing, EditWithNoTeamChosenIsReportedAndChangesNothing) {
@@ -240,7 +240,7 @@ TEST_F(MatchEditing, EditWithNoTeamChosenIsReportedAndChangesNothing) {
   ASSERT_EQ(form.edit_match_team1_dropdown->currentIndex(), -1);
   form.edit_match_button->click();
 
-  EXPECT_EQ(broadcast_.get_match(match).teams, (std::vector<std::string>{owls, larks}));
+  EXPECT_EQ(tournament_.get_match(match).teams, (std::vector<std::string>{owls, larks}));
   ASSERT_EQ(critical_boxes(dialogs_).size(), 1u);
   EXPECT_EQ(critical_boxes(dialogs_)[0].title, "An unexpected error occurred.");
   EXPECT_EQ(critical_boxes(dialogs_)[0].text.section("\n", 0, 0),
@@ -253,20 +253,20 @@ TEST_F(MatchEditing, DeleteNeedsTheConfirmBoxAndDropsTheMatchsGames) {
   const std::string larks = add_team("Larks", "LRK");
   const std::string first = add_match(owls, larks, 1);
   const std::string second = add_match(larks, owls, 3);
-  broadcast_.game_complete(0);  // finishes the first match
-  broadcast_.game_complete(1);  // a game of the second
+  tournament_.game_complete(0);  // finishes the first match
+  tournament_.game_complete(1);  // a game of the second
   const FormWidgets& form = open_window().form;
 
   form.match_list_widget->setCurrentRow(1);
   window_->delete_match();
-  EXPECT_EQ(broadcast_.schedule.size(), 2u) << "box unticked";
+  EXPECT_EQ(tournament_.schedule.size(), 2u) << "box unticked";
 
   form.delete_match_confirm_checkbox->click();
   ASSERT_TRUE(form.delete_match_button->isEnabled());
   form.delete_match_button->click();
-  EXPECT_EQ(broadcast_.schedule, std::vector<std::string>{first});
-  ASSERT_EQ(broadcast_.game_history.size(), 1u);
-  EXPECT_EQ(broadcast_.game_history[0].match, first);
+  EXPECT_EQ(tournament_.schedule, std::vector<std::string>{first});
+  ASSERT_EQ(tournament_.game_history.size(), 1u);
+  EXPECT_EQ(tournament_.game_history[0].match, first);
   EXPECT_FALSE(form.delete_match_confirm_checkbox->isChecked());
   EXPECT_FALSE(form.delete_match_button->isEnabled());
   EXPECT_EQ(row_texts(form.match_list_widget), QStringList{"Night Owls vs Larks, BO1"});
@@ -275,8 +275,8 @@ TEST_F(MatchEditing, DeleteNeedsTheConfirmBoxAndDropsTheMatchsGames) {
   form.match_list_widget->setCurrentRow(0);
   form.delete_match_confirm_checkbox->click();
   form.delete_match_button->click();
-  EXPECT_TRUE(broadcast_.schedule.empty());
-  EXPECT_TRUE(broadcast_.game_history.empty());
+  EXPECT_TRUE(tournament_.schedule.empty());
+  EXPECT_TRUE(tournament_.game_history.empty());
   EXPECT_EQ(form.match_list_widget->count(), 0);
   EXPECT_EQ(form.team1_win_button->text(), "No Matches Configured");
   EXPECT_FALSE(form.undo_button->isEnabled());

@@ -106,9 +106,9 @@ TEST_F(ChallongeImport, ReplacesTheTournamentRemembersTheCodeAndWarnsAboutBestOf
   ASSERT_EQ(service_.requests().size(), 2u);
   EXPECT_EQ(service_.requests()[0].params.find("api_key")->second, "secret-key");
 
-  EXPECT_FALSE(broadcast_.teams.contains("former"));
-  EXPECT_EQ(broadcast_.teams.size(), 4u);  // three participants and the placeholder
-  EXPECT_EQ(broadcast_.schedule.size(), 2u);
+  EXPECT_FALSE(tournament_.teams.contains("former"));
+  EXPECT_EQ(tournament_.teams.size(), 4u);  // three participants and the placeholder
+  EXPECT_EQ(tournament_.schedule.size(), 2u);
   EXPECT_EQ(config_->values()["use_challonge"], true);
   EXPECT_EQ(config_->values()["challonge_id"], kCode);
   EXPECT_EQ(config_->values()["openfile"], openfile);
@@ -135,7 +135,7 @@ TEST_F(ChallongeImport, FewerThanTwoMatchesOrParticipantsLeaveTheTournamentAlone
   start_service();
   Ui& window = open_window();
   const Json config_before = config_->values();
-  const auto teams_before = broadcast_.teams;
+  const auto teams_before = tournament_.teams;
   for (const Case& test : cases) {
     SCOPED_TRACE(test.name);
     dialogs_.shown.clear();
@@ -145,7 +145,7 @@ TEST_F(ChallongeImport, FewerThanTwoMatchesOrParticipantsLeaveTheTournamentAlone
     window.form.actionOpenFromChallonge->trigger();
 
     expect_load_failure("challonge");
-    EXPECT_EQ(broadcast_.teams, teams_before);
+    EXPECT_EQ(tournament_.teams, teams_before);
     EXPECT_EQ(config_->values(), config_before);
     expect_not_busy();
   }
@@ -160,7 +160,7 @@ TEST_F(ChallongeImport, NoCodeDoesNothing) {
     window.form.actionOpenFromChallonge->trigger();
     EXPECT_EQ(dialogs_.shown.size(), 1u) << "only the input dialog";
     EXPECT_TRUE(service_.requests().empty());
-    EXPECT_TRUE(broadcast_.teams.contains("former"));
+    EXPECT_TRUE(tournament_.teams.contains("former"));
   }
 }
 
@@ -188,7 +188,7 @@ TEST_F(ChallongeImport, NoKeySaysWhereToPutOneBeforeAskingForACode) {
       EXPECT_TRUE(notice.text.contains(QString::fromStdString(place))) << place << "\n" << notice.text.toStdString();
     }
     EXPECT_TRUE(service_.requests().empty());
-    EXPECT_TRUE(broadcast_.teams.contains("former"));
+    EXPECT_TRUE(tournament_.teams.contains("former"));
   }
 }
 
@@ -208,7 +208,7 @@ TEST_F(ChallongeImport, ARefusedKeyKeepsTheAccessTextAndAddsStatusAndHint) {
                 "installation setting ZENTREL_CHALLONGE_FALLBACK_KEY." +
                 kProviderLine);
   EXPECT_FALSE(dialogs_.messages()[0].text.contains("secret-key"));
-  EXPECT_TRUE(broadcast_.teams.contains("former"));
+  EXPECT_TRUE(tournament_.teams.contains("former"));
 }
 
 // A result of several sets stops the replay; the import stays, and the notice says
@@ -239,7 +239,7 @@ TEST_F(ChallongeImport, AStoppedImportNamesTheMatchInTheNotice) {
       << parts[1].toStdString();
   EXPECT_EQ(row_texts(window.form.match_list_widget),
             (QStringList{"Night Owls vs Larks, BO1", "Larks vs Night Owls, BO1"}));
-  EXPECT_FALSE(broadcast_.teams.contains("former"));
+  EXPECT_FALSE(tournament_.teams.contains("former"));
 }
 
 TEST_F(ChallongeImport, AMalformedReplyLeavesTheTournamentAsItWas) {
@@ -248,14 +248,14 @@ TEST_F(ChallongeImport, AMalformedReplyLeavesTheTournamentAsItWas) {
   start_service();
   Ui& window = open_window();
   const Json config_before = config_->values();
-  const auto teams_before = broadcast_.teams;
+  const auto teams_before = tournament_.teams;
   dialogs_.text_answers = {QString(kCode)};
 
   window.form.actionOpenFromChallonge->trigger();
 
   ASSERT_EQ(dialogs_.messages().size(), 1u);
   EXPECT_TRUE(dialogs_.messages()[0].text.startsWith("RecordFormatError: "));
-  EXPECT_EQ(broadcast_.teams, teams_before);
+  EXPECT_EQ(tournament_.teams, teams_before);
   EXPECT_EQ(config_->values(), config_before);
 }
 
@@ -274,7 +274,7 @@ TEST_F(ChallongeImport, AServiceThatNeverAnswersEndsWithTheTimeOutError) {
   EXPECT_TRUE(dialogs_.messages()[0].text.startsWith("NetworkError: No answer from 127.0.0.1:"))
       << dialogs_.messages()[0].text.toStdString();
   EXPECT_FALSE(dialogs_.messages()[0].text.contains("secret-key"));
-  EXPECT_TRUE(broadcast_.teams.contains("former"));
+  EXPECT_TRUE(tournament_.teams.contains("former"));
   EXPECT_EQ(config_->values()["use_challonge"], false);
   expect_not_busy();
 }
@@ -295,9 +295,9 @@ TEST_F(FaceitImport, ReplacesTheTournamentAndRemembersTheCode) {
   EXPECT_EQ(dialogs_.shown[0].text, "Paste faceit.com tournament code");
   EXPECT_TRUE(dialogs_.shown[0].has_parent);
   EXPECT_TRUE(dialogs_.messages().empty()) << "no notice after a FACEIT import";
-  EXPECT_FALSE(broadcast_.teams.contains("former"));
-  EXPECT_EQ(broadcast_.schedule, (std::vector<std::string>{"m1", "m2"}));
-  EXPECT_EQ(broadcast_.current_match, 1);
+  EXPECT_FALSE(tournament_.teams.contains("former"));
+  EXPECT_EQ(tournament_.schedule, (std::vector<std::string>{"m1", "m2"}));
+  EXPECT_EQ(tournament_.current_match, 1);
   EXPECT_EQ(config_->values()["use_faceit"], true);
   EXPECT_EQ(config_->values()["faceit_id"], kCode);
   EXPECT_EQ(config_->values()["tournament_provider"], "faceit");
@@ -320,8 +320,8 @@ TEST_F(FaceitImport, TeamsWithoutMatchesFailAndLeaveTheTournamentAsItWas) {
   window.form.actionOpenfromFACEIT->trigger();
 
   expect_load_failure("faceit");
-  EXPECT_FALSE(broadcast_.teams.contains("fal"));
-  EXPECT_TRUE(broadcast_.teams.contains("former"));
+  EXPECT_FALSE(tournament_.teams.contains("fal"));
+  EXPECT_TRUE(tournament_.teams.contains("former"));
   EXPECT_EQ(config_->values(), config_before);
   // A refresh now shows what the window showed before: the store is the same.
   window.form.refresh_ui_button->click();
@@ -340,7 +340,7 @@ TEST_F(FaceitImport, AChampionshipWithNeitherTeamsNorMatchesLeavesTheTournamentA
   window.form.actionOpenfromFACEIT->trigger();
 
   expect_load_failure("faceit");
-  EXPECT_TRUE(broadcast_.teams.contains("former"));
+  EXPECT_TRUE(tournament_.teams.contains("former"));
   expect_not_busy();
 }
 

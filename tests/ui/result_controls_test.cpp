@@ -1,6 +1,6 @@
 #include "window_fixture.h"
 
-#include "stream/writer_lock.h"
+#include "stream/label_writer.h"
 
 #include <QLabel>
 #include <QListWidget>
@@ -47,7 +47,7 @@ TEST_F(ResultControls, AGameIsRecordedShownAndWrittenBeforeTheCommandReturns) {
   window.on_team1win_click();  // Alpha takes the first match
   window.on_team2win_click();  // Delta leads the second 0-1
 
-  EXPECT_EQ(broadcast_.game_history.size(), 2u);
+  EXPECT_EQ(tournament_.game_history.size(), 2u);
   EXPECT_EQ(window.form.team1_score_label->text(), "0");
   EXPECT_EQ(window.form.team2_score_label->text(), "1");
   EXPECT_EQ(window.form.best_of_count_label->text(), "3");
@@ -68,13 +68,13 @@ TEST_F(ResultControls, TheWindowsWinButtonRunsUnderTheReservedRequestIdUntilTheL
   std::atomic<bool> lock_held{false};
   std::atomic<bool> pending_during_write{false};
   std::thread holder([&] {
-    std::lock_guard writer(label_writer_lock());
+    auto writer = label_writer_.hold();
     lock_held = true;
     // The click's label write now waits for this lock. Once its game is in the
     // store only that write is left, and its request must still be pending.
     const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (!pending_during_write && std::chrono::steady_clock::now() < give_up) {
-      pending_during_write = broadcast_.snapshot().game_history.size() == 1 && !registry_.requests_incomplete();
+      pending_during_write = tournament_.snapshot().game_history.size() == 1 && !registry_.nothing_pending();
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
   });
@@ -83,9 +83,9 @@ TEST_F(ResultControls, TheWindowsWinButtonRunsUnderTheReservedRequestIdUntilTheL
   holder.join();
 
   EXPECT_TRUE(pending_during_write.load());
-  EXPECT_TRUE(registry_.requests_incomplete());
-  ASSERT_EQ(broadcast_.game_history.size(), 1u);
-  EXPECT_EQ(broadcast_.game_history[0].winner, 1);
+  EXPECT_TRUE(registry_.nothing_pending());
+  ASSERT_EQ(tournament_.game_history.size(), 1u);
+  EXPECT_EQ(tournament_.game_history[0].winner, 1);
   EXPECT_EQ(label_file("current-match-blue-name.txt"), "Charlie\n");
 }
 
@@ -126,7 +126,7 @@ TEST_F(ResultControls, TheDecidingGameResetsTheSwapSoTheNextMatchStartsUnswapped
 }
 
 TEST_F(ResultControls, TheDecidingGameOfTheLastMatchLeavesNothingToPlay) {
-  broadcast_.clear_matches_and_game_history();
+  tournament_.clear_matches_and_game_history();
   add_match(alpha_, bravo_, 1);
   add_match(charlie_, delta_, 3);
   Ui& window = open_window();
@@ -157,7 +157,7 @@ TEST_F(ResultControls, TheDecidingGameOfTheLastMatchLeavesNothingToPlay) {
   // With no match current a game records nothing, yet the labels are written again.
   remove_label("current-match-scores.txt");
   window.on_team2win_click();
-  EXPECT_EQ(broadcast_.game_history.size(), 3u);
+  EXPECT_EQ(tournament_.game_history.size(), 3u);
   EXPECT_EQ(label_file("current-match-scores.txt"), "2\n0\n");
 }
 
@@ -204,9 +204,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ResultControls, UndoWithAnEmptyHistoryDoesNothing) {
   Ui& window = open_window();
   window.swap_red_blue();
-  window.undo_button();
+  window.undo_last_game();
   EXPECT_TRUE(window.swapstate());
-  EXPECT_TRUE(broadcast_.game_history.empty());
+  EXPECT_TRUE(tournament_.game_history.empty());
   EXPECT_TRUE(error_log_lines().empty());
 }
 
@@ -238,7 +238,7 @@ INSTANTIATE_TEST_SUITE_P(
     ResultControls, AutoWriteOff,
     ::testing::Values(WriteCase{"game", [](Ui& window) { window.on_team2win_click(); }, true},
                       WriteCase{"swap", [](Ui& window) { window.swap_red_blue(); }, true},
-                      WriteCase{"undo", [](Ui& window) { window.undo_button(); }, false},
+                      WriteCase{"undo", [](Ui& window) { window.undo_last_game(); }, false},
                       WriteCase{"reorder",
                                 [](Ui& window) {
                                   window.form.match_list_widget->setCurrentRow(1);
@@ -255,7 +255,7 @@ TEST_F(ResultControls, AReorderOfUnstartedMatchesRebuildsTheListsAndKeepsTheSwap
   window.form.match_move_down_button->setEnabled(true);
   window.form.match_move_down_button->click();
 
-  EXPECT_EQ(broadcast_.schedule, (std::vector<std::string>{second_, first_, third_}));
+  EXPECT_EQ(tournament_.schedule, (std::vector<std::string>{second_, first_, third_}));
   EXPECT_EQ(row_texts(window.form.match_list_widget).at(0), "Charlie vs Delta, BO3");
   EXPECT_EQ(row_texts(window.form.schedule_list_widget).at(0), "Charlie vs Delta, 0-0, BO3");
   EXPECT_TRUE(window.form.schedule_list_widget->item(0)->font().bold());
@@ -270,14 +270,14 @@ TEST_F(ResultControls, AReorderOfUnstartedMatchesRebuildsTheListsAndKeepsTheSwap
 
 TEST_F(ResultControls, MovingPastEitherEndOfTheScheduleOrWithoutASelectionDoesNothing) {
   Ui& window = open_window();
-  const auto schedule_before = broadcast_.schedule;
+  const auto schedule_before = tournament_.schedule;
   window.form.match_list_widget->setCurrentRow(-1);
   window.match_move_up();
   window.form.match_list_widget->setCurrentRow(0);
   window.match_move_up();
   window.form.match_list_widget->setCurrentRow(2);
   window.match_move_down();
-  EXPECT_EQ(broadcast_.schedule, schedule_before);
+  EXPECT_EQ(tournament_.schedule, schedule_before);
   EXPECT_TRUE(dialogs_.messages().empty());
 }
 
@@ -298,12 +298,12 @@ class RefusedReorder : public ResultControls, public ::testing::WithParamInterfa
 TEST_P(RefusedReorder, MixedStatesAreRefusedWithTheDialogAndNothingChanges) {
   Ui& window = open_window();
   for (int game = 0; game < GetParam().games; ++game) window.on_team1win_click();
-  const auto schedule_before = broadcast_.schedule;
+  const auto schedule_before = tournament_.schedule;
   const QStringList rows_before = row_texts(window.form.schedule_list_widget);
   window.form.match_list_widget->setCurrentRow(GetParam().row);
   GetParam().up ? window.match_move_up() : window.match_move_down();
 
-  EXPECT_EQ(broadcast_.schedule, schedule_before);
+  EXPECT_EQ(tournament_.schedule, schedule_before);
   EXPECT_EQ(row_texts(window.form.schedule_list_widget), rows_before);
   ASSERT_EQ(dialogs_.messages().size(), 1u);
   const ScriptedDialogs::Shown dialog = dialogs_.messages()[0];
@@ -330,8 +330,8 @@ TEST_F(ResultControls, ClearingRemovesMatchesAndResultsButKeepsTeamsSwapAndLabel
 
   window.form.clear_matches_button->click();
 
-  EXPECT_TRUE(broadcast_.schedule.empty());
-  EXPECT_TRUE(broadcast_.game_history.empty());
+  EXPECT_TRUE(tournament_.schedule.empty());
+  EXPECT_TRUE(tournament_.game_history.empty());
   EXPECT_EQ(window.form.match_list_widget->count(), 0);
   EXPECT_EQ(window.form.schedule_list_widget->count(), 0);
   EXPECT_EQ(window.form.team_list_widget->count(), 7);
@@ -347,22 +347,22 @@ TEST_F(ResultControls, ClearingRemovesMatchesAndResultsButKeepsTeamsSwapAndLabel
 TEST_F(ResultControls, AGameWhoseLabelsCannotBeWrittenIsLoggedAndTheWindowCarriesOn) {
   // A label folder below a regular file cannot be made, even by root.
   std::ofstream(folder() + "/not-a-folder") << "x";
-  broadcast_.output_folder = folder() + "/not-a-folder/streamlabels/";
+  tournament_.output_folder = folder() + "/not-a-folder/streamlabels/";
   Ui& window = open_window();
   const std::size_t errors_before = error_log_lines().size();
 
   window.form.team1_win_button->click();
 
-  EXPECT_EQ(broadcast_.game_history.size(), 1u);
+  EXPECT_EQ(tournament_.game_history.size(), 1u);
   EXPECT_EQ(window.form.team1_win_button->text(), "Charlie Win");
   EXPECT_GT(error_log_lines().size(), errors_before);
   EXPECT_TRUE(dialogs_.messages().empty());
-  EXPECT_TRUE(registry_.requests_incomplete());
+  EXPECT_TRUE(registry_.nothing_pending());
 }
 
 TEST_F(ResultControls, ARefreshThatMeetsInconsistentDataIsLoggedWithoutADialog) {
   Ui& window = open_window();
-  broadcast_.matches.at(second_).teams = {charlie_, "ghost"};
+  tournament_.matches.at(second_).teams = {charlie_, "ghost"};
   const std::size_t dialogs_before = dialogs_.messages().size();
 
   window.force_refresh_ui();
@@ -372,5 +372,5 @@ TEST_F(ResultControls, ARefreshThatMeetsInconsistentDataIsLoggedWithoutADialog) 
   const auto errors = error_log_lines();
   ASSERT_GE(errors.size(), 2u);
   EXPECT_NE(errors[0].find("force_refresh_ui failed: ResourceNotFound"), std::string::npos) << errors[0];
-  EXPECT_EQ(broadcast_.game_history.size(), 1u);
+  EXPECT_EQ(tournament_.game_history.size(), 1u);
 }

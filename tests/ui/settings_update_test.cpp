@@ -30,7 +30,7 @@ TEST_F(SettingsPanels, TournamentSettingsSetPointsBestOfAndThePlaceholderIcon) {
   const std::string owls = add_team("Night Owls", "OWL");
   const std::string larks = add_team("Larks", "LRK");
   const std::string match = add_match(owls, larks, 1);
-  broadcast_.game_complete(1);
+  tournament_.game_complete(1);
   Ui& window = open_window();
   const FormWidgets& form = window.form;
   const std::string file_before = read_whole_file(config_->values()["openfile"]);
@@ -44,12 +44,12 @@ TEST_F(SettingsPanels, TournamentSettingsSetPointsBestOfAndThePlaceholderIcon) {
   EXPECT_EQ(form.edit_tbd_team_icon_current_icon->text(), "tbd-logo.png");
   form.save_tournament_config_button->click();
 
-  EXPECT_EQ(broadcast_.get_points_config("win"), 3);
-  EXPECT_EQ(broadcast_.get_points_config("tie"), 1);
-  EXPECT_EQ(broadcast_.get_points_config("loss"), -1);
-  EXPECT_EQ(broadcast_.get_default_best_of(), 5);
-  EXPECT_EQ(broadcast_.get_match(match).best_of, 1) << "existing matches keep their best-of";
-  EXPECT_EQ(broadcast_.get_placeholder_team().logo_small, "/media/tbd-logo.png");
+  EXPECT_EQ(tournament_.get_points_config("win"), 3);
+  EXPECT_EQ(tournament_.get_points_config("tie"), 1);
+  EXPECT_EQ(tournament_.get_points_config("loss"), -1);
+  EXPECT_EQ(tournament_.get_default_best_of(), 5);
+  EXPECT_EQ(tournament_.get_match(match).best_of, 1) << "existing matches keep their best-of";
+  EXPECT_EQ(tournament_.get_placeholder_team().logo_small, "/media/tbd-logo.png");
   EXPECT_EQ(filename_marker(form.edit_tbd_team_icon_current_icon), std::nullopt);
   // The window shows the new rule at once; nothing is written to the file.
   EXPECT_EQ(row_texts(form.standings_list_widget), (QStringList{"Larks: 3", "Night Owls: -1"}));
@@ -59,7 +59,7 @@ TEST_F(SettingsPanels, TournamentSettingsSetPointsBestOfAndThePlaceholderIcon) {
 
   // Without a newly chosen icon the placeholder keeps its own.
   form.save_tournament_config_button->click();
-  EXPECT_EQ(broadcast_.get_placeholder_team().logo_small, "/media/tbd-logo.png");
+  EXPECT_EQ(tournament_.get_placeholder_team().logo_small, "/media/tbd-logo.png");
 }
 
 TEST_F(SettingsPanels, AnUnreadableBestOfFailsAfterThePointsWereStored) {
@@ -70,8 +70,8 @@ TEST_F(SettingsPanels, AnUnreadableBestOfFailsAfterThePointsWereStored) {
   form.default_best_of_combobox->setEditText("three");
   form.save_tournament_config_button->click();
 
-  EXPECT_EQ(broadcast_.get_points_config("win"), 2);
-  EXPECT_EQ(broadcast_.get_default_best_of(), 1);
+  EXPECT_EQ(tournament_.get_points_config("win"), 2);
+  EXPECT_EQ(tournament_.get_default_best_of(), 1);
   ASSERT_EQ(dialogs_.messages().size(), 1u);
   EXPECT_EQ(dialogs_.messages()[0].text.section("\n", 0, 0),
             "NotAWholeNumber: The default best-of count \"three\" is not a whole number.");
@@ -273,6 +273,6 @@ TEST_F(UpdateCheck, AFailedCheckIsReportedAndTheWindowStaysUsable) {
     EXPECT_TRUE(window_->form.add_team_button->isEnabled());
     window_->form.add_team_button->click();
     EXPECT_EQ(window_->form.team_list_widget->count(), 2);
-    broadcast_.clear_everything();
+    tournament_.clear_everything();
   }
 }

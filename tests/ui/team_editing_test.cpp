@@ -49,14 +49,14 @@ TEST_F(TeamEditing, AddTeamNeedsANameOrATricode) {
   const FormWidgets& form = open_window().form;
   for (const Case& test : cases) {
     SCOPED_TRACE(std::string(test.name) + "/" + test.tricode);
-    const std::size_t teams_before = broadcast_.teams.size();
+    const std::size_t teams_before = tournament_.teams.size();
     form.add_team_name_field->setText(test.name);
     form.add_team_tricode_field->setText(test.tricode);
     EXPECT_EQ(form.add_team_button->isEnabled(), test.added);
     window_->add_team();  // the command itself, whatever the button's state
-    ASSERT_EQ(broadcast_.teams.size(), teams_before + (test.added ? 1 : 0));
+    ASSERT_EQ(tournament_.teams.size(), teams_before + (test.added ? 1 : 0));
     if (!test.added) continue;
-    const Team added = real_teams(broadcast_).back();
+    const Team added = real_teams(tournament_).back();
     EXPECT_EQ(added.name, test.name);
     EXPECT_EQ(added.tricode, test.tricode);
     EXPECT_EQ(added.id.size(), 36u) << "a fresh UUID";
@@ -82,7 +82,7 @@ TEST_F(TeamEditing, AddTeamTakesPointsAndPicturesThenClearsThePanel) {
   ASSERT_TRUE(form.add_team_button->isEnabled());
   form.add_team_button->click();
 
-  const std::vector<Team> teams = real_teams(broadcast_);
+  const std::vector<Team> teams = real_teams(tournament_);
   ASSERT_EQ(teams.size(), 1u);
   EXPECT_EQ(teams[0].points, 7);
   EXPECT_EQ(teams[0].logo_small, "/media/logos/owls.png");
@@ -99,8 +99,8 @@ TEST_F(TeamEditing, AddTeamTakesPointsAndPicturesThenClearsThePanel) {
   // The next team starts without the previous pictures.
   form.add_team_name_field->setText("Larks");
   form.add_team_button->click();
-  EXPECT_EQ(real_teams(broadcast_).back().logo_small, "");
-  EXPECT_EQ(real_teams(broadcast_).back().points, 0);
+  EXPECT_EQ(real_teams(tournament_).back().logo_small, "");
+  EXPECT_EQ(real_teams(tournament_).back().points, 0);
 }
 
 TEST_F(TeamEditing, PointsTextIsAWholeNumberOrZero) {
@@ -157,7 +157,7 @@ TEST_F(TeamEditing, SelectingATeamFillsTheEditPanel) {
   owls.points = 4;
   owls.logo_small = "/media/owls.png";
   owls.logo_big = "/media/owls-hero.png";
-  broadcast_.add_team(owls);
+  tournament_.add_team(owls);
   add_team("Larks", "LRK", "larks");
   const FormWidgets& form = open_window().form;
   EXPECT_FALSE(form.edit_team_button->isEnabled());
@@ -188,7 +188,7 @@ TEST_F(TeamEditing, EditKeepsPicturesUnlessNewOnesAreChosen) {
   owls.tricode = "OWL";
   owls.logo_small = "/media/owls.png";
   owls.logo_big = "/media/owls-hero.png";
-  broadcast_.add_team(owls);
+  tournament_.add_team(owls);
   const std::string larks = add_team("Larks", "LRK", "larks");
   add_match("owls", larks, 3);
   const FormWidgets& form = open_window().form;
@@ -198,13 +198,13 @@ TEST_F(TeamEditing, EditKeepsPicturesUnlessNewOnesAreChosen) {
   form.edit_team_points_field->setText("x");
   form.edit_team_button->click();
 
-  const Team edited = broadcast_.get_team("owls");
+  const Team edited = tournament_.get_team("owls");
   EXPECT_EQ(edited.name, "Day Owls");
   EXPECT_EQ(edited.tricode, "OWL");
   EXPECT_EQ(edited.points, 0);
   EXPECT_EQ(edited.logo_small, "/media/owls.png");
   EXPECT_EQ(edited.logo_big, "/media/owls-hero.png");
-  EXPECT_EQ(real_teams(broadcast_).front().id, "owls") << "keeps its place in the store";
+  EXPECT_EQ(real_teams(tournament_).front().id, "owls") << "keeps its place in the store";
   // The panel is emptied; the match list shows the new name at once.
   EXPECT_TRUE(form.edit_team_name_field->text().isEmpty());
   EXPECT_EQ(form.edit_team_icon_label->text(), "No Icon.");
@@ -217,15 +217,15 @@ TEST_F(TeamEditing, EditKeepsPicturesUnlessNewOnesAreChosen) {
   // With nothing selected, Edit does nothing.
   form.edit_team_name_field->setText("Nobody");
   window_->edit_team();
-  EXPECT_EQ(broadcast_.get_team("owls").name, "Day Owls");
+  EXPECT_EQ(tournament_.get_team("owls").name, "Day Owls");
 
   // A newly chosen logo replaces the old one.
   form.team_list_widget->setCurrentRow(row_of(form.team_list_widget, "owls"));
   dialogs_.file_answers = {"/media/new-owls.png"};
   form.edit_team_icon_button->click();
   form.edit_team_button->click();
-  EXPECT_EQ(broadcast_.get_team("owls").logo_small, "/media/new-owls.png");
-  EXPECT_EQ(broadcast_.get_team("owls").logo_big, "/media/owls-hero.png");
+  EXPECT_EQ(tournament_.get_team("owls").logo_small, "/media/new-owls.png");
+  EXPECT_EQ(tournament_.get_team("owls").logo_big, "/media/owls-hero.png");
 }
 
 TEST_F(TeamEditing, DeleteNeedsTheConfirmBoxAndTakesTheTeamsMatchesAlong) {
@@ -235,13 +235,13 @@ TEST_F(TeamEditing, DeleteNeedsTheConfirmBoxAndTakesTheTeamsMatchesAlong) {
   const std::string owls_v_larks = add_match(owls, larks, 3);
   const std::string larks_v_wrens = add_match(larks, wrens, 3);
   const std::string wrens_v_owls = add_match(wrens, owls, 3);
-  broadcast_.game_complete(0);  // a game of the owls' first match
+  tournament_.game_complete(0);  // a game of the owls' first match
   const FormWidgets& form = open_window().form;
 
   form.team_list_widget->setCurrentRow(row_of(form.team_list_widget, owls));
   EXPECT_FALSE(form.delete_team_button->isEnabled());
   window_->delete_team();  // the command itself, box unticked
-  EXPECT_TRUE(broadcast_.teams.contains(owls));
+  EXPECT_TRUE(tournament_.teams.contains(owls));
 
   form.delete_team_confirm_checkbox->click();
   EXPECT_TRUE(form.delete_team_button->isEnabled());
@@ -250,11 +250,11 @@ TEST_F(TeamEditing, DeleteNeedsTheConfirmBoxAndTakesTheTeamsMatchesAlong) {
   form.delete_team_confirm_checkbox->click();
   form.delete_team_button->click();
 
-  EXPECT_FALSE(broadcast_.teams.contains(owls));
-  EXPECT_EQ(broadcast_.schedule, std::vector<std::string>{larks_v_wrens});
-  EXPECT_FALSE(broadcast_.matches.contains(owls_v_larks));
-  EXPECT_FALSE(broadcast_.matches.contains(wrens_v_owls));
-  EXPECT_TRUE(broadcast_.game_history.empty());
+  EXPECT_FALSE(tournament_.teams.contains(owls));
+  EXPECT_EQ(tournament_.schedule, std::vector<std::string>{larks_v_wrens});
+  EXPECT_FALSE(tournament_.matches.contains(owls_v_larks));
+  EXPECT_FALSE(tournament_.matches.contains(wrens_v_owls));
+  EXPECT_TRUE(tournament_.game_history.empty());
   EXPECT_FALSE(form.delete_team_confirm_checkbox->isChecked());
   EXPECT_FALSE(form.delete_team_button->isEnabled());
   EXPECT_EQ(row_texts(form.team_list_widget), (QStringList{"LRK: Larks", "WRN: Wrens", "TBD: TBD"}));

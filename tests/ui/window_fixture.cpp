@@ -1,6 +1,7 @@
 #include "window_fixture.h"
 
 #include "app/logger.h"
+#include "app/tournament_setup.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -43,7 +44,7 @@ void WindowTest::SetUp() {
   values["version"] = "0.4";
   values["auto-write-changes-to-stream"] = true;
   config_ = std::make_unique<Config>(folder(), values);
-  broadcast_.setup(folder());
+  setup(tournament_, folder());
 }
 
 void WindowTest::TearDown() {
@@ -52,7 +53,8 @@ void WindowTest::TearDown() {
 }
 
 Ui& WindowTest::construct_window() {
-  window_ = std::make_unique<Ui>(*config_, broadcast_, settings_, folder(), control_state_, registry_, dialogs_);
+  window_ = std::make_unique<Ui>(*config_, tournament_, settings_, folder(), control_state_, registry_, dialogs_, desk_,
+                                 label_writer_);
   return *window_;
 }
 
@@ -67,14 +69,14 @@ std::string WindowTest::add_team(const std::string& name, const std::string& tri
   team.id = id.empty() ? "t" + std::to_string(next_team_++) : id;
   team.name = name;
   team.tricode = tricode;
-  return broadcast_.add_team(team);
+  return tournament_.add_team(team);
 }
 
 std::string WindowTest::add_match(const std::string& first_team, const std::string& second_team, int best_of) {
   Match match;
   match.teams = {first_team, second_team};
   match.best_of = best_of;
-  broadcast_.add_match(match);
+  tournament_.add_match(match);
   return match.id;
 }
 

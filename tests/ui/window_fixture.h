@@ -4,8 +4,10 @@
 #include "app/control_state.h"
 #include "app/install_settings.h"
 #include "app/request_registry.h"
+#include "app/results_desk.h"
 #include "engine/tournament.h"
 #include "scripted_dialogs.h"
+#include "stream/label_writer.h"
 #include "ui/ui.h"
 
 #include <QStringList>
@@ -51,9 +53,11 @@ class WindowTest : public ::testing::Test {
   QTemporaryDir data_dir_;
   InstallSettings settings_;
   std::unique_ptr<Config> config_;
-  Tournament broadcast_;
+  Tournament tournament_;
   ControlState control_state_;
   RequestRegistry registry_;
+  ResultsDesk desk_{tournament_, control_state_};
+  LabelWriter label_writer_;
   ScriptedDialogs dialogs_;
   std::unique_ptr<Ui> window_;
 

@@ -109,7 +109,7 @@ TEST_F(Refresh, CurrentMatchFillsButtonsLabelsScheduleAndStandings) {
   const std::string delta = add_team("", "DEL");
   const std::string first = add_match(alpha, bravo, 3);
   add_match(charlie, delta, 1);
-  broadcast_.default_best_of = 3;
+  tournament_.default_best_of = 3;
   const FormWidgets& form = open_window().form;
 
   EXPECT_EQ(form.team1_win_button->text(), "Alpha Win");

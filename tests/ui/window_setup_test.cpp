@@ -1,6 +1,8 @@
 #include "window_fixture.h"
 
 #include "app/logger.h"
+#include "app/tournament_file.h"
+#include "app/tournament_setup.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -86,13 +88,13 @@ TEST_F(WindowSetup, NewAndExitHaveNoShortcutButStayInTheFileMenu) {
 
 TEST_F(WindowSetup, TheConfiguredFileIsLoadedAndTheTournamentLogged) {
   Tournament saved;
-  saved.setup(folder());
+  setup(saved, folder());
   Team team;
   team.id = "saved-team";
   team.name = "Saved";
   team.tricode = "SAV";
   saved.add_team(team);
-  const std::string path = saved.save_to(folder() + "/saved.json");
+  const std::string path = save_to(saved, folder() + "/saved.json");
   config_->values()["openfile"] = path;
 
   Ui& window = open_window();
@@ -109,7 +111,7 @@ TEST_F(WindowSetup, TheConfiguredFileIsLoadedAndTheTournamentLogged) {
 TEST_F(WindowSetup, AFailedStepIsReportedAndTheWindowIsStillFullyWired) {
   std::ofstream(folder() + "/broken.json") << "{\"teams\": [";
   config_->values()["openfile"] = folder() + "/broken.json";
-  broadcast_.add_team([] {
+  tournament_.add_team([] {
     Team team;
     team.id = "kept";
     team.name = "Kept";
@@ -129,7 +131,7 @@ TEST_F(WindowSetup, AFailedStepIsReportedAndTheWindowIsStillFullyWired) {
   window.form.refresh_ui_button->click();
   EXPECT_EQ(window.form.match_list_widget->count(), 1);
   window.form.team1_win_button->click();
-  EXPECT_EQ(broadcast_.game_history.size(), 1u);
+  EXPECT_EQ(tournament_.game_history.size(), 1u);
 }
 
 TEST_F(WindowSetup, SetUpWritesTheLabelsOnce) {

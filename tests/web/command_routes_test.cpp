@@ -81,7 +81,7 @@ TEST_F(CommandRoutesTest, EachCommandIsRefusedExactlyWhenItsButtonIsDisabled) {
       } else {
         EXPECT_EQ(reply.json(), Json::object());
       }
-      EXPECT_TRUE(registry.requests_incomplete()) << "nothing stays pending";
+      EXPECT_TRUE(registry.nothing_pending()) << "nothing stays pending";
     }
   }
 }
@@ -131,7 +131,7 @@ TEST_F(CommandRoutesTest, AReadSentRightAfterAWinWaitsForTheGameAndShowsIt) {
   window.inside_win = [] { std::this_thread::sleep_for(std::chrono::milliseconds(150)); };  // a label pass
   // The GUI side is held back: the win's signal waits in the queue.
   ASSERT_EQ(http_get(server->port(), "/win/blue").status, 200);
-  EXPECT_FALSE(registry.requests_incomplete()) << "the win is pending from the moment it was sent";
+  EXPECT_FALSE(registry.nothing_pending()) << "the win is pending from the moment it was sent";
   const int port = server->port();
   auto read = std::async(std::launch::async, [port] { return http_get(port, "/match/current"); });
   EXPECT_EQ(read.wait_for(std::chrono::milliseconds(300)), std::future_status::timeout)
@@ -139,7 +139,7 @@ TEST_F(CommandRoutesTest, AReadSentRightAfterAWinWaitsForTheGameAndShowsIt) {
   HttpReply reply;
   pump_while([&] { reply = read.get(); });
   EXPECT_EQ(reply.json()["match"]["scores"], Json::array({1, 0}));
-  EXPECT_TRUE(registry.requests_incomplete());
+  EXPECT_TRUE(registry.nothing_pending());
 
   // The same for the tournament status.
   ASSERT_EQ(http_get(port, "/win/red").status, 200);
@@ -154,7 +154,7 @@ TEST_F(CommandRoutesTest, UndoAndLabelRefreshAreNotWaitedFor) {
   const int port = server->port();
   ASSERT_EQ(http_get(port, "/undo").status, 200);
   ASSERT_EQ(http_get(port, "/stream/refresh").status, 200);
-  EXPECT_TRUE(registry.requests_incomplete());
+  EXPECT_TRUE(registry.nothing_pending());
   deliver_events();
   EXPECT_EQ(window.undos, 1);
 }
@@ -186,14 +186,14 @@ TEST_F(CommandRoutesTest, SideSwapAnswersTheSidesAfterTheSwap) {
   EXPECT_EQ(get("/match/current").json()["swap_state"], true);
   EXPECT_EQ(get("/sideswap").json(), (Json{{"swap_state", false}}));
   EXPECT_EQ(window.swaps, 2);
-  EXPECT_TRUE(registry.requests_incomplete());
+  EXPECT_TRUE(registry.nothing_pending());
 }
 
 TEST_F(CommandRoutesTest, ASwapThatIsNeverAppliedDoesNotKeepLaterReadsWaiting) {
   build_sample();
   QObject::disconnect(server.get(), &WebServerThread::web_swap_sides, nullptr, nullptr);
   EXPECT_EQ(get("/sideswap").json(), (Json{{"swap_state", false}}));
-  EXPECT_TRUE(registry.requests_incomplete());
+  EXPECT_TRUE(registry.nothing_pending());
   const auto start = Clock::now();
   get("/match/current");
   EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(1500));

@@ -22,6 +22,7 @@
 #include "engine/json.h"
 #include "engine/match.h"
 #include "engine/team.h"
+#include "app/tournament_file.h"
 #include "engine/tournament.h"
 
 // The real program, started offscreen from a data folder of its own, driven over
@@ -125,7 +126,7 @@ class ProgramEndToEndTest : public ::testing::Test {
     Match second("m-second");
     second.teams = {"t-charlie", "t-delta"};
     tournament.add_match(second);
-    tournament.save_to(data_ + "/default-tournament.json");
+    save_to(tournament, data_ + "/default-tournament.json");
   }
 
   bool wait_until_serving() {

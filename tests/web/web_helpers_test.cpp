@@ -1,4 +1,13 @@
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -24,12 +33,17 @@ TEST(ContentTypes, FollowTheExtensionInAnyLetterCase) {
   for (const auto& [path, type] : cases) EXPECT_EQ(content_type_for(path), type) << path;
 }
 
-TEST(AccessLog, OneLinePerRequestWithControlBytesMadeVisible) {
+httplib::Request get_request(const std::string& from, const std::string& target) {
   httplib::Request request;
-  request.remote_addr = "192.168.1.20";
+  request.remote_addr = from;
   request.method = "GET";
-  request.target = "/team/\x1b[31mred\"quote\\";
+  request.target = target;
   request.version = "HTTP/1.1";
+  return request;
+}
+
+TEST(AccessLog, OneLinePerRequestWithControlBytesMadeVisible) {
+  const httplib::Request request = get_request("192.168.1.20", "/team/\x1b[31mred\"quote\\");
   httplib::Response response;
   response.status = 404;
   response.body = "{\"message\":\"x\"}";
@@ -44,6 +58,30 @@ TEST(AccessLog, OneLinePerRequestWithControlBytesMadeVisible) {
   const std::string line = access_log_line(request, response, std::mktime(&moment));
   EXPECT_EQ(line,
             "192.168.1.20 - - [05/Mar/2025 19:04:11] \"GET /team/\\x1B[31mred\\x22quote\\x5C HTTP/1.1\" 404 15\n");
+}
+
+// A run ended by a signal must leave every line it served in redirected output,
+// so nothing may wait in stdio's buffer.
+TEST(AccessLog, EveryLineReachesRedirectedOutputAtOnce) {
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  const std::string path = folder.filePath("stdout.txt").toStdString();
+  std::fflush(stdout);
+  const int saved_stdout = ::dup(STDOUT_FILENO);
+  const int file = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  ASSERT_GE(file, 0);
+  ::dup2(file, STDOUT_FILENO);
+  const httplib::Request request = get_request("127.0.0.1", "/match/current");
+  httplib::Response response;
+  response.status = 200;
+  for (int line = 0; line < 3; ++line) write_access_log(request, response);
+  std::ifstream in(path);  // read before anything could flush stdio
+  const std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ::dup2(saved_stdout, STDOUT_FILENO);
+  ::close(saved_stdout);
+  ::close(file);
+  EXPECT_EQ(std::count(written.begin(), written.end(), '\n'), 3) << written;
+  EXPECT_NE(written.find("\"GET /match/current HTTP/1.1\" 200 0\n"), std::string::npos) << written;
 }
 
 class ListenAddressTest : public ::testing::Test {

@@ -12,42 +12,24 @@
 
 #include "engine/match.h"
 #include "engine/team.h"
+#include "web/web_command_wiring.h"
 
 void WindowStandIn::team_won(int side) {
-  const long long before = tournament_.current_match;
-  tournament_.game_complete(side);
+  desk_.win(side);
   wins.push_back(side);
-  if (tournament_.current_match != before) control_.swapstate = false;
   set_button_states();
   if (inside_win) inside_win();
 }
 
 void WindowStandIn::swap_red_blue() {
-  control_.swapstate = !control_.swapstate;
+  desk_.swap_sides();
   ++swaps;
 }
 
-void WindowStandIn::undo_button() {
-  if (tournament_.game_history.empty()) return;
-  const long long before = tournament_.current_match;
-  tournament_.undo();
+void WindowStandIn::undo_last_game() {
+  if (desk_.undo() == StaleViews::none) return;
   ++undos;
-  if (tournament_.current_match != before) control_.swapstate = false;
   set_button_states();
-}
-
-void WindowStandIn::set_button_states() {
-  auto guard = tournament_.lock();
-  const bool current = tournament_.current_match < static_cast<long long>(tournament_.schedule.size());
-  bool placeholder = false;
-  if (current) {
-    const Match match = tournament_.get_current_match();
-    for (const std::string& id : match.teams) placeholder = placeholder || id == PLACEHOLDER_ID;
-  }
-  control_.undo_enabled = !tournament_.game_history.empty();
-  control_.swap_enabled = current;
-  control_.team1_win_enabled = current && !placeholder;
-  control_.team2_win_enabled = current && !placeholder;
 }
 
 void WebServerTest::SetUp() {
@@ -108,20 +90,7 @@ void WebServerTest::start_server() {
   address.host = "127.0.0.1";
   address.port = 0;
   server = std::make_unique<WebServerThread>(tournament, control, registry, resource_folder(), address);
-  // The same wiring as start-up, with the stand-in as the window.
-  WebServerThread* thread = server.get();
-  QObject::connect(thread, &WebServerThread::web_update_ui, &window, [this] { ++window.ui_refreshes; });
-  QObject::connect(thread, &WebServerThread::web_undo, &window, [this](const QString&) { window.undo_button(); });
-  QObject::connect(thread, &WebServerThread::web_team1_win, &window, [this](const QString& id) {
-    registry.from_api([this] { window.team_won(0); })(id.toStdString());
-  });
-  QObject::connect(thread, &WebServerThread::web_team2_win, &window, [this](const QString& id) {
-    registry.from_api([this] { window.team_won(1); })(id.toStdString());
-  });
-  QObject::connect(thread, &WebServerThread::web_swap_sides, &window, [this](const QString& id) {
-    registry.from_api([this] { window.swap_red_blue(); })(id.toStdString());
-  });
-  QObject::connect(thread, &WebServerThread::web_refresh_stream, &window, [this] { ++window.stream_refreshes; });
+  connect_web_commands(*server, window, window, registry);
   std::string error;
   ASSERT_TRUE(server->bind(&error)) << error;
   server->start();

@@ -13,21 +13,26 @@
 
 #include "app/control_state.h"
 #include "app/request_registry.h"
+#include "app/results_desk.h"
+#include "app/web_command_handler.h"
 #include "engine/json.h"
 #include "engine/tournament.h"
 #include "web/web_server_thread.h"
 
-// Stands in for the window on the main thread: applies the web commands the way
-// the window's handlers do (game, side swap, undo) and keeps ControlState by the
-// window's button rules.
-class WindowStandIn : public QObject {
+// Stands in for the window on the main thread: runs the web commands through the
+// real ResultsDesk (as the window does) and publishes what the desk allows, as
+// the window's buttons would. Counts what reached it.
+class WindowStandIn : public QObject, public WebCommandHandler {
  public:
-  WindowStandIn(Tournament& tournament, ControlState& control) : tournament_(tournament), control_(control) {}
+  WindowStandIn(Tournament& tournament, ControlState& control) : desk_(tournament, control), control_(control) {}
 
-  void team_won(int side);
-  void swap_red_blue();
-  void undo_button();
-  void set_button_states();
+  void on_team1win_click() override { team_won(0); }
+  void on_team2win_click() override { team_won(1); }
+  void undo_last_game() override;
+  void swap_red_blue() override;
+  void force_refresh_ui() override { ++ui_refreshes; }
+  void force_refresh_stream() override { ++stream_refreshes; }
+  void set_button_states() { control_.publish(desk_.allowed()); }
 
   void forget_calls() {
     wins.clear();
@@ -37,14 +42,16 @@ class WindowStandIn : public QObject {
   // Runs inside a win handler, after the game is recorded (a slow label pass, a check).
   std::function<void()> inside_win;
 
-  std::vector<int> wins;  // side of every game the handler recorded
+  std::vector<int> wins;  // side of every win the handler was given
   int swaps = 0;
   int undos = 0;
   int ui_refreshes = 0;
   int stream_refreshes = 0;
 
  private:
-  Tournament& tournament_;
+  void team_won(int side);
+
+  ResultsDesk desk_;
   ControlState& control_;
 };
 
@@ -65,7 +72,7 @@ struct SampleIds {
 };
 
 // The real WebServerThread on a free port of 127.0.0.1, wired to a WindowStandIn
-// the way start-up wires the window. HTTP calls run on another thread while the
+// by the same connect_web_commands() as start-up. HTTP calls run on another thread while the
 // main thread delivers the queued signals, as the GUI thread would.
 class WebServerTest : public ::testing::Test {
  protected:

@@ -2,13 +2,13 @@
 
 #include "engine/errors.h"
 #include "engine/tournament.h"
-#include "web/current_match_copy.h"
+#include "engine/current_match_view.h"
 
 namespace {
 
-// The copy taken for "/match/current" must give the engine's own view, in every
+// The view copied for "/match/current" must give the store's own JSON, in every
 // state of the schedule.
-TEST(CurrentMatchCopy, GivesTheEnginesCurrentMatchView) {
+TEST(CurrentMatchView, GivesTheStoresCurrentMatchJson) {
   Tournament tournament;
   const std::string alpha = tournament.add_team(Team{"", "Alpha", "ALP", 3, "big.png", "small.png"});
   const std::string bravo = tournament.add_team(Team{"", "Bravo", "BRV", 0, "", ""});
@@ -20,7 +20,7 @@ TEST(CurrentMatchCopy, GivesTheEnginesCurrentMatchView) {
   };
   const auto expect_same = [&](const std::string& state) {
     SCOPED_TRACE(state);
-    EXPECT_EQ(CurrentMatchCopy::take(tournament).view(), tournament.get_current_match_data_json());
+    EXPECT_EQ(CurrentMatchView::take(tournament).to_json(), tournament.get_current_match_data_json());
   };
 
   expect_same("empty schedule");
@@ -40,12 +40,12 @@ TEST(CurrentMatchCopy, GivesTheEnginesCurrentMatchView) {
   expect_same("a negative current position");
 }
 
-TEST(CurrentMatchCopy, AnUnknownTeamIsResourceNotFound) {
+TEST(CurrentMatchView, AnUnknownTeamIsResourceNotFound) {
   Tournament tournament;
   Match match;
   match.teams = {"ghost", PLACEHOLDER_ID};
   tournament.add_match(match);
-  EXPECT_THROW(CurrentMatchCopy::take(tournament), ResourceNotFound);
+  EXPECT_THROW(CurrentMatchView::take(tournament), ResourceNotFound);
 }
 
 }  // namespace

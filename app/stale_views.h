@@ -1,0 +1,26 @@
+#pragma once
+
+// What a command changed, as the views that now show old data. The window
+// refreshes exactly these, in one place; the label flags say whether the stream
+// labels must be rewritten before the command counts as done (labels_now) or
+// only when automatic writing is on (labels).
+enum class StaleViews : unsigned {
+  none = 0,
+  teams = 1u << 0,          // team list and team choices
+  matches = 1u << 1,        // match list and schedule rows
+  schedule = 1u << 2,       // schedule row texts and fonts, scores, up next
+  standings = 1u << 3,      // standings list
+  current_match = 1u << 4,  // win buttons, side labels, what is allowed
+  settings = 1u << 5,       // tournament settings panel
+  labels = 1u << 6,         // stream labels, when automatic writing is on
+  labels_now = 1u << 7,     // stream labels, written at once
+  window = teams | matches | schedule | standings | current_match | settings,
+};
+
+constexpr StaleViews operator|(StaleViews a, StaleViews b) {
+  return static_cast<StaleViews>(static_cast<unsigned>(a) | static_cast<unsigned>(b));
+}
+
+constexpr bool includes(StaleViews set, StaleViews part) {
+  return (static_cast<unsigned>(set) & static_cast<unsigned>(part)) != 0;
+}

@@ -1,0 +1,49 @@
+#include "providers/request_deadline.h"
+
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+RequestDeadline::~RequestDeadline() {
+  finish();
+  if (watched_ >= 0) ::close(watched_);
+}
+
+void RequestDeadline::watch(int socket) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (watched_ >= 0) ::close(watched_);
+  watched_ = ::fcntl(socket, F_DUPFD_CLOEXEC, 0);
+  // A socket opened after the deadline (a slow name lookup) fails at once.
+  if (expired_) shut_down_reading();
+}
+
+void RequestDeadline::shut_down_reading() {
+  if (watched_ >= 0) ::shutdown(watched_, SHUT_RD);
+}
+
+void RequestDeadline::start(std::chrono::milliseconds limit) {
+  finish();
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    running_ = true;
+    expired_ = false;
+  }
+  watchdog_ = std::thread([this, deadline] {
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (finished_.wait_until(lock, deadline, [this] { return !running_; })) return;
+    expired_ = true;
+    shut_down_reading();
+  });
+}
+
+bool RequestDeadline::finish() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    running_ = false;
+  }
+  finished_.notify_all();
+  if (watchdog_.joinable()) watchdog_.join();
+  std::lock_guard<std::mutex> lock(mutex_);
+  return expired_;
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+// Ends a request that runs past its deadline, wherever it is blocked: connecting,
+// in the TLS handshake, or reading headers or body that trickle in. At the
+// deadline a watchdog thread shuts down the reading side of the request's
+// socket, so the blocked read returns at once and the request fails.
+//
+// The socket is watched through a duplicate descriptor: its number stays ours
+// even when the HTTP library closes its own, so the watchdog can never shut down
+// an unrelated socket that got the number meanwhile. Only the reading side is
+// shut down, so the library's own closing writes never meet a broken pipe.
+//
+// One request at a time: start(), the request, finish(), on the same thread.
+class RequestDeadline {
+ public:
+  RequestDeadline() = default;
+  ~RequestDeadline();
+  RequestDeadline(const RequestDeadline&) = delete;
+  RequestDeadline& operator=(const RequestDeadline&) = delete;
+
+  // Every socket the request opens, handed over as soon as it exists.
+  void watch(int socket);
+
+  void start(std::chrono::milliseconds limit);
+  // Stops the watchdog; true when the deadline ended the request.
+  bool finish();
+
+ private:
+  void shut_down_reading();  // caller holds mutex_
+
+  std::mutex mutex_;
+  std::condition_variable finished_;
+  int watched_ = -1;
+  bool running_ = false;
+  bool expired_ = false;
+  std::thread watchdog_;
+};
