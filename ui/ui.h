@@ -20,6 +20,7 @@ class Config;
 struct ControlState;
 class Dialogs;
 class QEvent;
+class ButtonTextFit;
 class QLabel;
 class LabelWriter;
 class QCheckBox;
@@ -95,6 +96,11 @@ class Ui : public QMainWindow, public WebCommandHandler {
   void refresh(StaleViews stale);
   // The machine's address on the local network; "127.0.0.1" on any failure.
   static std::string get_ip();
+  // The link to the web controller where it really listens: `port` as bound, and
+  // for a server on every interface a LAN address of this machine.
+  void show_web_controller_link(const std::string& listen_host, int port);
+  // The web controller could not start: the label says so instead of linking.
+  void show_web_controller_unavailable();
 
   // ---- errors (error_dialog.cpp) ----
   void show_error(const std::string& error_code = "UNKNOWN", const std::exception* exception = nullptr,
@@ -168,7 +174,7 @@ class Ui : public QMainWindow, public WebCommandHandler {
   void connect_buttons_and_lists();
   void connect_settings_buttons();
   void connect_add_panel_fields();
-  void show_web_controller_link();
+  void show_empty_match();
   void watch_published_buttons();
   void write_to_stream_now();
   // The shared tail of both delete flows: unticks the confirmation, turns the
@@ -187,5 +193,10 @@ class Ui : public QMainWindow, public WebCommandHandler {
   ResultsDesk& desk_;
   LabelWriter& label_writer_;
   ErrorDialog error_dialog_;
+  // The form's texts for the current match while there is none.
+  struct EmptyMatchTexts {
+    QString blue, red, first_score, second_score, best_of;
+  } empty_match_texts_;
+  ButtonTextFit* win_texts_[2] = {};  // children of the two win buttons
   LabelPassRunner label_passes_;  // last member: destroyed (joined) first
 };

@@ -9,6 +9,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCursor>
+#include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QStatusBar>
@@ -242,6 +243,36 @@ TEST_F(ChallongeImport, AStoppedImportNamesTheMatchInTheNotice) {
   EXPECT_FALSE(tournament_.teams.contains("former"));
 }
 
+// An import that brings no match to play leaves nothing of the former match on show.
+TEST_F(ChallongeImport, AnImportWithoutAMatchToPlayShowsNoMatch) {
+  const char kUnderway[] = R"([
+    {"match": {"id": 1, "state": "underway", "player1_id": 11, "player2_id": 12, "scores_csv": ""}},
+    {"match": {"id": 2, "state": "underway", "player1_id": 12, "player2_id": 11, "scores_csv": ""}}])";
+  const char kParticipants[] = R"([
+    {"participant": {"id": 11, "name": "Owls", "display_name": "Night Owls"}},
+    {"participant": {"id": 12, "name": "Larks", "display_name": "Larks"}}])";
+  service_.reply(challonge_path("matches"), 200, kUnderway);
+  service_.reply(challonge_path("participants"), 200, kParticipants);
+  start_service();
+  add_match("former", add_team("Robins", "ROB"), 3);
+  tournament_.game_complete(0);
+  Ui& window = open_window();
+  ASSERT_EQ(window.form.blue_label->text(), "Blue: Former Team");
+  dialogs_.text_answers = {QString(kCode)};
+
+  window.form.actionOpenFromChallonge->trigger();
+
+  EXPECT_TRUE(tournament_.schedule.empty());
+  const FormWidgets& form = window.form;
+  for (const QPushButton* win : {form.team1_win_button, form.team2_win_button}) {
+    EXPECT_EQ(win->text(), "No Matches Configured");
+  }
+  EXPECT_EQ(form.blue_label->text(), "Blue: —");
+  EXPECT_EQ(form.red_label->text(), "Red: —");
+  EXPECT_EQ(form.team1_score_label->text(), "0");
+  EXPECT_EQ(form.best_of_count_label->text(), "–");
+}
+
 TEST_F(ChallongeImport, AMalformedReplyLeavesTheTournamentAsItWas) {
   service_.reply(challonge_path("matches"), 200, R"([{"match": {"id": 1}}, {"match": {"id": 2}}])");
   service_.reply(challonge_path("participants"), 200, R"([{"participant": {"id": 11}}, {"participant": {}}])");
@@ -303,7 +334,7 @@ TEST_F(FaceitImport, ReplacesTheTournamentAndRemembersTheCode) {
   EXPECT_EQ(config_->values()["tournament_provider"], "faceit");
   EXPECT_EQ(config_on_disk(), disk_before);
   EXPECT_EQ(row_texts(window.form.match_list_widget), (QStringList{"Falcons vs Hawks, BO3", "Hawks vs TBD, BO3"}));
-  EXPECT_EQ(window.form.team1_win_button->text(), "Can't progress with TBD team");
+  EXPECT_EQ(shown_text(window.form.team1_win_button), "Can't progress with TBD team");
   expect_not_busy();
 }
 

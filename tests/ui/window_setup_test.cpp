@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSpinBox>
 
 #include <filesystem>
 #include <fstream>
@@ -122,9 +123,9 @@ TEST_F(WindowSetup, AFailedStepIsReportedAndTheWindowIsStillFullyWired) {
 
   ASSERT_EQ(dialogs_.messages().size(), 1u);
   EXPECT_EQ(dialogs_.messages()[0].title, "An unexpected error occurred.");
-  // The steps after the failed load ran: lists filled, link shown, buttons wired.
+  // The steps after the failed load ran: lists filled, fields set, buttons wired.
   EXPECT_EQ(window.form.team_list_widget->count(), 2);
-  EXPECT_TRUE(window.form.web_controller_label->text().contains(":8000/"));
+  EXPECT_FALSE(window.form.team1_final_score_field->isEnabled());
   EXPECT_EQ(window.form.add_match_team1_dropdown->currentIndex(), -1);
   const std::string alpha = add_team("Alpha", "ALP");
   add_match(alpha, "kept");
