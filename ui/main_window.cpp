@@ -10,7 +10,7 @@
 #include "app/tournament_file.h"
 #include "engine/tournament.h"
 #include "engine/uuid.h"
-#include "ui/button_text_fit.h"
+#include "ui/text_fit.h"
 #include "ui/web_controller_address.h"
 #include "ui/widget_values.h"
 
@@ -101,8 +101,10 @@ Ui::Ui(Config& loaded_config, Tournament& tournament, const InstallSettings& set
   form = FormWidgets::find_in(this);
   empty_match_texts_ = {form.blue_label->text(), form.red_label->text(), form.team1_score_label->text(),
                         form.team2_score_label->text(), form.best_of_count_label->text()};
-  win_texts_[0] = new ButtonTextFit(form.team1_win_button);
-  win_texts_[1] = new ButtonTextFit(form.team2_win_button);
+  win_texts_[0] = new TextFit(form.team1_win_button);
+  win_texts_[1] = new TextFit(form.team2_win_button);
+  blue_text_ = new TextFit(form.blue_label);
+  red_text_ = new TextFit(form.red_label);
   show();
   boldfont.setBold(true);
   strikefont.setStrikeOut(true);
@@ -399,15 +401,15 @@ void Ui::refresh_team_win_labels() {
   const QString second = QString::fromStdString(second_of(teams).name);
   win_texts_[0]->set_text(first + " Win");
   win_texts_[1]->set_text(second + " Win");
-  form.blue_label->setText("Blue: " + (swapstate() ? second : first));
-  form.red_label->setText("Red: " + (swapstate() ? first : second));
+  blue_text_->set_text("Blue: " + (swapstate() ? second : first));
+  red_text_->set_text("Red: " + (swapstate() ? first : second));
 }
 
 // Without a match (a new or empty tournament) the labels show what the form
 // shows for one, not the names and scores of the tournament before.
 void Ui::show_empty_match() {
-  form.blue_label->setText(empty_match_texts_.blue);
-  form.red_label->setText(empty_match_texts_.red);
+  blue_text_->set_text(empty_match_texts_.blue);
+  red_text_->set_text(empty_match_texts_.red);
   form.team1_score_label->setText(empty_match_texts_.first_score);
   form.team2_score_label->setText(empty_match_texts_.second_score);
   form.best_of_count_label->setText(empty_match_texts_.best_of);

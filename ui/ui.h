@@ -20,7 +20,7 @@ class Config;
 struct ControlState;
 class Dialogs;
 class QEvent;
-class ButtonTextFit;
+class TextFit;
 class QLabel;
 class LabelWriter;
 class QCheckBox;
@@ -197,6 +197,10 @@ class Ui : public QMainWindow, public WebCommandHandler {
   struct EmptyMatchTexts {
     QString blue, red, first_score, second_score, best_of;
   } empty_match_texts_;
-  ButtonTextFit* win_texts_[2] = {};  // children of the two win buttons
+  // Every text of the win buttons and side labels goes through these (children
+  // of their widgets), so a long name stays readable.
+  TextFit* win_texts_[2] = {};
+  TextFit* blue_text_ = nullptr;
+  TextFit* red_text_ = nullptr;
   LabelPassRunner label_passes_;  // last member: destroyed (joined) first
 };

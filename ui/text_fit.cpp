@@ -1,11 +1,14 @@
-#include "ui/button_text_fit.h"
+#include "ui/text_fit.h"
 
 #include <QEvent>
 #include <QFontMetricsF>
+#include <QLabel>
 #include <QPushButton>
 #include <QStringList>
 #include <QStyle>
 #include <QStyleOptionButton>
+
+#include <stdexcept>
 
 namespace {
 
@@ -19,11 +22,18 @@ struct Room {
   qreal height;
 };
 
-// Where the button draws its label, after its border and padding.
-Room room_for_text(const QPushButton* button) {
-  QStyleOptionButton option;
-  option.initFrom(button);
-  const QRect contents = button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
+// Where the widget draws its text: a button inside its border and padding, a
+// label inside its frame and margin.
+Room room_for_text(const QWidget* widget) {
+  QRect contents;
+  if (const auto* button = qobject_cast<const QPushButton*>(widget)) {
+    QStyleOptionButton option;
+    option.initFrom(button);
+    contents = button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
+  } else {
+    const auto* label = qobject_cast<const QLabel*>(widget);
+    contents = label->contentsRect().adjusted(label->margin(), label->margin(), -label->margin(), -label->margin());
+  }
   return {static_cast<qreal>(contents.width()), static_cast<qreal>(contents.height())};
 }
 
@@ -46,28 +56,30 @@ QString broken_to_fit(const QString& text, const QFontMetricsF& metrics, const R
 
 }  // namespace
 
-ButtonTextFit::ButtonTextFit(QPushButton* button)
-    : QObject(button), button_(button), text_(button->text()) {
-  button_->ensurePolished();  // the window's style sheet sets the form's size
-  form_point_size_ = button_->font().pointSizeF();
-  button_->installEventFilter(this);
+TextFit::TextFit(QWidget* widget) : QObject(widget), widget_(widget) {
+  if (!qobject_cast<QPushButton*>(widget) && !qobject_cast<QLabel*>(widget)) {
+    throw std::invalid_argument("TextFit fits the text of a push button or a label only.");
+  }
+  widget_->ensurePolished();  // the window's style sheet sets the form's size
+  form_point_size_ = widget_->font().pointSizeF();
+  widget_->installEventFilter(this);
 }
 
-void ButtonTextFit::set_text(const QString& text) {
+void TextFit::set_text(const QString& text) {
   text_ = text;
   fit();
 }
 
-bool ButtonTextFit::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == button_ && event->type() == QEvent::Resize) fit();
+bool TextFit::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == widget_ && event->type() == QEvent::Resize && !text_.isNull()) fit();
   return QObject::eventFilter(watched, event);
 }
 
-void ButtonTextFit::fit() {
+void TextFit::fit() {
   if (fitting_) return;
   fitting_ = true;
-  const Room room = room_for_text(button_);
-  QFont font = button_->font();
+  const Room room = room_for_text(widget_);
+  QFont font = widget_->font();
   auto metrics_at = [&font](qreal size) {
     font.setPointSizeF(size);
     return QFontMetricsF(font);
@@ -86,7 +98,15 @@ void ButtonTextFit::fit() {
   }
   if (shown.isEmpty()) shown = text_;
   const QString size_rule = chosen_size == form_point_size_ ? QString() : QString("font-size: %1pt;").arg(chosen_size);
-  if (button_->styleSheet() != size_rule) button_->setStyleSheet(size_rule);
-  button_->setText(shown);
+  if (widget_->styleSheet() != size_rule) widget_->setStyleSheet(size_rule);
+  show(shown);
   fitting_ = false;
+}
+
+void TextFit::show(const QString& shown) {
+  if (auto* button = qobject_cast<QPushButton*>(widget_)) {
+    button->setText(shown);
+  } else {
+    qobject_cast<QLabel*>(widget_)->setText(shown);
+  }
 }
