@@ -63,6 +63,15 @@ class ImportTest : public WindowTest {
     settings_.faceit_api = service_.base_url();
   }
 
+  // A Challonge reply of `matches` between Night Owls (11) and Larks (12).
+  void serve_challonge_with_two_teams(const std::string& matches) {
+    service_.reply(challonge_path("matches"), 200, matches);
+    service_.reply(challonge_path("participants"), 200, R"([
+      {"participant": {"id": 11, "name": "Owls", "display_name": "Night Owls"}},
+      {"participant": {"id": 12, "name": "Larks", "display_name": "Larks"}}])");
+    start_service();
+  }
+
   std::string config_on_disk() const { return read_whole_file(config_->path()); }
 
   void expect_not_busy() const {
@@ -219,12 +228,7 @@ TEST_F(ChallongeImport, AStoppedImportNamesTheMatchInTheNotice) {
     {"match": {"id": 1, "state": "complete", "player1_id": 11, "player2_id": 12, "winner_id": 11,
                "scores_csv": "11-4,11-5"}},
     {"match": {"id": 2, "state": "open", "player1_id": 12, "player2_id": 11, "scores_csv": ""}}])";
-  const char kParticipants[] = R"([
-    {"participant": {"id": 11, "name": "Owls", "display_name": "Night Owls"}},
-    {"participant": {"id": 12, "name": "Larks", "display_name": "Larks"}}])";
-  service_.reply(challonge_path("matches"), 200, kMatches);
-  service_.reply(challonge_path("participants"), 200, kParticipants);
-  start_service();
+  serve_challonge_with_two_teams(kMatches);
   Ui& window = open_window();
   dialogs_.text_answers = {QString(kCode)};
 
@@ -248,12 +252,7 @@ TEST_F(ChallongeImport, AnImportWithoutAMatchToPlayShowsNoMatch) {
   const char kUnderway[] = R"([
     {"match": {"id": 1, "state": "underway", "player1_id": 11, "player2_id": 12, "scores_csv": ""}},
     {"match": {"id": 2, "state": "underway", "player1_id": 12, "player2_id": 11, "scores_csv": ""}}])";
-  const char kParticipants[] = R"([
-    {"participant": {"id": 11, "name": "Owls", "display_name": "Night Owls"}},
-    {"participant": {"id": 12, "name": "Larks", "display_name": "Larks"}}])";
-  service_.reply(challonge_path("matches"), 200, kUnderway);
-  service_.reply(challonge_path("participants"), 200, kParticipants);
-  start_service();
+  serve_challonge_with_two_teams(kUnderway);
   add_match("former", add_team("Robins", "ROB"), 3);
   tournament_.game_complete(0);
   Ui& window = open_window();
