@@ -28,6 +28,11 @@ Config::Config(std::string data_folder, Json values)
 
 std::string Config::path() const { return join_path(data_folder_, "config.cfg"); }
 
+bool Config::auto_write_to_stream() const {
+  const auto setting = values_.find("auto-write-changes-to-stream");
+  return setting == values_.end() || !setting->is_boolean() || setting->get<bool>();
+}
+
 void save_config(const Config& config_to_save) {
   write_file_atomically(config_to_save.path(), to_json_text(as_written(config_to_save)));
 }

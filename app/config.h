@@ -19,6 +19,9 @@ class Config {
   // "openfile" when it is a non-empty text: the tournament file of the run.
   std::optional<std::string> open_file() const;
 
+  // "auto-write-changes-to-stream": off only when it holds false; absent counts as on.
+  bool auto_write_to_stream() const;
+
   // What config.cfg held under "challonge_api_key" when it was read (absent:
   // nullopt). save_config writes this back instead of a key that came from the
   // key file or the fallback key, so such a key never reaches the file.

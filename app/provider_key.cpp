@@ -49,6 +49,15 @@ std::string key_file_path(const Config& config) {
   return join_path(config.data_folder(), DEFAULT_KEY_FILE);
 }
 
+// The key file is taken byte for byte, so a line break after the key would become
+// part of it.
+std::string challonge_key_places(const Config& config) {
+  return "Close Zentrel, put the key in one of these places, then start Zentrel again:\n"
+         "- " + config.path() + ": the entry \"" + KEY + "\": \"<your key>\"\n"
+         "- the key file " + key_file_path(config) + ": the key alone, with no line break after it\n"
+         "- the installation setting ZENTREL_CHALLONGE_FALLBACK_KEY (or \"challonge_fallback_key\" in settings.json)";
+}
+
 SettledKey settle_provider_key(Config& config, const std::string& fallback_key) {
   SettledKey settled;
   const auto location = config.values().find(LOCATION);

@@ -17,6 +17,10 @@ struct SettledKey {
 // relative path is taken inside the data folder), else creds/challonge-api-key.
 std::string key_file_path(const Config& config);
 
+// For the operator who has no Challonge key yet: the three places a key is read
+// from, with this installation's paths. All are read at start only.
+std::string challonge_key_places(const Config& config);
+
 // Puts the Challonge key in force in config.values()["challonge_api_key"], taken
 // from the configuration, else the key file (content unchanged, then config.cfg is
 // saved at once), else the fallback key. A key that did not come from config.cfg

@@ -4,8 +4,12 @@
 
 #include "engine/tournament.h"
 
+bool new_match_allowed(const std::vector<std::string>& teams) {
+  return teams.at(0) != teams.at(1) || teams.at(0) == PLACEHOLDER_ID;
+}
+
 void check_new_match(const std::vector<std::string>& teams) {
-  if (teams.at(0) == teams.at(1) && teams.at(0) != PLACEHOLDER_ID) throw SameTeamBothSides();
+  if (!new_match_allowed(teams)) throw SameTeamBothSides();
 }
 
 void check_match_edit(const Match& existing, const std::vector<std::string>& teams) {

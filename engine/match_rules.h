@@ -22,6 +22,8 @@ class PlaceholderInStartedMatch : public ZentrelError {
   std::string kind() const override { return "PlaceholderInStartedMatch"; }
 };
 
+// Whether a new match between `teams` passes the checks of check_new_match.
+bool new_match_allowed(const std::vector<std::string>& teams);
 // The checks a match edited by the operator must pass before the store takes it.
 // Throws SameTeamBothSides.
 void check_new_match(const std::vector<std::string>& teams);

@@ -62,13 +62,16 @@ int run(int argc, char** argv) {
   window.set_clean_end(clean_end);
   QuitSignals quit_signals([&window] { window.exit_app(); });
 
-  WebServerThread thread(*core.tournament, control_state, registry, core.folders.resource_folder,
-                         listen_address_from_environment(), core.settings.web_allowed_hosts);
+  const ListenAddress web_address = listen_address_from_environment();
+  WebServerThread thread(*core.tournament, control_state, registry, core.folders.resource_folder, web_address,
+                         core.settings.web_allowed_hosts);
   connect_web_commands(thread, window, window, registry, control_state);
   std::string bind_error;
   if (thread.bind(&bind_error)) {
+    window.show_web_controller_link(web_address.host, thread.port());
     thread.start();
   } else {
+    window.show_web_controller_unavailable();
     const WebControllerUnavailable error(bind_error);
     window.show_error("EXCEPTION", &error);
   }

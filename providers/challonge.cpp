@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <numeric>
+#include <optional>
 
 #include "app/logger.h"
 #include "engine/errors.h"
@@ -99,6 +100,37 @@ Match& stored_match_of(Tournament& tournament, const Json& record) {
   return *match;
 }
 
+std::string player_name(const Tournament& tournament, const Json& record, const char* field) {
+  const std::string id = text_of(record, field);
+  if (id == PLACEHOLDER_ID) return tournament.placeholder_team.get_name();
+  const Team* team = tournament.teams.find(id);
+  return team ? team->get_name() : id;
+}
+
+// Names the match as the operator knows it, says why its result cannot be
+// replayed, and what the import left for the operator to do.
+ChallongeReplayError replay_error(const Tournament& tournament, const Json& record, const std::exception& cause) {
+  const auto scores = record.find("scores_csv");
+  const std::string scores_csv = scores != record.end() && scores->is_string() ? scores->get<std::string>() : "";
+  const std::string why = scores_csv.find(',') != std::string::npos
+                              ? "its result \"" + scores_csv +
+                                    "\" holds several sets in one score, which cannot be replayed game by game"
+                              : cause.what();
+  return ChallongeReplayError("The import stopped at the match " + player_name(tournament, record, "player1_id") +
+                              " vs " + player_name(tournament, record, "player2_id") + " (Challonge match " +
+                              text_of(record, "id") + "): " + why +
+                              ". It and the complete matches after it are in the schedule without their "
+                              "results; record those by hand.");
+}
+
+// A refused key is the usual cause of these two; say so with the status.
+std::optional<std::string> access_hint(int status) {
+  if (status != 401 && status != 403) return std::nullopt;
+  return "Challonge answered with status " + std::to_string(status) +
+         ": it refused the API key. Check the key in config.cfg (challonge_api_key), the key file, or the "
+         "installation setting ZENTREL_CHALLONGE_FALLBACK_KEY.";
+}
+
 }  // namespace
 
 Json poll_challonge(const std::string& tournament_id, const std::string& api_key, const std::string& api_base,
@@ -106,11 +138,14 @@ Json poll_challonge(const std::string& tournament_id, const std::string& api_key
   HttpClient client(api_base, timeouts);
   const std::string tournament_path = "/v1/tournaments/" + percent_encode(tournament_id);
   const std::string query = "?api_key=" + percent_encode(api_key);
+  auto fetched = [&](const std::string& list) {
+    HttpResponse reply = client.get(tournament_path + list + query);
+    if (!reply.succeeded()) throw TournamentProviderFail("access", PROVIDER, tournament_id, access_hint(reply.status));
+    return reply;
+  };
 
-  const HttpResponse matches = client.get(tournament_path + "/matches.json" + query);
-  if (!matches.succeeded()) throw TournamentProviderFail("access", PROVIDER, tournament_id);
-  const HttpResponse participants = client.get(tournament_path + "/participants.json" + query);
-  if (!participants.succeeded()) throw TournamentProviderFail("access", PROVIDER, tournament_id);
+  const HttpResponse matches = fetched("/matches.json");
+  const HttpResponse participants = fetched("/participants.json");
 
   Json result = Json::object();
   result["matches"] = parsed_list(matches.body, tournament_id);
@@ -118,29 +153,33 @@ Json poll_challonge(const std::string& tournament_id, const std::string& api_key
   return result;
 }
 
-bool load_from_challonge(Tournament& tournament, const Json& poll_result, LabelWriter& labels) {
-  {
-    auto guard = tournament.lock();
-    tournament.mapping.clear();
-    tournament.clear_everything();
-    Logger::root().debug("Loading teams");
-    std::vector<Json> matches_list = normalised(poll_result, "matches", normalise_challonge_match);
-    const std::vector<Json> participants = normalised(poll_result, "participants", normalise_challonge_participant);
-    try {
-      for (Json& record : matches_list) {
-        if (text_of(record, "id").empty()) record["id"] = new_uuid_v4();
-      }
-      add_teams(tournament, participants);
-      add_matches(tournament, matches_list);
-      update_match_history_from_challonge(tournament, matches_list);
-    } catch (const std::exception& error) {
-      Logger::root().warning(std::string("Challonge import stopped: ") + error.what());
-      return false;
+// Built apart and put in place whole: a malformed entry throws before the
+// tournament changed.
+ChallongeLoad load_from_challonge(Tournament& tournament, const Json& poll_result, LabelWriter& labels) {
+  Tournament fresh = tournament.snapshot();
+  fresh.mapping.clear();
+  fresh.clear_everything();
+  Logger::root().debug("Loading teams");
+  std::vector<Json> matches_list = normalised(poll_result, "matches", normalise_challonge_match);
+  const std::vector<Json> participants = normalised(poll_result, "participants", normalise_challonge_participant);
+  ChallongeLoad result;
+  try {
+    for (Json& record : matches_list) {
+      if (text_of(record, "id").empty()) record["id"] = new_uuid_v4();
     }
+    add_teams(fresh, participants);
+    add_matches(fresh, matches_list);
+    update_match_history_from_challonge(fresh, matches_list);
+  } catch (const std::exception& error) {
+    // A stopped load still replaces the tournament: the operator gets what could
+    // be read and is told where it stopped.
+    Logger::root().warning(std::string("Challonge import stopped: ") + error.what());
+    result = {false, error.what()};
   }
+  tournament = fresh;
   // Labels only once the store is complete and its lock released.
-  write_to_stream(tournament, labels, false);
-  return true;
+  if (result.complete) write_to_stream(tournament, labels, false);
+  return result;
 }
 
 void update_match_history_from_challonge(Tournament& tournament, const std::vector<Json>& matches_list) {
@@ -148,11 +187,15 @@ void update_match_history_from_challonge(Tournament& tournament, const std::vect
   tournament.game_history.clear();
   for (const Json& record : matches_list) {
     if (text_of(record, "state") != "complete") continue;
-    Match& stored = stored_match_of(tournament, record);
-    stored.scores = {0, 0};
-    const ReplayPlan plan = result_replay(record);
-    stored.best_of = plan.best_of;
-    record_replay(tournament, plan);
+    try {
+      Match& stored = stored_match_of(tournament, record);
+      stored.scores = {0, 0};
+      const ReplayPlan plan = result_replay(record);
+      stored.best_of = plan.best_of;
+      record_replay(tournament, plan);
+    } catch (const std::exception& error) {
+      throw replay_error(tournament, record, error);
+    }
   }
   for (const Json& record : matches_list) {
     if (text_of(record, "state") != "pending") continue;

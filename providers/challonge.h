@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/errors.h"
 #include "engine/json.h"
 #include "providers/http_client.h"
 
@@ -15,7 +16,8 @@ class Tournament;
 //
 // Raises TournamentProviderFail (provider "challonge", the tournament id) with
 // "access" for a reply that is not a success (the participants are then not
-// asked for) and "parse" for a body that is not a JSON list. A service that
+// asked for; a 401 or 403 adds the status and that the key was refused) and
+// "parse" for a body that is not a JSON list. A service that
 // cannot be reached or does not answer in time raises NetworkError.
 //
 // The API key travels only in the query of the two requests: no error text and
@@ -23,10 +25,28 @@ class Tournament;
 Json poll_challonge(const std::string& tournament_id, const std::string& api_key, const std::string& api_base,
                     HttpTimeouts timeouts = {});
 
-// Replaces the tournament with a polled Challonge tournament, then writes the
-// labels (only once the store is complete and its lock released). False, with a
-// WARNING record, when the poll cannot become a tournament (the store then keeps
-// what was added before the failure).
-bool load_from_challonge(Tournament& tournament, const Json& poll_result, LabelWriter& labels);
-// Replays the finished matches' results and fills pending matches' teams.
+// What a Challonge load did. A load that stopped keeps what it built up to the
+// failure (teams and schedule, results up to the match that stopped it).
+struct ChallongeLoad {
+  bool complete = true;
+  std::string stop_reason;  // when not complete: for the operator, which match stopped it and why
+};
+
+// A complete match whose result cannot be replayed game by game; the text names
+// the match by its teams and id, says why, and what the operator has to do.
+class ChallongeReplayError : public ZentrelError {
+ public:
+  explicit ChallongeReplayError(const std::string& message) : ZentrelError(message) {}
+  std::string kind() const override { return "ChallongeReplayError"; }
+};
+
+// Replaces the tournament with a polled Challonge tournament, built apart and put
+// in place whole: a malformed entry throws and leaves the tournament as it was.
+// A load that stops later (a result that cannot be replayed, a name without a
+// tricode) still takes the place of the tournament, writes no labels and says
+// why; a complete one writes the labels once the store is complete and its lock
+// released.
+ChallongeLoad load_from_challonge(Tournament& tournament, const Json& poll_result, LabelWriter& labels);
+// Replays the finished matches' results and fills pending matches' teams. Throws
+// ChallongeReplayError for a complete match whose result cannot be replayed.
 void update_match_history_from_challonge(Tournament& tournament, const std::vector<Json>& matches_list);

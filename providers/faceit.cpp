@@ -110,17 +110,19 @@ FaceitPoll poll_faceit(const std::string& championship_id, const std::string& ap
   return builder.result();
 }
 
+// Built apart and put in place whole, so a failed load changes nothing.
 void load_from_faceit(Tournament& tournament, const FaceitPoll& poll_result) {
-  auto guard = tournament.lock();
-  tournament.mapping.clear();
-  tournament.clear_everything();
-  for (const auto& [id, team] : poll_result.teams) tournament.add_team(team);
-  for (const Match& match : poll_result.matches) tournament.add_match(reset_copy(match));
+  Tournament fresh = tournament.snapshot();
+  fresh.mapping.clear();
+  fresh.clear_everything();
+  for (const auto& [id, team] : poll_result.teams) fresh.add_team(team);
+  for (const Match& match : poll_result.matches) fresh.add_match(reset_copy(match));
   for (const Match& match : poll_result.matches) {
     if (!match.finished) continue;
     const ReplayPlan plan = result_replay(match);
     // Only scores the repair cannot make replayable change the series length.
-    tournament.matches.at(match.id).best_of = plan.best_of;
-    record_replay(tournament, plan);
+    fresh.matches.at(match.id).best_of = plan.best_of;
+    record_replay(fresh, plan);
   }
+  tournament = fresh;
 }

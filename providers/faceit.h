@@ -31,4 +31,6 @@ struct FaceitPoll {
 FaceitPoll poll_faceit(const std::string& championship_id, const std::string& api_base, HttpTimeouts timeouts = {});
 
 // Replaces the tournament with a polled championship and replays its results.
+// Built apart and put in place whole: a load that throws leaves the tournament
+// as it was.
 void load_from_faceit(Tournament& tournament, const FaceitPoll& poll_result);

@@ -10,6 +10,8 @@
 #include "app/tournament_file.h"
 #include "engine/tournament.h"
 #include "engine/uuid.h"
+#include "ui/text_fit.h"
+#include "ui/web_controller_address.h"
 #include "ui/widget_values.h"
 
 #include <QAction>
@@ -26,11 +28,6 @@
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QUiLoader>
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <filesystem>
@@ -103,6 +100,12 @@ Ui::Ui(Config& loaded_config, Tournament& tournament, const InstallSettings& set
       label_passes_(label_writer, tournament, [&desk] { return desk.swapped(); }) {
   load_form(resource_folder_ + "/static/form.ui");
   form = FormWidgets::find_in(this);
+  empty_match_texts_ = {form.blue_label->text(), form.red_label->text(), form.team1_score_label->text(),
+                        form.team2_score_label->text(), form.best_of_count_label->text()};
+  win_texts_[0] = new TextFit(form.team1_win_button);
+  win_texts_[1] = new TextFit(form.team2_win_button);
+  blue_text_ = new TextFit(form.blue_label);
+  red_text_ = new TextFit(form.red_label);
   show();
   boldfont.setBold(true);
   strikefont.setStrikeOut(true);
@@ -195,6 +198,8 @@ void Ui::setup(const StartRecovery& recovery) {
   guarded([this] { refresh_team_win_labels(); });
   guarded([this] { set_button_states(); });
   set_config_ui();
+  // Once only: a refresh must not undo a tick the operator has not applied yet.
+  form.autolive_changes_checkbox->setChecked(config.auto_write_to_stream());
   guarded([this] { version_check(); });
   for (QComboBox* team_choice : {form.add_match_team1_dropdown, form.add_match_team2_dropdown,
                                  form.edit_match_team1_dropdown, form.edit_match_team2_dropdown}) {
@@ -207,7 +212,6 @@ void Ui::setup(const StartRecovery& recovery) {
   form.team1_final_score_field->setEnabled(false);
   form.team2_final_score_field->setEnabled(false);
   connect_add_panel_fields();
-  show_web_controller_link();
   report_recovery(recovery);
   // The loaded tournament is the run's first: recorded like any other load.
   logged("setup", [this] { desk_.record_change(StaleViews::replaced, config.open_file().value_or("")); });
@@ -296,14 +300,19 @@ void Ui::connect_add_panel_fields() {
   }
 }
 
-void Ui::show_web_controller_link() {
-  const QString address = QString::fromStdString(get_ip());
-  const QString shown = "http://" + address + ":8000";
+void Ui::show_web_controller_link(const std::string& listen_host, int port) {
+  const std::string host = web_controller_host(listen_host, get_ip(), lan_ipv4_addresses());
+  const QString shown = QString::fromStdString("http://" + host + ":" + std::to_string(port));
   QLabel* link = form.web_controller_label;
   link->setTextFormat(Qt::RichText);
   link->setTextInteractionFlags(Qt::TextBrowserInteraction);
   link->setOpenExternalLinks(true);
   link->setText("<a href=\"" + shown + "/\">" + shown + "</a>");
+}
+
+void Ui::show_web_controller_unavailable() {
+  form.web_controller_label->setTextFormat(Qt::PlainText);
+  form.web_controller_label->setText("not running");
 }
 
 // ---- refresh operations ----
@@ -401,15 +410,29 @@ void Ui::reset_dropdowns() {
 // The buttons and side labels show the `name` field as stored (not get_name), so a
 // team with only a tricode gives " Win" and "Blue: ".
 void Ui::refresh_team_win_labels() {
+  if (desk_.win_block() == ResultsDesk::WinBlock::no_matches) {
+    show_empty_match();
+    return;
+  }
   const long long current = tournament.current_match;
   if (current >= static_cast<long long>(tournament.schedule.size())) return;
   const std::vector<Team> teams = tournament.get_teams_from_scheduleid(current);
   const QString first = QString::fromStdString(first_of(teams).name);
   const QString second = QString::fromStdString(second_of(teams).name);
-  form.team1_win_button->setText(first + " Win");
-  form.team2_win_button->setText(second + " Win");
-  form.blue_label->setText("Blue: " + (swapstate() ? second : first));
-  form.red_label->setText("Red: " + (swapstate() ? first : second));
+  win_texts_[0]->set_text(first + " Win");
+  win_texts_[1]->set_text(second + " Win");
+  blue_text_->set_text("Blue: " + (swapstate() ? second : first));
+  red_text_->set_text("Red: " + (swapstate() ? first : second));
+}
+
+// Without a match (a new or empty tournament) the labels show what the form
+// shows for one, not the names and scores of the tournament before.
+void Ui::show_empty_match() {
+  blue_text_->set_text(empty_match_texts_.blue);
+  red_text_->set_text(empty_match_texts_.red);
+  form.team1_score_label->setText(empty_match_texts_.first_score);
+  form.team2_score_label->setText(empty_match_texts_.second_score);
+  form.best_of_count_label->setText(empty_match_texts_.best_of);
 }
 
 void Ui::set_team_win_buttons_enabled(bool new_state) {
@@ -425,12 +448,12 @@ void Ui::set_button_states() {
   set_team_win_buttons_enabled(allowed.win);
   switch (desk_.win_block()) {
     case ResultsDesk::WinBlock::no_matches:
-      form.team1_win_button->setText("No Matches Configured");
-      form.team2_win_button->setText("No Matches Configured");
+      win_texts_[0]->set_text("No Matches Configured");
+      win_texts_[1]->set_text("No Matches Configured");
       break;
     case ResultsDesk::WinBlock::placeholder_plays:
-      form.team1_win_button->setText("Can't progress with TBD team");
-      form.team2_win_button->setText("Please select a real team");
+      win_texts_[0]->set_text("Can't progress with TBD team");
+      win_texts_[1]->set_text("Please select a real team");
       break;
     case ResultsDesk::WinBlock::none:
     case ResultsDesk::WinBlock::all_played:
@@ -492,26 +515,7 @@ void Ui::refresh_views(StaleViews stale) {
   }
 }
 
-// A UDP connect sends nothing; it only picks the interface that would route there.
-std::string Ui::get_ip() {
-  const int socket_fd = ::socket(AF_INET, SOCK_DGRAM, 0);
-  if (socket_fd < 0) return "127.0.0.1";
-  std::string address = "127.0.0.1";
-  sockaddr_in remote{};
-  remote.sin_family = AF_INET;
-  remote.sin_port = htons(1);
-  ::inet_pton(AF_INET, "10.255.255.255", &remote.sin_addr);
-  sockaddr_in local{};
-  socklen_t local_length = sizeof(local);
-  char text[INET_ADDRSTRLEN] = {};
-  if (::connect(socket_fd, reinterpret_cast<const sockaddr*>(&remote), sizeof(remote)) == 0 &&
-      ::getsockname(socket_fd, reinterpret_cast<sockaddr*>(&local), &local_length) == 0 &&
-      ::inet_ntop(AF_INET, &local.sin_addr, text, sizeof(text)) != nullptr) {
-    address = text;
-  }
-  ::close(socket_fd);
-  return address;
-}
+std::string Ui::get_ip() { return routed_ipv4_address(); }
 
 // ---- failures ----
 

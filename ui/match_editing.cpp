@@ -37,12 +37,16 @@ int chosen_best_of(const QComboBox* best_of_choice) {
 
 }  // namespace
 
+// Add is offered only for a match the store would take: both teams and a best-of
+// chosen, and the match rules allow the pair.
 void Ui::on_match_dropdown_change() {
   guarded([this] {
-    const bool all_chosen = form.add_match_team1_dropdown->currentIndex() != -1 &&
-                            form.add_match_team2_dropdown->currentIndex() != -1 &&
-                            form.add_match_bestof_dropdown->currentIndex() != -1;
-    if (all_chosen) form.add_match_button->setEnabled(true);
+    const int first = form.add_match_team1_dropdown->currentIndex();
+    const int second = form.add_match_team2_dropdown->currentIndex();
+    const bool all_chosen = first != -1 && second != -1 && form.add_match_bestof_dropdown->currentIndex() != -1;
+    form.add_match_button->setEnabled(
+        all_chosen &&
+        new_match_allowed({team_id_at(form.team_list_widget, first), team_id_at(form.team_list_widget, second)}));
   });
 }
 

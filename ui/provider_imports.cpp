@@ -2,6 +2,8 @@
 
 #include "app/config.h"
 #include "app/install_settings.h"
+#include "app/logger.h"
+#include "app/provider_key.h"
 #include "engine/errors.h"
 #include "engine/tournament.h"
 #include "providers/challonge.h"
@@ -34,24 +36,32 @@ std::optional<std::string> challonge_api_key(const Json& values) {
 // import over the file opened before.
 void Ui::open_challonge() {
   guarded([this] {
+    const std::optional<std::string> api_key = challonge_api_key(config.values());
+    if (!api_key) {
+      Logger::main().warning("Open from Challonge: no Challonge API key is set.");
+      dialogs_.warning(this, "No Challonge API key",
+                       QString::fromStdString("Importing from Challonge needs a Challonge API key, and none is "
+                                              "set.\n\n" + challonge_key_places(config)));
+      return;
+    }
     const std::optional<std::string> code = asked_code(dialogs_, this, "Challonge Tournament ID", "challonge.com");
     if (!code) return;
-    const std::optional<std::string> api_key = challonge_api_key(config.values());
-    if (!api_key) return;
+    ChallongeLoad load;
     {
       BusyIndicator busy(statusBar(), "Importing the tournament from Challonge…");
       const Json poll = poll_challonge(*code, *api_key, settings_.challonge_api, import_timeouts);
       if (poll.at("matches").size() < 2 || poll.at("participants").size() < 2) {
         throw TournamentProviderFail("load", "challonge", *code);
       }
-      load_from_challonge(tournament, poll, label_writer_);
+      load = load_from_challonge(tournament, poll, label_writer_);
     }
     Json& values = config.values();
     values["use_challonge"] = true;
     values["challonge_id"] = *code;
     force_refresh_ui();  // logged: a view that cannot be drawn does not undo the load
     refresh(StaleViews::replaced | StaleViews::labels);
-    show_error("CHALLONGE_WARNING");
+    show_error("CHALLONGE_WARNING", nullptr,
+               load.complete ? std::nullopt : std::optional<std::string>(load.stop_reason));
   });
 }
 
@@ -62,12 +72,11 @@ void Ui::open_faceit() {
     {
       BusyIndicator busy(statusBar(), "Importing the championship from FACEIT…");
       const FaceitPoll poll = poll_faceit(*code, settings_.faceit_api, import_timeouts);
-      if (poll.matches.empty() && poll.teams.empty()) throw TournamentProviderFail("load", "faceit", *code);
+      // The load takes every match of the poll, so a poll without one would leave
+      // nothing to play: refused before the tournament changes.
+      if (poll.matches.empty()) throw TournamentProviderFail("load", "faceit", *code);
       load_from_faceit(tournament, poll);
     }
-    // The store always holds the placeholder team, so only a missing match tells
-    // that the championship brought nothing to play.
-    if (tournament.matches.empty()) throw TournamentProviderFail("load", "faceit", *code);
     Json& values = config.values();
     values["use_faceit"] = true;
     values["faceit_id"] = *code;

@@ -63,12 +63,8 @@ void Ui::clear_matches_and_game_history() {
   });
 }
 
-// Automatic writing is off only when the setting holds false; absent counts as on.
 void Ui::write_to_stream_if_enabled() {
-  const Json& values = config.values();
-  const auto setting = values.find("auto-write-changes-to-stream");
-  if (setting != values.end() && setting->is_boolean() && !setting->get<bool>()) return;
-  force_refresh_stream();
+  if (config.auto_write_to_stream()) force_refresh_stream();
 }
 
 // The pass reads the side swap only once it holds the label writer's lock, so a

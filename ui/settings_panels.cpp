@@ -32,7 +32,7 @@ void Ui::edit_tournament_config() {
   });
 }
 
-// The check box is never set from the configuration: what it shows is what gets stored.
+// Set-up shows the saved setting in the check box; what it shows is what gets stored.
 void Ui::edit_program_config() {
   guarded([this] {
     config.values()["auto-write-changes-to-stream"] = form.autolive_changes_checkbox->isChecked();

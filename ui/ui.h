@@ -21,6 +21,7 @@ class Config;
 struct ControlState;
 class Dialogs;
 class QEvent;
+class TextFit;
 class QLabel;
 class LabelWriter;
 class QCheckBox;
@@ -101,6 +102,11 @@ class Ui : public QMainWindow, public WebCommandHandler {
   void set_clean_end(std::function<void()> clean_end) { clean_end_ = std::move(clean_end); }
   // The machine's address on the local network; "127.0.0.1" on any failure.
   static std::string get_ip();
+  // The link to the web controller where it really listens: `port` as bound, and
+  // for a server on every interface a LAN address of this machine.
+  void show_web_controller_link(const std::string& listen_host, int port);
+  // The web controller could not start: the label says so instead of linking.
+  void show_web_controller_unavailable();
 
   // ---- errors (error_dialog.cpp) ----
   void show_error(const std::string& error_code = "UNKNOWN", const std::exception* exception = nullptr,
@@ -175,7 +181,7 @@ class Ui : public QMainWindow, public WebCommandHandler {
   void connect_buttons_and_lists();
   void connect_settings_buttons();
   void connect_add_panel_fields();
-  void show_web_controller_link();
+  void show_empty_match();
   void watch_published_buttons();
   void write_to_stream_now();
   void refresh_views(StaleViews stale);
@@ -199,5 +205,14 @@ class Ui : public QMainWindow, public WebCommandHandler {
   LabelWriter& label_writer_;
   ErrorDialog error_dialog_;
   std::function<void()> clean_end_;
+  // The form's texts for the current match while there is none.
+  struct EmptyMatchTexts {
+    QString blue, red, first_score, second_score, best_of;
+  } empty_match_texts_;
+  // Every text of the win buttons and side labels goes through these (children
+  // of their widgets), so a long name stays readable.
+  TextFit* win_texts_[2] = {};
+  TextFit* blue_text_ = nullptr;
+  TextFit* red_text_ = nullptr;
   LabelPassQueue label_passes_;  // last member: destroyed (finished and joined) first
 };

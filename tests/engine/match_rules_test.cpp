@@ -54,6 +54,10 @@ TEST(MatchRules, ANewMatchMayNotSetATeamAgainstItself) {
   EXPECT_THROW(check_new_match({"a", "a"}), SameTeamBothSides);
   EXPECT_NO_THROW(check_new_match({"a", PLACEHOLDER_ID}));
   EXPECT_NO_THROW(check_new_match({PLACEHOLDER_ID, PLACEHOLDER_ID}));
+  // The question the window asks before it offers Add gives the same answers.
+  EXPECT_FALSE(new_match_allowed({"a", "a"}));
+  EXPECT_TRUE(new_match_allowed({"a", "b"}));
+  EXPECT_TRUE(new_match_allowed({PLACEHOLDER_ID, PLACEHOLDER_ID}));
 }
 
 }  // namespace

@@ -73,10 +73,13 @@ class ChallongeImport : public ImportTest {
   }
   // Two of tests/providers/data's replies, served and polled as the service's would be.
   bool load_data(const std::string& matches_file, const std::string& participants_file) {
-    return load_from_challonge(tournament, poll(data(matches_file), data(participants_file)), label_writer);
+    return load_from_challonge(tournament, poll(data(matches_file), data(participants_file)), label_writer).complete;
+  }
+  ChallongeLoad load_result(const Json& matches, const Json& participants = two_participants()) {
+    return load_from_challonge(tournament, Json{{"matches", matches}, {"participants", participants}}, label_writer);
   }
   bool load(const Json& matches, const Json& participants = two_participants()) {
-    return load_from_challonge(tournament, Json{{"matches", matches}, {"participants", participants}}, label_writer);
+    return load_result(matches, participants).complete;
   }
   // What the previous tournament held, which every import must replace.
   void hold_a_previous_tournament() {
@@ -320,6 +323,35 @@ TEST_F(ChallongeImport, ScoresThatAreNotWholeNumbersMakeTheLoadGiveFalse) {
   EXPECT_FALSE(labels_written());
 }
 
+// The operator learns which match stopped the replay, why, and what is left to do;
+// the import keeps what it read up to there.
+TEST_F(ChallongeImport, AStoppedLoadNamesTheMatchAndWhy) {
+  struct Case {
+    const char* name;
+    std::string scores_csv;
+    std::string why;
+  };
+  const Case cases[] = {
+      {"several sets", "11-4,11-5,11-6",
+       "its result \"11-4,11-5,11-6\" holds several sets in one score, which cannot be replayed game by game"},
+      {"not a number", "a-b", "Challonge match field \"scores_csv\": \"a-b\" is not whole-number scores"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ChallongeLoad result = load_result(Json::array({match_entry(10, "complete", 1, 2, 1, "2-0"),
+                                                          match_entry(11, "complete", 2, 1, 1, c.scores_csv),
+                                                          match_entry(12, "complete", 1, 2, 2, "0-1")}));
+    EXPECT_FALSE(result.complete);
+    EXPECT_EQ(result.stop_reason.rfind("The import stopped at the match Bravo vs Alpha (Challonge match 11): ", 0), 0u)
+        << result.stop_reason;
+    EXPECT_NE(result.stop_reason.find(c.why), std::string::npos) << result.stop_reason;
+    EXPECT_NE(result.stop_reason.find("without their results; record those by hand."), std::string::npos);
+    EXPECT_EQ(tournament.schedule, (std::vector<std::string>{"10", "11", "12"}));
+    EXPECT_EQ(history(tournament), (std::vector<std::pair<std::string, int>>{{"10", 0}, {"10", 0}}));
+  }
+  EXPECT_TRUE(load_result(Json::array({match_entry(10, "complete", 1, 2, 1, "2-0")})).stop_reason.empty());
+}
+
 TEST_F(ChallongeImport, ScheduleTakesCompleteThenOpenThenPending) {
   ASSERT_TRUE(load(Json::array({match_entry(1, "pending", 1, nullptr), match_entry(2, "open", 1, 2),
                                 match_entry(3, "complete", 2, 1, 2, "1-0"),
@@ -375,7 +407,7 @@ TEST_F(ChallongeImport, MatchWithoutAnIdGetsAFreshOne) {
   EXPECT_TRUE(tournament.matches.contains(tournament.schedule[0]));
 }
 
-TEST_F(ChallongeImport, MalformedEntriesReachTheCallerAfterTheStoreIsCleared) {
+TEST_F(ChallongeImport, MalformedEntriesReachTheCallerAndLeaveTheTournamentAsItWas) {
   Json without_id = participant_entry(1, "Alpha");
   without_id["participant"].erase("id");
   const std::vector<Json> poll_results{
@@ -383,12 +415,17 @@ TEST_F(ChallongeImport, MalformedEntriesReachTheCallerAfterTheStoreIsCleared) {
       Json{{"matches", Json::array()}, {"participants", Json::array({without_id})}},
       Json{{"matches", Json::array({match_entry(Json::array(), "open", 1, 2)})}, {"participants", Json::array()}},
       Json{{"participants", Json::array()}}};
+  hold_a_previous_tournament();
+  tournament.mapping.set("OLD", "old-team");
+  const Tournament before = tournament.snapshot();
   for (const Json& poll_result : poll_results) {
-    hold_a_previous_tournament();
     EXPECT_THROW(load_from_challonge(tournament, poll_result, label_writer), RecordFormatError) << poll_result.dump();
-    EXPECT_EQ(team_ids(tournament), (std::vector<std::string>{"666"}));
-    EXPECT_TRUE(tournament.schedule.empty());
-    EXPECT_TRUE(tournament.game_history.empty());
+    EXPECT_EQ(team_ids(tournament), team_ids(before));
+    EXPECT_EQ(tournament.schedule, before.schedule);
+    EXPECT_EQ(tournament.matches.at("old-match").scores, before.matches.at("old-match").scores);
+    EXPECT_EQ(history(tournament), history(before));
+    EXPECT_EQ(tournament.current_match, before.current_match);
+    EXPECT_EQ(tournament.mapping, before.mapping);
   }
 }
 
@@ -434,6 +471,7 @@ TEST(ChallongePoll, FailuresNameTheActionAndNeverTheKey) {
   const std::vector<PollFailureCase> cases{
       {404, "[]", 200, "[]", "access", 1},
       {401, "{\"errors\": [\"Invalid key k3y-SECRET\"]}", 200, "[]", "access", 1},
+      {200, "[]", 403, "", "access", 2},
       {302, "", 200, "[]", "access", 1},
       {200, "[]", 500, "[]", "access", 2},
       {200, "<html>k3y-SECRET</html>", 200, "[]", "parse", 2},
@@ -457,6 +495,20 @@ TEST(ChallongePoll, FailuresNameTheActionAndNeverTheKey) {
       EXPECT_EQ(error.tournament_id, CODE);
       EXPECT_EQ(error.message().rfind("Error attempting to " + c.action + " spring-cup from challonge.\n\n", 0), 0u);
       EXPECT_EQ(error.message().find(KEY), std::string::npos);
+      // A refused key is named as such, with the status; other failures keep their text.
+      const int refused = c.matches_status == 401 || c.matches_status == 403 ? c.matches_status
+                          : c.participants_status == 403                     ? c.participants_status
+                                                                              : 0;
+      if (refused) {
+        EXPECT_EQ(error.provider_message, "Challonge answered with status " + std::to_string(refused) +
+                                              ": it refused the API key. Check the key in config.cfg "
+                                              "(challonge_api_key), the key file, or the installation setting "
+                                              "ZENTREL_CHALLONGE_FALLBACK_KEY.");
+        EXPECT_NE(error.message().find("Unable to contact the tournament server.\n\nChallonge answered with status"),
+                  std::string::npos);
+      } else {
+        EXPECT_EQ(error.provider_message, std::nullopt);
+      }
     }
     EXPECT_EQ(service.requests().size(), c.requests);
   }
@@ -508,8 +560,9 @@ class ChallongeRecordedReplies : public ChallongeImport {
     }
   }
   bool load_recorded(const std::string& stem) {
-    return load_from_challonge(tournament, 
-        poll(fixture(stem + "-matches.json"), fixture(stem + "-participants.json")), label_writer);
+    return load_from_challonge(tournament, poll(fixture(stem + "-matches.json"), fixture(stem + "-participants.json")),
+                               label_writer)
+        .complete;
   }
 };
 

@@ -361,16 +361,23 @@ TEST(FaceitLoad, RepairedScoresAlwaysFinishTheirOwnMatch) {
   }
 }
 
-TEST(FaceitLoad, FailureReachesTheCallerWithTheStoreCleared) {
+TEST(FaceitLoad, FailureReachesTheCallerAndLeavesTheTournamentAsItWas) {
   Tournament tournament;
   Team old;
   old.id = "old";
   tournament.add_team(old);
+  Match old_match("old-match");
+  old_match.teams = {"old", "666"};
+  tournament.add_match(old_match);
+  tournament.mapping.set("OLD", "old");
   FaceitPoll poll = poll_of({finished_match("m", 1, {1, 0}, 0)});
   poll.matches.push_back(poll.matches.front());
   EXPECT_THROW(load_from_faceit(tournament, poll), MatchScheduleDesync);
-  EXPECT_FALSE(tournament.teams.contains("old"));
-  EXPECT_TRUE(tournament.teams.contains("a"));
+  EXPECT_TRUE(tournament.teams.contains("old"));
+  EXPECT_FALSE(tournament.teams.contains("a"));
+  EXPECT_EQ(tournament.schedule, (std::vector<std::string>{"old-match"}));
+  EXPECT_TRUE(tournament.game_history.empty());
+  EXPECT_EQ(tournament.mapping.size(), 1u);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "app/tournament_setup.h"
 
 #include <QAction>
+#include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QSpinBox>
@@ -227,7 +228,16 @@ TEST_F(FileMenu, NewKeepsTheSettingsAndTheFileNameAndSaveThenWritesTheEmptyTourn
   EXPECT_EQ(row_texts(window.form.team_list_widget), QStringList{"TBD: TBD"});
   EXPECT_EQ(window.form.match_list_widget->count(), 0);
   EXPECT_EQ(window.form.standings_list_widget->count(), 0);
-  EXPECT_EQ(window.form.team1_win_button->text(), "No Matches Configured");
+  // Nothing of the former match stays on show: the form's texts for no match.
+  const FormWidgets& form = window.form;
+  EXPECT_EQ(form.team1_win_button->text(), "No Matches Configured");
+  EXPECT_EQ(form.team2_win_button->text(), "No Matches Configured");
+  EXPECT_EQ(form.blue_label->text(), "Blue: —");
+  EXPECT_EQ(form.red_label->text(), "Red: —");
+  EXPECT_EQ(form.team1_score_label->text(), "0");
+  EXPECT_EQ(form.team2_score_label->text(), "0");
+  EXPECT_EQ(form.best_of_count_label->text(), "–");
+  EXPECT_EQ(form.up_next_match->text(), "nothing, go home");
   EXPECT_EQ(window.form.points_on_win_spinbox->value(), 3);
   EXPECT_TRUE(dialogs_.shown.empty()) << "New asks nothing";
 

@@ -4,6 +4,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 
@@ -55,13 +56,36 @@ TEST_F(MatchEditing, AddMatchIsEnabledOnceBothTeamsAndABestOfAreChosen) {
   EXPECT_EQ(form.add_match_bestof_dropdown->currentText(), "1");
 }
 
+// Add match is never left on for a match it could not add.
+TEST_F(MatchEditing, AddMatchGoesOffWhenAChoiceIsLostOrThePairIsRefused) {
+  add_team("Night Owls", "OWL");
+  add_team("Larks", "LRK");
+  const FormWidgets& form = open_window().form;
+  choose_new_match(form, 0, 1, "3");
+  ASSERT_TRUE(form.add_match_button->isEnabled());
+
+  form.add_match_team2_dropdown->setCurrentIndex(0);
+  EXPECT_FALSE(form.add_match_button->isEnabled()) << "a real team against itself";
+  form.add_match_team2_dropdown->setCurrentIndex(1);
+  EXPECT_TRUE(form.add_match_button->isEnabled());
+
+  // Adding a team rebuilds the team choices, which drops both.
+  form.add_team_name_field->setText("Robins");
+  form.add_team_button->click();
+  EXPECT_EQ(form.add_match_team1_dropdown->currentIndex(), -1);
+  EXPECT_FALSE(form.add_match_button->isEnabled());
+  form.add_match_button->click();
+  EXPECT_TRUE(tournament_.schedule.empty());
+}
+
 TEST_F(MatchEditing, ARealTeamCannotPlayItselfButThePlaceholderMay) {
   add_team("Night Owls", "OWL");
   const FormWidgets& form = open_window().form;
   const int placeholder_row = form.team_list_widget->count() - 1;
 
   choose_new_match(form, 0, 0, "3");
-  form.add_match_button->click();
+  EXPECT_FALSE(form.add_match_button->isEnabled()) << "the match rules refuse the pair";
+  window_->add_match();  // the command itself refuses it as well
   EXPECT_TRUE(tournament_.schedule.empty());
   ASSERT_EQ(critical_boxes(dialogs_).size(), 1u);
   EXPECT_EQ(critical_boxes(dialogs_)[0].title, "Team vs itself?");
@@ -70,11 +94,12 @@ TEST_F(MatchEditing, ARealTeamCannotPlayItselfButThePlaceholderMay) {
   EXPECT_EQ(form.add_match_team1_dropdown->currentIndex(), -1) << "the window is refreshed after the refusal";
 
   choose_new_match(form, placeholder_row, placeholder_row, "3");
+  EXPECT_TRUE(form.add_match_button->isEnabled());
   form.add_match_button->click();
   ASSERT_EQ(tournament_.schedule.size(), 1u);
   EXPECT_EQ(tournament_.get_match(tournament_.schedule[0]).teams, (std::vector<std::string>{"666", "666"}));
   EXPECT_EQ(critical_boxes(dialogs_).size(), 1u);
-  EXPECT_EQ(form.team1_win_button->text(), "Can't progress with TBD team");
+  EXPECT_EQ(shown_text(form.team1_win_button), "Can't progress with TBD team");
 }
 
 TEST_F(MatchEditing, SelectingAMatchShowsItInTheEditPanel) {

@@ -9,6 +9,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCursor>
+#include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QStatusBar>
@@ -60,6 +61,15 @@ class ImportTest : public WindowTest {
     service_.start();
     settings_.challonge_api = service_.base_url();
     settings_.faceit_api = service_.base_url();
+  }
+
+  // A Challonge reply of `matches` between Night Owls (11) and Larks (12).
+  void serve_challonge_with_two_teams(const std::string& matches) {
+    service_.reply(challonge_path("matches"), 200, matches);
+    service_.reply(challonge_path("participants"), 200, R"([
+      {"participant": {"id": 11, "name": "Owls", "display_name": "Night Owls"}},
+      {"participant": {"id": 12, "name": "Larks", "display_name": "Larks"}}])");
+    start_service();
   }
 
   std::string config_on_disk() const { return read_whole_file(config_->path()); }
@@ -151,30 +161,132 @@ TEST_F(ChallongeImport, FewerThanTwoMatchesOrParticipantsLeaveTheTournamentAlone
   }
 }
 
-TEST_F(ChallongeImport, NoCodeOrNoKeyDoesNothing) {
-  struct Case {
-    const char* name;
-    std::optional<QString> answer;
-    Json key;
-  };
-  const Case cases[] = {
-      {"cancelled", std::nullopt, "secret-key"},
-      {"empty code", QString(""), "secret-key"},
-      {"no key", QString(kCode), nullptr},
-      {"empty key", QString(kCode), ""},
-  };
+TEST_F(ChallongeImport, NoCodeDoesNothing) {
   start_service();
   Ui& window = open_window();
-  for (const Case& test : cases) {
-    SCOPED_TRACE(test.name);
+  for (const std::optional<QString>& answer : {std::optional<QString>(), std::optional<QString>("")}) {
     dialogs_.shown.clear();
-    config_->values()["challonge_api_key"] = test.key;
-    dialogs_.text_answers = {test.answer};
+    dialogs_.text_answers = {answer};
     window.form.actionOpenFromChallonge->trigger();
     EXPECT_EQ(dialogs_.shown.size(), 1u) << "only the input dialog";
     EXPECT_TRUE(service_.requests().empty());
     EXPECT_TRUE(tournament_.teams.contains("former"));
   }
+}
+
+// Without a key no code is asked for: the operator is told where a key goes.
+TEST_F(ChallongeImport, NoKeySaysWhereToPutOneBeforeAskingForACode) {
+  start_service();
+  config_->values()["challonge_api_key_location"] = "keys/challonge.txt";
+  Ui& window = open_window();
+  for (const Json& key : {Json(nullptr), Json("")}) {
+    SCOPED_TRACE(key.dump());
+    dialogs_.shown.clear();
+    config_->values()["challonge_api_key"] = key;
+    dialogs_.text_answers = {QString(kCode)};
+    window.form.actionOpenFromChallonge->trigger();
+
+    ASSERT_EQ(dialogs_.shown.size(), 1u) << "the notice only, no input dialog";
+    const ScriptedDialogs::Shown& notice = dialogs_.shown[0];
+    EXPECT_EQ(notice.kind, ScriptedDialogs::Kind::Warning);
+    EXPECT_TRUE(notice.has_parent);
+    EXPECT_EQ(notice.title, "No Challonge API key");
+    EXPECT_TRUE(notice.text.startsWith("Importing from Challonge needs a Challonge API key, and none is set."));
+    for (const std::string& place : {config_->path() + ": the entry \"challonge_api_key\"",
+                                     "the key file " + folder() + "/keys/challonge.txt",
+                                     std::string("ZENTREL_CHALLONGE_FALLBACK_KEY")}) {
+      EXPECT_TRUE(notice.text.contains(QString::fromStdString(place))) << place << "\n" << notice.text.toStdString();
+    }
+    EXPECT_TRUE(service_.requests().empty());
+    EXPECT_TRUE(tournament_.teams.contains("former"));
+  }
+}
+
+TEST_F(ChallongeImport, ARefusedKeyKeepsTheAccessTextAndAddsStatusAndHint) {
+  service_.reply(challonge_path("matches"), 401, R"({"errors": ["Unauthorized"]})");
+  start_service();
+  Ui& window = open_window();
+  dialogs_.text_answers = {QString(kCode)};
+
+  window.form.actionOpenFromChallonge->trigger();
+
+  ASSERT_EQ(dialogs_.messages().size(), 1u);
+  EXPECT_EQ(dialogs_.messages()[0].text.toStdString(),
+            "TournamentProviderFail: Error attempting to access " + std::string(kCode) +
+                " from challonge.\n\nUnable to contact the tournament server.\n\nChallonge answered with status "
+                "401: it refused the API key. Check the key in config.cfg (challonge_api_key), the key file, or the "
+                "installation setting ZENTREL_CHALLONGE_FALLBACK_KEY." +
+                kProviderLine);
+  EXPECT_FALSE(dialogs_.messages()[0].text.contains("secret-key"));
+  EXPECT_TRUE(tournament_.teams.contains("former"));
+}
+
+// A result of several sets stops the replay; the import stays, and the notice says
+// where and why.
+TEST_F(ChallongeImport, AStoppedImportNamesTheMatchInTheNotice) {
+  const char kMatches[] = R"([
+    {"match": {"id": 1, "state": "complete", "player1_id": 11, "player2_id": 12, "winner_id": 11,
+               "scores_csv": "11-4,11-5"}},
+    {"match": {"id": 2, "state": "open", "player1_id": 12, "player2_id": 11, "scores_csv": ""}}])";
+  serve_challonge_with_two_teams(kMatches);
+  Ui& window = open_window();
+  dialogs_.text_answers = {QString(kCode)};
+
+  window.form.actionOpenFromChallonge->trigger();
+
+  ASSERT_EQ(dialogs_.messages().size(), 1u);
+  EXPECT_EQ(dialogs_.messages()[0].title, "Please read!");
+  const QStringList parts = dialogs_.messages()[0].text.split("\n\n");
+  ASSERT_EQ(parts.size(), 2);
+  EXPECT_TRUE(parts[0].startsWith("CHALLONGE_WARNING: Challonge does NOT tell us"));
+  EXPECT_TRUE(parts[1].startsWith("The import stopped at the match Night Owls vs Larks (Challonge match 1): its "
+                                  "result \"11-4,11-5\" holds several sets in one score"))
+      << parts[1].toStdString();
+  EXPECT_EQ(row_texts(window.form.match_list_widget),
+            (QStringList{"Night Owls vs Larks, BO1", "Larks vs Night Owls, BO1"}));
+  EXPECT_FALSE(tournament_.teams.contains("former"));
+}
+
+// An import that brings no match to play leaves nothing of the former match on show.
+TEST_F(ChallongeImport, AnImportWithoutAMatchToPlayShowsNoMatch) {
+  const char kUnderway[] = R"([
+    {"match": {"id": 1, "state": "underway", "player1_id": 11, "player2_id": 12, "scores_csv": ""}},
+    {"match": {"id": 2, "state": "underway", "player1_id": 12, "player2_id": 11, "scores_csv": ""}}])";
+  serve_challonge_with_two_teams(kUnderway);
+  add_match("former", add_team("Robins", "ROB"), 3);
+  tournament_.game_complete(0);
+  Ui& window = open_window();
+  ASSERT_EQ(window.form.blue_label->text(), "Blue: Former Team");
+  dialogs_.text_answers = {QString(kCode)};
+
+  window.form.actionOpenFromChallonge->trigger();
+
+  EXPECT_TRUE(tournament_.schedule.empty());
+  const FormWidgets& form = window.form;
+  for (const QPushButton* win : {form.team1_win_button, form.team2_win_button}) {
+    EXPECT_EQ(win->text(), "No Matches Configured");
+  }
+  EXPECT_EQ(form.blue_label->text(), "Blue: —");
+  EXPECT_EQ(form.red_label->text(), "Red: —");
+  EXPECT_EQ(form.team1_score_label->text(), "0");
+  EXPECT_EQ(form.best_of_count_label->text(), "–");
+}
+
+TEST_F(ChallongeImport, AMalformedReplyLeavesTheTournamentAsItWas) {
+  service_.reply(challonge_path("matches"), 200, R"([{"match": {"id": 1}}, {"match": {"id": 2}}])");
+  service_.reply(challonge_path("participants"), 200, R"([{"participant": {"id": 11}}, {"participant": {}}])");
+  start_service();
+  Ui& window = open_window();
+  const Json config_before = config_->values();
+  const auto teams_before = tournament_.teams;
+  dialogs_.text_answers = {QString(kCode)};
+
+  window.form.actionOpenFromChallonge->trigger();
+
+  ASSERT_EQ(dialogs_.messages().size(), 1u);
+  EXPECT_TRUE(dialogs_.messages()[0].text.startsWith("RecordFormatError: "));
+  EXPECT_EQ(tournament_.teams, teams_before);
+  EXPECT_EQ(config_->values(), config_before);
 }
 
 TEST_F(ChallongeImport, AServiceThatNeverAnswersEndsWithTheTimeOutError) {
@@ -221,11 +333,12 @@ TEST_F(FaceitImport, ReplacesTheTournamentAndRemembersTheCode) {
   EXPECT_EQ(config_->values()["tournament_provider"], "faceit");
   EXPECT_EQ(config_on_disk(), disk_before);
   EXPECT_EQ(row_texts(window.form.match_list_widget), (QStringList{"Falcons vs Hawks, BO3", "Hawks vs TBD, BO3"}));
-  EXPECT_EQ(window.form.team1_win_button->text(), "Can't progress with TBD team");
+  EXPECT_EQ(shown_text(window.form.team1_win_button), "Can't progress with TBD team");
   expect_not_busy();
 }
 
-TEST_F(FaceitImport, TeamsWithoutMatchesFailAfterTheTournamentWasReplaced) {
+// A failed import leaves the tournament as it was, as a failed file load does.
+TEST_F(FaceitImport, TeamsWithoutMatchesFailAndLeaveTheTournamentAsItWas) {
   service_.reply(faceit_path("/subscription"), 200, kFaceitTeams);
   service_.reply(faceit_path(), 200, kFaceitGroups);
   service_.reply(faceit_path("/group/g1/bracket"), 200, R"({"payload": {"matches": {}}})");
@@ -237,10 +350,11 @@ TEST_F(FaceitImport, TeamsWithoutMatchesFailAfterTheTournamentWasReplaced) {
   window.form.actionOpenfromFACEIT->trigger();
 
   expect_load_failure("faceit");
-  EXPECT_TRUE(tournament_.teams.contains("fal"));
-  EXPECT_FALSE(tournament_.teams.contains("former"));
+  EXPECT_FALSE(tournament_.teams.contains("fal"));
+  EXPECT_TRUE(tournament_.teams.contains("former"));
   EXPECT_EQ(config_->values(), config_before);
-  // The window still shows the former tournament until the next refresh.
+  // A refresh now shows what the window showed before: the store is the same.
+  window.form.refresh_ui_button->click();
   EXPECT_EQ(row_texts(window.form.team_list_widget), (QStringList{"FOR: Former Team", "TBD: TBD"}));
   expect_not_busy();
 }

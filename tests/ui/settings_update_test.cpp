@@ -89,6 +89,36 @@ TEST_F(SettingsPanels, ProgramSettingsStoreWhatTheCheckBoxShows) {
   }
 }
 
+TEST_F(SettingsPanels, TheCheckBoxShowsTheSavedSettingAndApplyKeepsIt) {
+  struct Case {
+    const char* name;
+    Json saved;
+    bool shown;
+  };
+  const Case cases[] = {{"off", false, false}, {"on", true, true}, {"absent", nullptr, true}};
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    window_.reset();
+    if (test.saved.is_null()) {
+      config_->values().erase("auto-write-changes-to-stream");
+    } else {
+      config_->values()["auto-write-changes-to-stream"] = test.saved;
+    }
+    Ui& window = open_window();
+    EXPECT_EQ(window.form.autolive_changes_checkbox->isChecked(), test.shown);
+    window.form.save_program_config_button->click();
+    EXPECT_EQ(config_file(*config_)["auto-write-changes-to-stream"], test.shown);
+  }
+}
+
+TEST_F(SettingsPanels, ARefreshKeepsATickNotYetApplied) {
+  config_->values()["auto-write-changes-to-stream"] = false;
+  Ui& window = open_window();
+  window.form.autolive_changes_checkbox->setChecked(true);
+  window.form.refresh_ui_button->click();
+  EXPECT_TRUE(window.form.autolive_changes_checkbox->isChecked());
+}
+
 // ---- update check ----
 
 namespace {

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QListWidget>
+#include <QPushButton>
 
 #include <filesystem>
 #include <fstream>
@@ -121,6 +122,8 @@ QStringList WindowTest::row_texts(const QListWidget* list) {
   for (int row = 0; row < list->count(); ++row) texts << list->item(row)->text();
   return texts;
 }
+
+QString shown_text(const QPushButton* button) { return QString(button->text()).replace('\n', ' '); }
 
 QStringList WindowTest::item_texts(const QComboBox* combo_box) {
   QStringList texts;

@@ -22,6 +22,7 @@
 
 class QComboBox;
 class QListWidget;
+class QPushButton;
 
 // A window over a temporary data folder laid out like the build tree (the data
 // folder is the resource folder, with a copy of static/), its own log file, and
@@ -66,3 +67,6 @@ class WindowTest : public ::testing::Test {
  private:
   int next_team_ = 1;
 };
+
+// A button's text with the line breaks a fit put in read as blanks.
+QString shown_text(const QPushButton* button);

@@ -1,6 +1,7 @@
 #include "window_fixture.h"
 
 #include "app/logger.h"
+#include "ui/web_controller_address.h"
 #include "ui/widget_values.h"
 
 #include <QComboBox>
@@ -163,7 +164,7 @@ TEST_P(PlaceholderSide, StopsTheWinButtonsButNotTheSwap) {
 
   EXPECT_FALSE(form.team1_win_button->isEnabled());
   EXPECT_FALSE(form.team2_win_button->isEnabled());
-  EXPECT_EQ(form.team1_win_button->text(), "Can't progress with TBD team");
+  EXPECT_EQ(shown_text(form.team1_win_button), "Can't progress with TBD team");
   EXPECT_EQ(form.team2_win_button->text(), "Please select a real team");
   EXPECT_TRUE(form.swap_button->isEnabled());
   EXPECT_EQ(form.up_next_match->text(), "nothing, go home");
@@ -192,17 +193,53 @@ TEST_F(Refresh, ForceRefreshUiShowsChangesMadeInTheStore) {
   expect_published(window.form, control_state_, "after refresh");
 }
 
-TEST_F(Refresh, WebControllerLabelLinksToThisMachineOnPort8000) {
-  const FormWidgets& form = open_window().form;
+// The link follows where the server really listens (ZENTREL_WEB_HOST and
+// ZENTREL_WEB_PORT move it), with a LAN address of this machine when it listens
+// on every interface.
+TEST_F(Refresh, WebControllerLabelLinksWhereTheServerListens) {
+  Ui& window = open_window();
+  const QLabel* label = window.form.web_controller_label;
   const std::string address = Ui::get_ip();
-  EXPECT_FALSE(QHostAddress(QString::fromStdString(address)).isNull()) << address;
-  EXPECT_EQ(QHostAddress(QString::fromStdString(address)).protocol(), QAbstractSocket::IPv4Protocol);
+  EXPECT_EQ(QHostAddress(QString::fromStdString(address)).protocol(), QAbstractSocket::IPv4Protocol) << address;
 
-  const QString shown = QString::fromStdString("http://" + address + ":8000");
-  EXPECT_EQ(form.web_controller_label->text(), "<a href=\"" + shown + "/\">" + shown + "</a>");
-  EXPECT_EQ(form.web_controller_label->textFormat(), Qt::RichText);
-  EXPECT_EQ(form.web_controller_label->textInteractionFlags(), Qt::TextBrowserInteraction);
-  EXPECT_TRUE(form.web_controller_label->openExternalLinks());
+  window.show_web_controller_link("0.0.0.0", 18123);
+  const std::string shown_host = web_controller_host("0.0.0.0", address, lan_ipv4_addresses());
+  const QString shown = QString::fromStdString("http://" + shown_host + ":18123");
+  EXPECT_EQ(label->text(), "<a href=\"" + shown + "/\">" + shown + "</a>");
+  if (!lan_ipv4_addresses().empty()) {
+    EXPECT_FALSE(QHostAddress(QString::fromStdString(shown_host)).isLoopback()) << shown_host;
+  }
+  EXPECT_EQ(label->textFormat(), Qt::RichText);
+  EXPECT_EQ(label->textInteractionFlags(), Qt::TextBrowserInteraction);
+  EXPECT_TRUE(label->openExternalLinks());
+
+  window.show_web_controller_link("127.0.0.1", 8001);
+  EXPECT_EQ(label->text(), "<a href=\"http://127.0.0.1:8001/\">http://127.0.0.1:8001</a>");
+
+  window.show_web_controller_unavailable();
+  EXPECT_EQ(label->text(), "not running");
+  EXPECT_EQ(label->textFormat(), Qt::PlainText);
+}
+
+TEST(WebControllerHost, PrefersAnAddressTheLocalNetworkCanReach) {
+  struct Case {
+    const char* name;
+    std::string listen_host;
+    std::string routed;
+    std::vector<std::string> lan;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {"every interface, routed to the LAN", "0.0.0.0", "192.168.1.20", {"10.0.0.5"}, "192.168.1.20"},
+      {"no route: another interface", "0.0.0.0", "127.0.0.1", {"10.0.0.5", "172.17.0.1"}, "10.0.0.5"},
+      {"no route, no network", "0.0.0.0", "127.0.0.1", {}, "127.0.0.1"},
+      {"empty host means every interface", "", "192.168.1.20", {}, "192.168.1.20"},
+      {"one address: that one", "192.168.1.30", "192.168.1.20", {"192.168.1.30"}, "192.168.1.30"},
+      {"loopback only: loopback", "127.0.0.1", "192.168.1.20", {"192.168.1.20"}, "127.0.0.1"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(web_controller_host(c.listen_host, c.routed, c.lan), c.shown) << c.name;
+  }
 }
 
 TEST_F(Refresh, ControlStateFollowsTheFourButtonsAndTheSwapThroughAMatch) {

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSpinBox>
 
 #include <filesystem>
 #include <fstream>
@@ -68,6 +69,24 @@ TEST_F(WindowSetup, TheWindowIsShownTitledAndCarriesTheMenus) {
   EXPECT_FALSE(window.form.actionSave->associatedWidgets().isEmpty());
 }
 
+// New and Exit act without asking, so no single keystroke may reach them; the
+// menu entries stay.
+TEST_F(WindowSetup, NewAndExitHaveNoShortcutButStayInTheFileMenu) {
+  Ui& window = construct_window();
+  for (QAction* action : {window.form.actionNew, window.form.actionExit}) {
+    SCOPED_TRACE(action->objectName().toStdString());
+    EXPECT_TRUE(action->shortcut().isEmpty()) << action->shortcut().toString().toStdString();
+    EXPECT_FALSE(action->associatedWidgets().isEmpty()) << "not in a menu";
+  }
+  for (const QAction* action : window.findChildren<QAction*>()) {
+    for (const char* wiping : {"Ctrl+N", "Ctrl+Q"}) {
+      EXPECT_NE(action->shortcut(), QKeySequence(wiping)) << action->objectName().toStdString();
+    }
+  }
+  EXPECT_EQ(window.form.actionNew->text(), "&New");
+  EXPECT_EQ(window.form.actionExit->text(), "E&xit");
+}
+
 TEST_F(WindowSetup, TheConfiguredFileIsLoadedAndTheTournamentLogged) {
   Tournament saved;
   setup(saved, folder());
@@ -104,9 +123,9 @@ TEST_F(WindowSetup, AFailedStepIsReportedAndTheWindowIsStillFullyWired) {
 
   ASSERT_EQ(dialogs_.messages().size(), 1u);
   EXPECT_EQ(dialogs_.messages()[0].title, "An unexpected error occurred.");
-  // The steps after the failed load ran: lists filled, link shown, buttons wired.
+  // The steps after the failed load ran: lists filled, fields set, buttons wired.
   EXPECT_EQ(window.form.team_list_widget->count(), 2);
-  EXPECT_TRUE(window.form.web_controller_label->text().contains(":8000/"));
+  EXPECT_FALSE(window.form.team1_final_score_field->isEnabled());
   EXPECT_EQ(window.form.add_match_team1_dropdown->currentIndex(), -1);
   const std::string alpha = add_team("Alpha", "ALP");
   add_match(alpha, "kept");
