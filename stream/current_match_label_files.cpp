@@ -88,7 +88,9 @@ void write_side_files(LabelFileSet& out, const MatchLabels& match, const Side& b
   }
 }
 
-void write_current_team_images(LabelFileSet& out, const MatchLabels& match) {
+// The current match only, after its other files: the scoreboard shows the length
+// of the series ("Best of 3").
+void write_current_only_files(LabelFileSet& out, const MatchLabels& match) {
   std::string rest;
   for (std::size_t k = 1; k <= match.teams.size(); ++k) {
     const Team& team = match.teams[k - 1];
@@ -97,6 +99,10 @@ void write_current_team_images(LabelFileSet& out, const MatchLabels& match) {
     out.write_image(rest + "-icon", team.logo_small);
     out.write_image(rest + "-hero", team.logo_big);
   }
+  std::string& best_of = out.text().append("Best of ");
+  append_number(best_of, match.best_of);
+  best_of += '\n';
+  out.write_text("best-of.txt");
 }
 
 // A position outside the schedule (a current_match out of range) ends the pass
@@ -125,6 +131,6 @@ void write_current_match_files(LabelFolder& folder, const std::vector<MatchLabel
     LabelFileSet out(folder, label);
     write_match_order_files(out, match);
     write_side_files(out, match, blue, red);
-    if (label == "current") write_current_team_images(out, match);
+    if (label == "current") write_current_only_files(out, match);
   }
 }

@@ -7,6 +7,7 @@ MatchLabels MatchLabels::at_position(const Tournament& tournament, long long pos
   const Match match = tournament.get_match_from_scheduleid(position);
   MatchLabels labels;
   labels.match_id = match.id;
+  labels.best_of = match.best_of;
   labels.teams = tournament.get_teams_from_ids(match.get_team_ids());
   labels.names.reserve(labels.teams.size());
   labels.tricodes.reserve(labels.teams.size());

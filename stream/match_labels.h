@@ -16,6 +16,7 @@ struct MatchLabels {
   std::vector<std::string> names;
   std::vector<std::string> tricodes;
   std::array<std::string, 2> scores;
+  int best_of = 1;
 
   // Throws the store's lookup errors (ScheduleError, ResourceNotFound).
   static MatchLabels at_position(const Tournament& tournament, long long position);

@@ -108,6 +108,9 @@ std::vector<Scene> zentrel_scenes() {
   std::vector<Element> scoreboard = {panel("Scoreboard backdrop", {100, 860, 1720, 180}, kBackdrop)};
   for (Element& element : scoreboard_side("blue", "Blue", kBlue, false)) scoreboard.push_back(std::move(element));
   for (Element& element : scoreboard_side("red", "Red", kRed, true)) scoreboard.push_back(std::move(element));
+  // The length of the series, on a tab above the middle of the scoreboard.
+  scoreboard.push_back(panel("Best-of tab", {810, 806, 300, 54}, kBackdrop));
+  scoreboard.push_back(label_text("Best-of", "current-match-best-of.txt", {810, 810, 300, 46}, Align::centre, 30, false));
   return {
       {"Zentrel – Scoreboard", std::move(scoreboard)},
       {"Zentrel – Schedule",

@@ -177,7 +177,7 @@ TEST_F(ObsSceneExportTest, EverySourceReadsAFileThatTheLabelPassWrote) {
       EXPECT_TRUE(std::filesystem::path(path).is_absolute()) << path;
       EXPECT_TRUE(std::filesystem::is_regular_file(path)) << source["name"] << " reads a missing file " << path;
     }
-    EXPECT_EQ(files, 11);  // four labels a side, the schedule, two standings columns
+    EXPECT_EQ(files, 12);  // four labels a side, the best-of, the schedule, two standings columns
     const auto sources = sources_by_name(collection);
     EXPECT_EQ(sources.at("Red team icon")["id"], "ffmpeg_source") << "the Larks' icon is a video";
     EXPECT_EQ(file_of(sources.at("Red team icon")), label_path("current-match-red-icon.mp4"));
