@@ -1,19 +1,45 @@
 #pragma once
 
+#include <cstdio>
+#include <mutex>
 #include <string>
 
 enum class LogLevel { Debug, Info, Warning, Error, Critical };
 
-// A named logger writing to the program's one log file. Each record is one line,
-// "name - LEVEL - message", appended and flushed at once under the log's own lock,
-// so records from any thread never interleave. Records made before the log file
-// is opened are dropped.
+// The program's log file, made once by main (and by each test that reads a log)
+// and handed to everything that logs through a Logger. Every record is appended
+// and flushed whole under this object's lock, so records from any thread never
+// interleave. While closed, records are dropped.
+class LogFile {
+ public:
+  LogFile() = default;
+  ~LogFile() { close(); }
+  LogFile(const LogFile&) = delete;
+  LogFile& operator=(const LogFile&) = delete;
+
+  // Appends to `path` (creating it) from now on. Throws std::runtime_error when
+  // the file cannot be opened; the file open before stays open then.
+  void open(const std::string& path);
+  void close();
+  bool is_open() const;
+  void append(const std::string& line);
+
+ private:
+  mutable std::mutex mutex_;
+  std::FILE* file_ = nullptr;
+};
+
+// A named writer to a LogFile: each record is one line, "name - LEVEL - message".
+// Cheap to copy. A Logger without a file logs nowhere, for code run without a log.
 class Logger {
  public:
-  explicit Logger(std::string name) : name_(std::move(name)) {}
+  Logger() = default;
+  Logger(LogFile& file, std::string name) : file_(&file), name_(std::move(name)) {}
 
-  static Logger main();  // "zentrel_main"
-  static Logger root();  // "root", for records made without a named logger
+  static Logger main(LogFile& file) { return Logger(file, "zentrel_main"); }
+  // The same file under "root", for records made without a named logger.
+  Logger root() const { return with_name("root"); }
+  Logger with_name(std::string name) const;
 
   void log(LogLevel level, const std::string& message) const;
   void debug(const std::string& message) const { log(LogLevel::Debug, message); }
@@ -25,15 +51,8 @@ class Logger {
   const std::string& name() const { return name_; }
 
  private:
+  LogFile* file_ = nullptr;
   std::string name_;
 };
-
-// The log file. open() appends to the file (creating it), close() stops logging.
-// Throws std::runtime_error when the file cannot be opened.
-namespace log_file {
-void open(const std::string& path);
-void close();
-bool is_open();
-}  // namespace log_file
 
 const char* level_name(LogLevel level);

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "app/logger.h"
 #include "app/recovery_files.h"
 
 class Tournament;
@@ -14,7 +15,7 @@ class RunMarker {
  public:
   // Notes whether the marker was there, then makes it. A marker that cannot be
   // made is logged: recovery then simply is not offered next time.
-  explicit RunMarker(const RecoveryFolder& recovery);
+  RunMarker(const RecoveryFolder& recovery, const Logger& log);
 
   bool last_run_cut_short() const { return last_run_cut_short_; }
   void end_cleanly();
@@ -36,4 +37,4 @@ struct StartRecovery {
 // A recovery file that cannot be read is logged as an ERROR and leaves the
 // tournament as it was. Neither file is changed.
 StartRecovery recover_last_run(Tournament& tournament, const RecoveryFolder& recovery, bool last_run_cut_short,
-                               const std::optional<std::string>& configured_file);
+                               const std::optional<std::string>& configured_file, const Logger& log);

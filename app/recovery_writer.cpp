@@ -6,8 +6,8 @@
 #include "app/logger.h"
 #include "app/tournament_file.h"
 
-RecoveryWriter::RecoveryWriter(const std::string& data_folder, Clock clock)
-    : recovery_(RecoveryFolder::in(data_folder)), clock_(std::move(clock)), worker_([this] { run(); }) {}
+RecoveryWriter::RecoveryWriter(const std::string& data_folder, Logger log, Clock clock)
+    : recovery_(RecoveryFolder::in(data_folder)), log_(std::move(log)), clock_(std::move(clock)), worker_([this] { run(); }) {}
 
 RecoveryWriter::~RecoveryWriter() {
   {
@@ -62,13 +62,13 @@ void RecoveryWriter::write(const Job& job) {
   try {
     if (job.replaced && written_ && !same_tournament(recovery_.latest, written_file_)) {
       const std::string kept = keep_latest(recovery_, written_file_, clock_());
-      Logger::main().info("Kept the replaced tournament's results as " + kept);
+      log_.info("Kept the replaced tournament's results as " + kept);
     }
     std::filesystem::create_directories(recovery_.folder);
     write_file_atomically(recovery_.latest, tournament_file_text(job.state, true));
     written_file_ = job.tournament_file;
     written_ = true;
   } catch (const std::exception& error) {
-    Logger::main().error(std::string("The recovery file could not be written: ") + error.what());
+    log_.error(std::string("The recovery file could not be written: ") + error.what());
   }
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <thread>
 
+#include "app/logger.h"
 #include "app/recovery_files.h"
 #include "engine/tournament.h"
 
@@ -26,7 +27,7 @@ class RecoveryWriter {
  public:
   using Clock = std::function<std::chrono::system_clock::time_point()>;
 
-  explicit RecoveryWriter(const std::string& data_folder, Clock clock = std::chrono::system_clock::now);
+  RecoveryWriter(const std::string& data_folder, Logger log, Clock clock = std::chrono::system_clock::now);
   ~RecoveryWriter();  // writes what is queued, then joins
 
   RecoveryWriter(const RecoveryWriter&) = delete;
@@ -56,6 +57,7 @@ class RecoveryWriter {
   void write(const Job& job);
 
   const RecoveryFolder recovery_;
+  const Logger log_;
   const Clock clock_;
 
   mutable std::mutex mutex_;

@@ -6,10 +6,10 @@
 
 #include <iostream>
 
-void open_log(const std::string& data_folder, const Logger& logger) {
+void open_log(const std::string& data_folder, LogFile& log_file, const Logger& logger) {
   try {
     ensure_logs_folder(data_folder);
-    log_file::open(join_path(data_folder, "logs/zentrel.log"));
+    log_file.open(join_path(data_folder, "logs/zentrel.log"));
   } catch (const std::runtime_error& error) {
     std::cerr << "Zentrel runs without a log: " << error.what() << "\n";
     return;
@@ -23,13 +23,13 @@ std::unique_ptr<Tournament> create_tournament(const std::string& data_folder) {
   return tournament;
 }
 
-CoreObjects start_core(const FolderInputs& inputs) {
+CoreObjects start_core(const FolderInputs& inputs, LogFile& log_file) {
   const Folders folders = resolve_folders(inputs);
   prepare_data_folder(folders);
   InstallSettings settings = load_install_settings(folders.resource_folder);
   LoadedConfig loaded = load_config(folders.data_folder);
-  CoreObjects core{folders, std::move(settings), std::move(loaded.config), Logger::main(), nullptr};
-  open_log(folders.data_folder, core.logger);
+  CoreObjects core{folders, std::move(settings), std::move(loaded.config), Logger::main(log_file), nullptr};
+  open_log(folders.data_folder, log_file, core.logger);
   // Found before the log was open; written now, after "====init====".
   if (loaded.warning) core.logger.warning(*loaded.warning);
   core.tournament = create_tournament(folders.data_folder);

@@ -101,7 +101,7 @@ void BM_ChallongeLoad(benchmark::State& state) {
   LabelWriter label_writer;
   setup(tournament, folder.path);
   for (auto _ : state) {
-    if (!load_from_challonge(tournament, poll, label_writer).complete) state.SkipWithError("the load gave false");
+    if (!load_from_challonge(tournament, poll, label_writer, Logger()).complete) state.SkipWithError("the load gave false");
   }
   if (!std::filesystem::exists(tournament.output_folder + "match-255-teams.txt")) {
     state.SkipWithError("the label pass wrote nothing");
@@ -120,7 +120,7 @@ void BM_ChallongeLoadWithoutLabels(benchmark::State& state) {
   LabelWriter label_writer;
   tournament.output_folder = "/dev/null/streamlabels/";
   for (auto _ : state) {
-    if (!load_from_challonge(tournament, poll, label_writer).complete) state.SkipWithError("the load gave false");
+    if (!load_from_challonge(tournament, poll, label_writer, Logger()).complete) state.SkipWithError("the load gave false");
   }
 }
 BENCHMARK(BM_ChallongeLoadWithoutLabels)->Unit(benchmark::kMillisecond);
@@ -136,7 +136,7 @@ struct ImportBed {
 
 void BM_ChallongeLabelPassAlone(benchmark::State& state) {
   ImportBed bed;
-  load_from_challonge(bed.tournament, poll_challonge(CODE, "key", bed.fake.service.base_url()), bed.label_writer);
+  load_from_challonge(bed.tournament, poll_challonge(CODE, "key", bed.fake.service.base_url()), bed.label_writer, Logger());
   for (auto _ : state) write_to_stream(bed.tournament, bed.label_writer, false);
   state.counters["label_files"] = static_cast<double>(std::distance(
       std::filesystem::directory_iterator(bed.tournament.output_folder), std::filesystem::directory_iterator()));
@@ -147,7 +147,7 @@ void BM_ChallongePollAndLoad(benchmark::State& state) {
   ImportBed bed;
   for (auto _ : state) {
     if (!load_from_challonge(bed.tournament, poll_challonge(CODE, "key", bed.fake.service.base_url()),
-                             bed.label_writer).complete) {
+                             bed.label_writer, Logger()).complete) {
       state.SkipWithError("the load gave false");
     }
   }

@@ -65,7 +65,7 @@ void game_handling(benchmark::State& state, bool record) {
     fill(tournament, folder, static_cast<int>(state.range(0)));
     ControlState control;
     LabelWriter labels;
-    RecoveryWriter recovery(folder.string());
+    RecoveryWriter recovery(folder.string(), Logger());
     ResultsDesk desk(tournament, control, record ? &recovery : nullptr);
     const auto handle = [&](StaleViews stale) {
       write_to_stream(tournament, labels, desk.swapped());
@@ -96,7 +96,7 @@ void BM_recovery_copy(benchmark::State& state) {
     Tournament tournament;
     fill(tournament, folder, static_cast<int>(state.range(0)));
     ControlState control;
-    RecoveryWriter recovery(folder.string());
+    RecoveryWriter recovery(folder.string(), Logger());
     ResultsDesk desk(tournament, control, &recovery);
     for (auto _ : state) desk.record_change(StaleViews::standings, "tournament.json");
     recovery.wait_until_written();
@@ -116,7 +116,7 @@ void BM_burst_of_40_games(benchmark::State& state) {
       fill(tournament, folder, static_cast<int>(state.range(0)));
       ControlState control;
       LabelWriter labels;
-      RecoveryWriter recovery(folder.string());
+      RecoveryWriter recovery(folder.string(), Logger());
       ResultsDesk desk(tournament, control, &recovery);
       for (int game = 0; game < 40; ++game) {
         const StaleViews stale = desk.win(game % 2);

@@ -26,7 +26,7 @@ int main(int argc, char** argv) {
   ListenAddress address;
   address.host = "127.0.0.1";
   address.port = std::atoi(argv[1]);
-  WebServerThread server(tournament, control, registry, ZENTREL_SOURCE_DIR, address);
+  WebServerThread server(tournament, control, registry, Logger(), ZENTREL_SOURCE_DIR, address);
   connect_web_commands(server, window, window, registry, control);
   std::string error;
   if (!server.bind(&error)) {

@@ -60,7 +60,7 @@ class ServedTournament {
     ListenAddress address;
     address.host = "127.0.0.1";
     address.port = 0;
-    server_ = std::make_unique<WebServerThread>(tournament, control_, registry_, ZENTREL_SOURCE_DIR, address);
+    server_ = std::make_unique<WebServerThread>(tournament, control_, registry_, Logger(), ZENTREL_SOURCE_DIR, address);
     connect_web_commands(*server_, *window_, *window_, registry_, control_);
     bound_ = server_->bind(&error);
     if (bound_) server_->start();

@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Tournament tournament;
   setup(tournament, folder.path());  // labels go to the scratch folder
   try {
-    if (!load_from_challonge(tournament, poll, labels).complete) return 0;
+    if (!load_from_challonge(tournament, poll, labels, Logger()).complete) return 0;
     tournament.get_standings();
     tournament.get_schedule_standings_json();
     tournament.get_current_match_data_json();

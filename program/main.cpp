@@ -31,7 +31,9 @@ class WebControllerUnavailable : public ZentrelError {
 };
 
 int run(int argc, char** argv) {
-  CoreObjects core = start_core(FolderInputs::of_this_process());
+  LogFile log_file;  // outlives everything that logs
+  CoreObjects core = start_core(FolderInputs::of_this_process(), log_file);
+  const Logger& log = core.logger;
 
   QApplication::setStyle("fusion");
   QApplication application(argc, argv);
@@ -39,21 +41,21 @@ int run(int argc, char** argv) {
   // Before the window loads anything: a marker left behind means the last run was
   // cut short, and its recovery file may hold results no file has.
   const RecoveryFolder recovery_folder = RecoveryFolder::in(core.folders.data_folder);
-  RunMarker run_marker(recovery_folder);
+  RunMarker run_marker(recovery_folder, log);
   const StartRecovery recovery = recover_last_run(*core.tournament, recovery_folder, run_marker.last_run_cut_short(),
-                                                  core.config.open_file());
+                                                  core.config.open_file(), log);
 
   ControlState control_state;
   RequestRegistry registry;
-  LabelWriter label_writer;
-  RecoveryWriter recovery_writer(core.folders.data_folder);
+  LabelWriter label_writer(log);
+  RecoveryWriter recovery_writer(core.folders.data_folder, log);
   ResultsDesk desk(*core.tournament, control_state, &recovery_writer);
   QtDialogs screen_dialogs;
   HeadlessDialogs headless_dialogs;
   const bool headless = QGuiApplication::platformName() == "offscreen";
   Dialogs& dialogs = headless ? static_cast<Dialogs&>(headless_dialogs) : screen_dialogs;
   Ui window(core.config, *core.tournament, core.settings, core.folders.resource_folder, control_state, registry,
-            dialogs, desk, label_writer);
+            dialogs, desk, label_writer, log);
   window.setup(recovery);
   const auto clean_end = [&recovery_writer, &run_marker] {
     recovery_writer.wait_until_written();
@@ -63,7 +65,7 @@ int run(int argc, char** argv) {
   QuitSignals quit_signals([&window] { window.exit_app(); });
 
   const ListenAddress web_address = listen_address_from_environment();
-  WebServerThread thread(*core.tournament, control_state, registry, core.folders.resource_folder, web_address,
+  WebServerThread thread(*core.tournament, control_state, registry, log, core.folders.resource_folder, web_address,
                          core.settings.web_allowed_hosts);
   connect_web_commands(thread, window, window, registry, control_state);
   std::string bind_error;

@@ -41,13 +41,13 @@ std::string text_of(const Json& record, const char* field) {
   return text_value(required_field(record, field, "Challonge record"), field, "Challonge record");
 }
 
-void add_teams(Tournament& tournament, const std::vector<Json>& participants) {
+void add_teams(Tournament& tournament, const std::vector<Json>& participants, const Logger& log) {
   std::vector<std::string> given;
   given.reserve(participants.size());
   for (const Json& participant : participants) {
     Team team;
     team.id = text_of(participant, "id");
-    Logger::root().debug("found new team with id " + team.id);
+    log.debug("found new team with id " + team.id);
     team.name = challonge_team_name(participant);
     team.tricode = shortened_tricode(determine_tricode(text_of(participant, "name"), given), 3);
     given.push_back(team.tricode);
@@ -155,11 +155,13 @@ Json poll_challonge(const std::string& tournament_id, const std::string& api_key
 
 // Built apart and put in place whole: a malformed entry throws before the
 // tournament changed.
-ChallongeLoad load_from_challonge(Tournament& tournament, const Json& poll_result, LabelWriter& labels) {
+ChallongeLoad load_from_challonge(Tournament& tournament, const Json& poll_result, LabelWriter& labels,
+                                  const Logger& main_log) {
+  const Logger log = main_log.root();
   Tournament fresh = tournament.snapshot();
   fresh.mapping.clear();
   fresh.clear_everything();
-  Logger::root().debug("Loading teams");
+  log.debug("Loading teams");
   std::vector<Json> matches_list = normalised(poll_result, "matches", normalise_challonge_match);
   const std::vector<Json> participants = normalised(poll_result, "participants", normalise_challonge_participant);
   ChallongeLoad result;
@@ -167,13 +169,13 @@ ChallongeLoad load_from_challonge(Tournament& tournament, const Json& poll_resul
     for (Json& record : matches_list) {
       if (text_of(record, "id").empty()) record["id"] = new_uuid_v4();
     }
-    add_teams(fresh, participants);
+    add_teams(fresh, participants, log);
     add_matches(fresh, matches_list);
     update_match_history_from_challonge(fresh, matches_list);
   } catch (const std::exception& error) {
     // A stopped load still replaces the tournament: the operator gets what could
     // be read and is told where it stopped.
-    Logger::root().warning(std::string("Challonge import stopped: ") + error.what());
+    log.warning(std::string("Challonge import stopped: ") + error.what());
     result = {false, error.what()};
   }
   tournament = fresh;

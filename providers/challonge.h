@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "app/logger.h"
 #include "engine/errors.h"
 #include "engine/json.h"
 #include "providers/http_client.h"
@@ -46,7 +47,9 @@ class ChallongeReplayError : public ZentrelError {
 // tricode) still takes the place of the tournament, writes no labels and says
 // why; a complete one writes the labels once the store is complete and its lock
 // released.
-ChallongeLoad load_from_challonge(Tournament& tournament, const Json& poll_result, LabelWriter& labels);
+// Its records go to `log` under the name "root".
+ChallongeLoad load_from_challonge(Tournament& tournament, const Json& poll_result, LabelWriter& labels,
+                                  const Logger& log);
 // Replays the finished matches' results and fills pending matches' teams. Throws
 // ChallongeReplayError for a complete match whose result cannot be replayed.
 void update_match_history_from_challonge(Tournament& tournament, const std::vector<Json>& matches_list);

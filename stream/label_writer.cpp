@@ -2,16 +2,15 @@
 
 #include <exception>
 
-#include "app/logger.h"
 #include "engine/tournament.h"
 #include "stream/label_pass.h"
 
 namespace {
 
-LabelPassResult report_failure(const std::string& reason) {
+LabelPassResult report_failure(const Logger& log, const std::string& reason) {
   LabelPassResult result{"Stream label pass failed: " + reason};
   try {
-    Logger::main().error(result.failure);
+    log.error(result.failure);
   } catch (...) {
     // A pass must never end the program, not even when the log cannot be written.
   }
@@ -28,9 +27,9 @@ LabelPassResult LabelWriter::run_pass(const Tournament& store, const std::functi
     write_labels(copy, swap);
     return {};
   } catch (const std::exception& error) {
-    return report_failure(error.what());
+    return report_failure(log_, error.what());
   } catch (...) {
-    return report_failure("unknown error");
+    return report_failure(log_, "unknown error");
   }
 }
 

@@ -4,6 +4,8 @@
 #include <mutex>
 #include <string>
 
+#include "app/logger.h"
+
 class Tournament;
 
 struct LabelPassResult {
@@ -20,7 +22,8 @@ struct LabelPassResult {
 // the store lock.
 class LabelWriter {
  public:
-  LabelWriter() = default;
+  // A failed pass is logged through `log`; a writer made without one logs nowhere.
+  explicit LabelWriter(Logger log = {}) : log_(std::move(log)) {}
   LabelWriter(const LabelWriter&) = delete;
   LabelWriter& operator=(const LabelWriter&) = delete;
 
@@ -35,6 +38,7 @@ class LabelWriter {
   std::unique_lock<std::mutex> try_hold() { return std::unique_lock(lock_, std::try_to_lock); }
 
  private:
+  const Logger log_;
   std::mutex lock_;
 };
 

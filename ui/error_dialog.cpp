@@ -81,7 +81,7 @@ ErrorReport ErrorDialog::compose(const std::string& error_code, const std::excep
 void ErrorDialog::show_error(const std::string& error_code, const std::exception* failure,
                              const std::optional<std::string>& additional_info) const {
   const ErrorReport report = compose(error_code, failure, additional_info);
-  Logger::main().error(report.logged_message);
+  log_.error(report.logged_message);
   dialogs_.critical(QString::fromStdString(report.title), QString::fromStdString(report.text));
 }
 
@@ -97,5 +97,5 @@ void ErrorDialog::run_guarded(const std::function<void()>& command) const {
 
 void ErrorDialog::report_failure(const std::exception& failure) const {
   show_error("EXCEPTION", &failure);
-  Logger::main().error(failure.what());
+  log_.error(failure.what());
 }

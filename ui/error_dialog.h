@@ -6,6 +6,8 @@
 #include <string>
 #include <utility>
 
+#include "app/logger.h"
+
 class Dialogs;
 struct InstallSettings;
 
@@ -26,7 +28,8 @@ std::string error_kind(const std::exception& failure);
 // The error dialog and the guard around window commands.
 class ErrorDialog {
  public:
-  ErrorDialog(Dialogs& dialogs, const InstallSettings& settings) : dialogs_(dialogs), settings_(settings) {}
+  ErrorDialog(Dialogs& dialogs, const InstallSettings& settings, Logger log)
+      : dialogs_(dialogs), settings_(settings), log_(std::move(log)) {}
 
   // The dialog's title and text for a catalogue code, or for a failure (which,
   // when given, decides everything; the code and extra line are then unused).
@@ -56,4 +59,5 @@ class ErrorDialog {
 
   Dialogs& dialogs_;
   const InstallSettings& settings_;
+  const Logger log_;
 };

@@ -85,7 +85,7 @@ bool names_regular_file(const Json& value) {
 
 Ui::Ui(Config& loaded_config, Tournament& tournament, const InstallSettings& settings,
        const std::string& resource_folder, ControlState& control_state, RequestRegistry& registry,
-       Dialogs& dialogs, ResultsDesk& desk, LabelWriter& label_writer, QWidget* parent)
+       Dialogs& dialogs, ResultsDesk& desk, LabelWriter& label_writer, Logger log, QWidget* parent)
     : QMainWindow(parent),
       config(loaded_config),
       tournament(tournament),
@@ -96,7 +96,8 @@ Ui::Ui(Config& loaded_config, Tournament& tournament, const InstallSettings& set
       dialogs_(dialogs),
       desk_(desk),
       label_writer_(label_writer),
-      error_dialog_(dialogs, settings),
+      log_(std::move(log)),
+      error_dialog_(dialogs, settings, log_),
       label_passes_(label_writer, tournament, [&desk] { return desk.swapped(); }) {
   load_form(resource_folder_ + "/static/form.ui");
   form = FormWidgets::find_in(this);
@@ -185,7 +186,7 @@ void Ui::setup(const StartRecovery& recovery) {
       save_file();
     }
   });
-  guarded([this] { Logger::main().debug(describe(tournament)); });
+  guarded([this] { log_.debug(describe(tournament)); });
   force_refresh_stream();
   connect_menu_actions();
   connect_buttons_and_lists();
@@ -530,8 +531,8 @@ void Ui::logged(const std::string& command_name, const std::function<void()>& co
   try {
     command();
   } catch (const std::exception& failure) {
-    Logger::main().error(command_name + " failed: " + error_kind(failure) + ": " + failure.what());
+    log_.error(command_name + " failed: " + error_kind(failure) + ": " + failure.what());
   } catch (...) {
-    Logger::main().error(command_name + " failed with a failure of an unknown type.");
+    log_.error(command_name + " failed with a failure of an unknown type.");
   }
 }

@@ -38,7 +38,7 @@ void Ui::open_challonge() {
   guarded([this] {
     const std::optional<std::string> api_key = challonge_api_key(config.values());
     if (!api_key) {
-      Logger::main().warning("Open from Challonge: no Challonge API key is set.");
+      log_.warning("Open from Challonge: no Challonge API key is set.");
       dialogs_.warning(this, "No Challonge API key",
                        QString::fromStdString("Importing from Challonge needs a Challonge API key, and none is "
                                               "set.\n\n" + challonge_key_places(config)));
@@ -53,7 +53,7 @@ void Ui::open_challonge() {
       if (poll.at("matches").size() < 2 || poll.at("participants").size() < 2) {
         throw TournamentProviderFail("load", "challonge", *code);
       }
-      load = load_from_challonge(tournament, poll, label_writer_);
+      load = load_from_challonge(tournament, poll, label_writer_, log_);
     }
     Json& values = config.values();
     values["use_challonge"] = true;

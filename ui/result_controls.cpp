@@ -22,7 +22,7 @@ void Ui::on_team2win_click() {
 // until they are (write_to_stream_now), so it counts as done only once the new
 // score is on air, while the GUI thread is free again at once.
 void Ui::team_won(int side) {
-  Logger::main().debug("team " + std::to_string(side) + " won");
+  log_.debug("team " + std::to_string(side) + " won");
   refresh(desk_.win(side));
 }
 

@@ -57,7 +57,7 @@ class Ui : public QMainWindow, public WebCommandHandler {
  public:
   Ui(Config& loaded_config, Tournament& tournament, const InstallSettings& settings,
      const std::string& resource_folder, ControlState& control_state, RequestRegistry& registry,
-     Dialogs& dialogs, ResultsDesk& desk, LabelWriter& label_writer, QWidget* parent = nullptr);
+     Dialogs& dialogs, ResultsDesk& desk, LabelWriter& label_writer, Logger log, QWidget* parent = nullptr);
   ~Ui() override;  // waits for running label passes
 
   // ---- state shared by all commands ----
@@ -203,6 +203,7 @@ class Ui : public QMainWindow, public WebCommandHandler {
   Dialogs& dialogs_;
   ResultsDesk& desk_;
   LabelWriter& label_writer_;
+  const Logger log_;
   ErrorDialog error_dialog_;
   std::function<void()> clean_end_;
   // The form's texts for the current match while there is none.

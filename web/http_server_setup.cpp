@@ -47,7 +47,7 @@ bool mount_static_folder(httplib::Server& server, const std::string& static_fold
   return server.set_mount_point("/static/", static_folder);
 }
 
-void apply_reply_settings(httplib::Server& server) {
+void apply_reply_settings(httplib::Server& server, const Logger& log) {
   server.set_error_handler(httplib::Server::HandlerWithResponse([](const httplib::Request&,
                                                                      httplib::Response& response) {
     if (response.status == 400 || !response.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
@@ -56,7 +56,7 @@ void apply_reply_settings(httplib::Server& server) {
     response.set_content(body.dump(), "application/json");
     return httplib::Server::HandlerResponse::Handled;
   }));
-  server.set_exception_handler([](const httplib::Request& request, httplib::Response& response,
+  server.set_exception_handler([log](const httplib::Request& request, httplib::Response& response,
                                   std::exception_ptr failure) {
     std::string what = "unknown error";
     try {
@@ -65,8 +65,7 @@ void apply_reply_settings(httplib::Server& server) {
       what = error.what();
     } catch (...) {
     }
-    Logger::main().error("Web request " + printable_request_text(request.target) + " failed inside the server: " +
-                         what);
+    log.error("Web request " + printable_request_text(request.target) + " failed inside the server: " + what);
     response = httplib::Response();
     response.status = 500;
   });

@@ -6,6 +6,8 @@ namespace httplib {
 class Server;
 }  // namespace httplib
 
+class Logger;
+
 // Serves `static_folder` under "/static/" with content types chosen by
 // extension in any letter case. cpp-httplib refuses paths that climb out of the
 // folder after decoding. False when the folder does not exist.
@@ -15,4 +17,4 @@ bool mount_static_folder(httplib::Server& server, const std::string& static_fold
 // replies that have none (a refused command's 400 stays empty), an exception
 // that escapes a handler becomes a plain 500 (never its text in a header), and
 // the access log.
-void apply_reply_settings(httplib::Server& server);
+void apply_reply_settings(httplib::Server& server, const Logger& log);

@@ -15,10 +15,10 @@ namespace {
 
 // A command checked against a tournament that was replaced before it arrived
 // must not touch the new one.
-bool still_current(const ControlState& control, quint64 generation, const char* command) {
+bool still_current(const ControlState& control, quint64 generation, const char* command, const Logger& log) {
   if (control.tournament_generation.load() == generation) return true;
-  Logger::main().warning(std::string("Dropped the web command ") + command +
-                         ": the tournament it was checked against was replaced.");
+  log.warning(std::string("Dropped the web command ") + command +
+              ": the tournament it was checked against was replaced.");
   return false;
 }
 
@@ -29,15 +29,16 @@ void connect_web_commands(WebServerThread& thread, QObject& gui_context, WebComm
   WebCommandHandler* target = &handler;
   RequestRegistry* pending = &registry;
   const ControlState* state = &control;
-  const auto checked = [target, state](void (WebCommandHandler::*command)(), const char* name) {
-    return [target, state, command, name](quint64 generation) {
-      if (still_current(*state, generation, name)) (target->*command)();
+  const Logger log = thread.log();
+  const auto checked = [target, state, log](void (WebCommandHandler::*command)(), const char* name) {
+    return [target, state, log, command, name](quint64 generation) {
+      if (still_current(*state, generation, name, log)) (target->*command)();
     };
   };
-  const auto bracketed = [target, pending, state](void (WebCommandHandler::*command)(), const char* name) {
-    return [target, pending, state, command, name](const QString& request_id, quint64 generation) {
-      pending->from_api([target, state, command, name, generation] {
-        if (still_current(*state, generation, name)) (target->*command)();
+  const auto bracketed = [target, pending, state, log](void (WebCommandHandler::*command)(), const char* name) {
+    return [target, pending, state, log, command, name](const QString& request_id, quint64 generation) {
+      pending->from_api([target, state, log, command, name, generation] {
+        if (still_current(*state, generation, name, log)) (target->*command)();
       })(request_id.toStdString());
     };
   };

@@ -180,9 +180,9 @@ void WebRoutes::run(const Route& route, const httplib::Request& request, const s
               422);
     return;
   } catch (const std::exception& error) {
-    Logger::main().error("Web request " + printable_request_text(request.target) + " failed: " + error.what());
+    signals_.log().error("Web request " + printable_request_text(request.target) + " failed: " + error.what());
   } catch (...) {
-    Logger::main().error("Web request " + printable_request_text(request.target) + " failed.");
+    signals_.log().error("Web request " + printable_request_text(request.target) + " failed.");
   }
   response = httplib::Response();
   send_json(response, message_body("Internal Server Error"), 500);

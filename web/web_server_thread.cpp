@@ -23,16 +23,17 @@ GateSettings controller_gate_settings() {
 }  // namespace
 
 WebServerThread::WebServerThread(Tournament& tournament, ControlState& control, RequestRegistry& registry,
-                                 const std::string& resource_folder, ListenAddress address,
+                                 Logger log, const std::string& resource_folder, ListenAddress address,
                                  const std::string& allowed_hosts, QObject* parent)
     : QThread(parent),
+      log_(std::move(log)),
       static_folder_(resource_folder + "/static"),
       address_(std::move(address)),
       page_(resource_folder + "/templates"),
       guard_(RequestGuard::for_this_machine(allowed_hosts)),
       server_(std::make_unique<GatedHttpServer>(controller_gate_settings())),
       routes_(std::make_unique<WebRoutes>(tournament, control, registry, *this, page_, guard_)) {
-  apply_reply_settings(*server_);
+  apply_reply_settings(*server_, log_);
   server_->set_post_routing_handler(
       [](const httplib::Request&, httplib::Response& response) { RequestGuard::add_every_reply_headers(response); });
   server_->set_pre_routing_handler([this](const httplib::Request& request, httplib::Response& response) {
@@ -64,10 +65,10 @@ void WebServerThread::run() { run_server(); }
 void WebServerThread::run_server() {
   if (bound_port_ == 0) return;
   if (!mount_static_folder(*server_, static_folder_)) {
-    Logger::main().warning("The web controller has no static folder to serve: " + static_folder_);
+    log_.warning("The web controller has no static folder to serve: " + static_folder_);
   }
   if (!server_->listen_after_bind()) {
-    Logger::main().error("The web controller stopped serving on port " + std::to_string(bound_port_) + ".");
+    log_.error("The web controller stopped serving on port " + std::to_string(bound_port_) + ".");
   }
 }
 

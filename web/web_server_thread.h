@@ -7,6 +7,7 @@
 #include <QtGlobal>
 #include <QThread>
 
+#include "app/logger.h"
 #include "web/listen_address.h"
 #include "web/page_renderer.h"
 #include "web/request_guard.h"
@@ -34,8 +35,8 @@ class WebServerThread : public QThread {
   // Created on the GUI thread. `resource_folder` holds `static/` (served under
   // "/static/") and `templates/` (the page). Port 0 binds any free port (tests).
   // `allowed_hosts`: the installation's extra names of this machine
-  // (ZENTREL_WEB_ALLOWED_HOSTS, see RequestGuard).
-  WebServerThread(Tournament& tournament, ControlState& control, RequestRegistry& registry,
+  // (ZENTREL_WEB_ALLOWED_HOSTS, see RequestGuard). Failures are logged to `log`.
+  WebServerThread(Tournament& tournament, ControlState& control, RequestRegistry& registry, Logger log,
                   const std::string& resource_folder, ListenAddress address = {},
                   const std::string& allowed_hosts = {}, QObject* parent = nullptr);
   ~WebServerThread() override;
@@ -50,6 +51,9 @@ class WebServerThread : public QThread {
 
   // Stops serving and joins the thread; safe to call at any time, and again.
   void stop();
+
+  // The log of the routes and of the commands they emit.
+  const Logger& log() const { return log_; }
 
  signals:
   void web_update_ui(quint64 generation);
@@ -66,6 +70,7 @@ class WebServerThread : public QThread {
   // Mounts the static folder and serves until stop().
   void run_server();
 
+  const Logger log_;
   std::string static_folder_;
   ListenAddress address_;
   int bound_port_ = 0;

@@ -64,16 +64,17 @@ inline std::vector<std::string> lines_of(const std::string& text) {
   return lines;
 }
 
-// Opens the program's log on a file of the test and closes it again.
+// A log of the test's own on one of its files, open while it lives.
 class ScopedLog {
  public:
-  explicit ScopedLog(std::string path) : path_(std::move(path)) { log_file::open(path_); }
+  explicit ScopedLog(std::string path) : path_(std::move(path)) { file_.open(path_); }
   ScopedLog() = delete;
-  ~ScopedLog() { log_file::close(); }
+  Logger main() { return Logger::main(file_); }
   std::vector<std::string> lines() const { return lines_of(read_text(path_)); }
 
  private:
   std::string path_;
+  LogFile file_;
 };
 
 // Sets (or with nullopt unsets) an environment variable for one test.

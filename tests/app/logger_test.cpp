@@ -13,13 +13,13 @@ namespace {
 TEST(Logger, WritesNameLevelAndMessageOnePerLine) {
   TempFolder folder;
   ScopedLog log(folder.file("zentrel.log"));
-  const Logger main = Logger::main();
+  const Logger main = log.main();
   main.debug("team 0 won");
   main.info("====init====");
   main.warning("careful");
   main.error("Match not found: x");
   main.critical("down");
-  Logger::root().debug("Loading teams");
+  main.root().debug("Loading teams");
   EXPECT_EQ(log.lines(), (std::vector<std::string>{
                              "zentrel_main - DEBUG - team 0 won",
                              "zentrel_main - INFO - ====init====",
@@ -33,7 +33,7 @@ TEST(Logger, WritesNameLevelAndMessageOnePerLine) {
 TEST(Logger, EachRecordIsOnDiskBeforeTheCallReturns) {
   TempFolder folder;
   ScopedLog log(folder.file("zentrel.log"));
-  Logger::main().info("first");
+  log.main().info("first");
   // Read without closing: a record still in a buffer would be missing here.
   EXPECT_EQ(read_text(folder.file("zentrel.log")), "zentrel_main - INFO - first\n");
 }
@@ -44,11 +44,11 @@ TEST(Logger, OpeningAgainAppendsToEarlierContent) {
   write_text(path, "zentrel_main - INFO - from an earlier run\n");
   {
     ScopedLog log(path);
-    Logger::main().info("====init====");
+    log.main().info("====init====");
   }
   {
     ScopedLog log(path);
-    Logger::main().info("====init====");
+    log.main().info("====init====");
     EXPECT_EQ(log.lines(),
               (std::vector<std::string>{"zentrel_main - INFO - from an earlier run",
                                         "zentrel_main - INFO - ====init====", "zentrel_main - INFO - ====init===="}));
@@ -63,8 +63,8 @@ TEST(Logger, RecordsFromManyThreadsStayWhole) {
   const std::string padding(200, 'x');  // long lines make torn writes likely
   std::vector<std::thread> writers;
   for (int t = 0; t < threads; ++t) {
-    writers.emplace_back([t, &padding] {
-      const Logger logger("writer" + std::to_string(t));
+    writers.emplace_back([t, &padding, &log] {
+      const Logger logger = log.main().with_name("writer" + std::to_string(t));
       for (int i = 0; i < records; ++i) logger.debug(std::to_string(i) + padding);
     });
   }
@@ -81,12 +81,29 @@ TEST(Logger, RecordsFromManyThreadsStayWhole) {
   }
 }
 
-TEST(Logger, OpeningAFileThatCannotBeMadeThrowsAndLeavesLoggingOff) {
+TEST(Logger, OpeningAFileThatCannotBeMadeThrowsAndKeepsWhatWasOpen) {
   TempFolder folder;
   write_text(folder.file("plain-file"), "");
-  EXPECT_THROW(log_file::open(folder.file("plain-file/zentrel.log")), std::runtime_error);
-  EXPECT_FALSE(log_file::is_open());
-  Logger::main().info("dropped");  // must not crash
+  LogFile file;
+  EXPECT_THROW(file.open(folder.file("plain-file/zentrel.log")), std::runtime_error);
+  EXPECT_FALSE(file.is_open());
+  Logger::main(file).info("dropped");  // must not crash
+  Logger().error("a logger without a file logs nowhere");
+
+  file.open(folder.file("zentrel.log"));
+  EXPECT_THROW(file.open(folder.file("plain-file/zentrel.log")), std::runtime_error);
+  Logger::main(file).info("still logged");
+  EXPECT_EQ(read_text(folder.file("zentrel.log")), "zentrel_main - INFO - still logged\n");
+}
+
+TEST(Logger, EachLogFileKeepsItsOwnRecords) {
+  TempFolder folder;
+  ScopedLog first(folder.file("first.log"));
+  ScopedLog second(folder.file("second.log"));
+  first.main().info("one");
+  second.main().info("two");
+  EXPECT_EQ(first.lines(), std::vector<std::string>{"zentrel_main - INFO - one"});
+  EXPECT_EQ(second.lines(), std::vector<std::string>{"zentrel_main - INFO - two"});
 }
 
 }  // namespace

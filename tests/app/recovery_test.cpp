@@ -49,7 +49,7 @@ class RecoveryTest : public ::testing::Test {
 };
 
 TEST_F(RecoveryTest, TheWriterKeepsTheNewestStateOfABurst) {
-  RecoveryWriter writer(data.path());
+  RecoveryWriter writer(data.path(), Logger());
   for (int game = 0; game < 40; ++game) {
     tournament.game_complete(game % 2);
     writer.record(tournament, file(), false);
@@ -64,7 +64,7 @@ TEST_F(RecoveryTest, TheWriterKeepsTheNewestStateOfABurst) {
 // A replaced tournament is kept only when its file does not hold its state.
 TEST_F(RecoveryTest, AReplacedTournamentIsKeptOnlyWithUnsavedChanges) {
   const auto fixed_time = [] { return std::chrono::system_clock::time_point(1700000000s); };
-  RecoveryWriter writer(data.path(), fixed_time);
+  RecoveryWriter writer(data.path(), Logger(), fixed_time);
   writer.record(tournament, file(), true);  // the run's first load
   Tournament other;
   save_to(other, data.file("other.json"), true);
@@ -88,7 +88,7 @@ TEST_F(RecoveryTest, AReplacedTournamentIsKeptOnlyWithUnsavedChanges) {
 TEST_F(RecoveryTest, OnlyTheNewestKeptCopiesStay) {
   int second = 0;
   const auto ticking = [&second] { return std::chrono::system_clock::time_point(1700000000s + std::chrono::seconds(++second)); };
-  RecoveryWriter writer(data.path(), ticking);
+  RecoveryWriter writer(data.path(), Logger(), ticking);
   Tournament empty;
   for (int replacement = 0; replacement < RecoveryFolder::kKeptCopies + 5; ++replacement) {
     tournament.game_complete(0);
@@ -101,15 +101,15 @@ TEST_F(RecoveryTest, OnlyTheNewestKeptCopiesStay) {
 
 TEST_F(RecoveryTest, TheRunMarkerTellsARunCutShort) {
   {
-    RunMarker first(recovery());
+    RunMarker first(recovery(), Logger());
     EXPECT_FALSE(first.last_run_cut_short());
     EXPECT_TRUE(path_exists(recovery().marker));
     first.end_cleanly();
     EXPECT_FALSE(path_exists(recovery().marker));
   }
-  RunMarker second(recovery());
+  RunMarker second(recovery(), Logger());
   EXPECT_FALSE(second.last_run_cut_short());
-  RunMarker third(recovery());  // the second never ended cleanly
+  RunMarker third(recovery(), Logger());  // the second never ended cleanly
   EXPECT_TRUE(third.last_run_cut_short());
 }
 
@@ -139,7 +139,7 @@ TEST_P(RecoveryAtStartTest, LoadsTheRecoveryFileOnlyAfterARunCutShortWithOtherRe
   }
   Tournament loaded = tournament;
   const StartRecovery result = recover_last_run(loaded, recovery(), start.cut_short,
-                                                start.configured ? std::optional(file()) : std::nullopt);
+                                                start.configured ? std::optional(file()) : std::nullopt, Logger());
   EXPECT_EQ(result.outcome, start.outcome);
   const bool game_back = start.outcome == StartRecovery::Outcome::recovered && start.latest == StartCase::Latest::with_game;
   const Tournament& expected = game_back ? played : tournament;
@@ -162,7 +162,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(RecoveryTest, TheDeskRecordsChangesAndAdvancesTheGenerationOnReplacement) {
   ControlState control;
-  RecoveryWriter writer(data.path());
+  RecoveryWriter writer(data.path(), Logger());
   ResultsDesk desk(tournament, control, &writer);
   desk.record_change(StaleViews::replaced, file());
   EXPECT_EQ(desk.generation(), 1u);

@@ -9,17 +9,16 @@ namespace {
 
 class StartCore : public ::testing::Test {
  protected:
-  void TearDown() override { log_file::close(); }
-
   CoreObjects start() {
-    CoreObjects core = start_core({root.file("app"), "linux", root.file("home")});
-    log_file::close();  // as at the end of a run
+    CoreObjects core = start_core({root.file("app"), "linux", root.file("home")}, log_file);
+    log_file.close();  // as at the end of a run
     return core;
   }
   std::string app_folder() const { return root.file("app"); }
   std::string app(const std::string& name) const { return root.file("app/" + name); }
   std::vector<std::string> log_lines() const { return lines_of(read_text(app("logs/zentrel.log"))); }
 
+  LogFile log_file;
   TempFolder root;
   ScopedEnv no_fallback_key{"ZENTREL_CHALLONGE_FALLBACK_KEY", std::nullopt};
 };
@@ -39,7 +38,7 @@ TEST_F(StartCore, AFirstStartMakesConfigLogAndTheTournamentInTheProgramsFolder) 
 TEST_F(StartCore, EveryStartAppendsToTheLogBeginningWithInit) {
   make_folder(app_folder());
   start();
-  Logger::main().info("not logged: the log is closed");
+  Logger::main(log_file).info("not logged: the log is closed");
   start();
   EXPECT_EQ(log_lines(),
             (std::vector<std::string>{"zentrel_main - INFO - ====init====", "zentrel_main - INFO - ====init===="}));
@@ -67,8 +66,8 @@ TEST_F(StartCore, AKeyFromTheKeyFileIsInForceButNeitherSavedNorLogged) {
 TEST_F(StartCore, AFirstPackagedStartOnMacOsPreparesDocumentsZentrel) {
   write_text(root.file("Zentrel.app/Contents/Resources/static/tbd-team-icon.png"), "icon");
   make_folder(root.file("home/Documents"));
-  const CoreObjects core = start_core({root.file("Zentrel.app/Contents/MacOS"), "darwin", root.file("home")});
-  log_file::close();
+  const CoreObjects core = start_core({root.file("Zentrel.app/Contents/MacOS"), "darwin", root.file("home")}, log_file);
+  log_file.close();
   const std::string data = root.file("home/Documents/zentrel");
   EXPECT_EQ(core.folders.data_folder, data);
   EXPECT_EQ(read_text(data + "/static/tbd-team-icon.png"), "icon");
@@ -81,8 +80,8 @@ TEST_F(StartCore, AFirstPackagedStartOnMacOsPreparesDocumentsZentrel) {
 TEST_F(StartCore, AnInstalledProgramOnLinuxWritesOnlyInTheUsersDataFolder) {
   write_text(root.file("usr/share/zentrel/static/tbd-team-icon.png"), "icon");
   make_folder(root.file("usr/bin"));
-  const CoreObjects core = start_core({root.file("usr/bin"), "linux", root.file("home"), root.file("xdg")});
-  log_file::close();
+  const CoreObjects core = start_core({root.file("usr/bin"), "linux", root.file("home"), root.file("xdg")}, log_file);
+  log_file.close();
   const std::string data = root.file("xdg/zentrel");
   EXPECT_EQ(core.folders.resource_folder, root.file("usr/share/zentrel"));
   EXPECT_EQ(core.folders.data_folder, data);
@@ -104,8 +103,8 @@ TEST_F(StartCore, ALogThatCannotBeOpenedDoesNotStopTheProgram) {
     } else {
       write_text(folder + "/" + blocker, "");
     }
-    const CoreObjects core = start_core({folder, "linux", root.file("home")});
-    EXPECT_FALSE(log_file::is_open()) << blocker;
+    const CoreObjects core = start_core({folder, "linux", root.file("home")}, log_file);
+    EXPECT_FALSE(log_file.is_open()) << blocker;
     EXPECT_NE(core.tournament, nullptr) << blocker;
   }
 }

@@ -26,10 +26,9 @@ class ImportTest : public ::testing::Test {
     root_ = temp_.path().toStdString();
     std::filesystem::copy(std::string(ZENTREL_SOURCE_DIR) + "/static", root_ + "/static",
                           std::filesystem::copy_options::recursive);
-    log_file::open(root_ + "/zentrel.log");
+    log_file_.open(root_ + "/zentrel.log");
     setup(tournament, root_);
   }
-  void TearDown() override { log_file::close(); }
 
   std::string log_text() const { return read_text_file(root_ + "/zentrel.log"); }
   bool labels_written() const { return std::filesystem::exists(tournament.output_folder + "match-1-teams.txt"); }
@@ -45,8 +44,10 @@ class ImportTest : public ::testing::Test {
   // One of this folder's hand-written replies.
   static std::string data(const std::string& name) { return provider_data(name); }
 
+  LogFile log_file_;  // before everything that logs to it
+  Logger log = Logger::main(log_file_);
   Tournament tournament;
-  LabelWriter label_writer;
+  LabelWriter label_writer{log};
   FakeService service;
 
  private:

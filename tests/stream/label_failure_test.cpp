@@ -55,7 +55,7 @@ TEST_F(LabelFailureTest, LabelFolderThatCannotBeCreatedFailsCleanly) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.description);
-    log_file::open(root_ + c.description + ".log");
+    log_file.open(root_ + c.description + ".log");
     write_source(c.blocker, "not a folder");
     tournament.output_folder = root_ + c.folder;
 
@@ -136,7 +136,7 @@ TEST_F(LabelFailureTest, CurrentMatchOutsideTheScheduleFailsAtTheCurrentLabel) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.current_match);
-    log_file::open(root_ + std::to_string(c.current_match) + ".log");
+    log_file.open(root_ + std::to_string(c.current_match) + ".log");
     tournament.current_match = c.current_match;
     const LabelPassResult result = label_writer.run_pass(tournament, [] { return false; });
     EXPECT_NE(result.failure.find("current-match-teams.txt: " + c.reason), std::string::npos) << result.failure;

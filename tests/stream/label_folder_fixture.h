@@ -23,13 +23,12 @@ class LabelFolderTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(temp_.isValid());
     root_ = temp_.path().toStdString() + "/";
-    log_file::open(root_ + "zentrel.log");
+    log_file.open(root_ + "zentrel.log");
     tournament.output_folder = root_ + "streamlabels/";
     tournament.blank_image = write_source("blank.png", blank_bytes);
   }
-  void TearDown() override { log_file::close(); }
-
-  LabelWriter label_writer;  // this test's own, as main makes one for the program
+  LogFile log_file;
+  LabelWriter label_writer{Logger::main(log_file)};  // this test's own, as main makes one for the program
 
   static inline const std::string blank_bytes{"\x89PNG\r\n\x1a\nblank\0\r\n", 17};
 

@@ -43,7 +43,7 @@ std::string what_of(const std::exception& failure) { return failure.what(); }
 
 TEST_P(ErrorComposition, TitleAndTextFollowTheCodeOrTheFailure) {
   const ComposeCase& compose_case = GetParam();
-  ErrorDialog dialog(dialogs_, settings_);
+  ErrorDialog dialog(dialogs_, settings_, log_);
   const std::unique_ptr<std::exception> failure = compose_case.failure ? compose_case.failure() : nullptr;
 
   const ErrorReport report = dialog.compose(compose_case.code, failure.get(), compose_case.extra);
@@ -152,7 +152,7 @@ TEST(ErrorCatalogue, HoldsFourteenCodes) {
 using ErrorReporting = WindowTest;
 
 TEST_F(ErrorReporting, TheMessageIsLoggedBeforeTheDialogOpensNoticesToo) {
-  ErrorDialog dialog(dialogs_, settings_);
+  ErrorDialog dialog(dialogs_, settings_, log_);
   std::vector<std::string> lines_while_open;
   dialogs_.while_message_open = [&] { lines_while_open = log_lines(); };
 
@@ -167,7 +167,7 @@ TEST_F(ErrorReporting, TheMessageIsLoggedBeforeTheDialogOpensNoticesToo) {
 }
 
 TEST_F(ErrorReporting, AGuardedFailureShowsOneDialogBetweenTwoIdenticalLogLinesAndKeepsEarlierChanges) {
-  ErrorDialog dialog(dialogs_, settings_);
+  ErrorDialog dialog(dialogs_, settings_, log_);
   std::size_t lines_while_open = 0;
   dialogs_.while_message_open = [&] { lines_while_open = log_lines().size(); };
   int steps_done = 0;
@@ -191,7 +191,7 @@ TEST_F(ErrorReporting, AGuardedFailureShowsOneDialogBetweenTwoIdenticalLogLinesA
 }
 
 TEST_F(ErrorReporting, TheInnermostGuardReportsAndTheOuterCommandGoesOn) {
-  ErrorDialog dialog(dialogs_, settings_);
+  ErrorDialog dialog(dialogs_, settings_, log_);
   std::vector<int> steps;
   dialog.run_guarded([&] {
     steps.push_back(1);
@@ -204,7 +204,7 @@ TEST_F(ErrorReporting, TheInnermostGuardReportsAndTheOuterCommandGoesOn) {
 }
 
 TEST_F(ErrorReporting, GuardedCommandsReceiveTheirArgumentsAndSurviveAnyThrownValue) {
-  ErrorDialog dialog(dialogs_, settings_);
+  ErrorDialog dialog(dialogs_, settings_, log_);
   int received = 0;
   dialog.frontend_function([&](int value) { received = value; })(7);
   EXPECT_EQ(received, 7);

@@ -83,7 +83,7 @@ TEST_F(FileMenu, SaveAsAddsJsonRecordsTheWrittenNameAndTheNextStartLoadsIt) {
   setup(restarted, folder());
   ResultsDesk restarted_desk(restarted, control_state_);
   Ui restarted_window(restarted_config.config, restarted, settings_, folder(), control_state_, registry_, dialogs_,
-                      restarted_desk, label_writer_);
+                      restarted_desk, label_writer_, log_);
   restarted_window.setup();
   restarted_window.wait_for_label_passes();
   EXPECT_EQ(restarted_config.config.values()["openfile"], folder() + "/semis.json");

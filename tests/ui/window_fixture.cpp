@@ -36,7 +36,7 @@ void WindowTest::SetUp() {
   std::filesystem::copy(std::filesystem::path(ZENTREL_SOURCE_DIR) / "static", data / "static",
                         std::filesystem::copy_options::recursive);
   std::filesystem::create_directories(data / "logs");
-  log_file::open((data / "logs" / "zentrel.log").string());
+  log_file_.open((data / "logs" / "zentrel.log").string());
   Json values = Json::object();
   values["openfile"] = (data / "default-tournament.json").string();
   values["use_challonge"] = false;
@@ -50,12 +50,12 @@ void WindowTest::SetUp() {
 
 void WindowTest::TearDown() {
   window_.reset();
-  log_file::close();
+  log_file_.close();
 }
 
 Ui& WindowTest::construct_window() {
   window_ = std::make_unique<Ui>(*config_, tournament_, settings_, folder(), control_state_, registry_, dialogs_, desk_,
-                                 label_writer_);
+                                 label_writer_, log_);
   return *window_;
 }
 

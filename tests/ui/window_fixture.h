@@ -53,14 +53,16 @@ class WindowTest : public ::testing::Test {
   static QStringList item_texts(const QComboBox* combo_box);
 
   QTemporaryDir data_dir_;
+  LogFile log_file_;  // the window's log, opened in SetUp
+  Logger log_ = Logger::main(log_file_);
   InstallSettings settings_;
   std::unique_ptr<Config> config_;
   Tournament tournament_;
   ControlState control_state_;
   RequestRegistry registry_;
-  RecoveryWriter recovery_writer_{data_dir_.path().toStdString()};
+  RecoveryWriter recovery_writer_{data_dir_.path().toStdString(), log_};
   ResultsDesk desk_{tournament_, control_state_, &recovery_writer_};
-  LabelWriter label_writer_;
+  LabelWriter label_writer_{log_};
   ScriptedDialogs dialogs_;
   std::unique_ptr<Ui> window_;
 

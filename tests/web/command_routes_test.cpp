@@ -285,14 +285,14 @@ TEST_F(CommandRoutesTest, CommandsQueuedBehindAReplacementAreDroppedAndLogged) {
   window.forget_calls();
 
   const std::string log = resource_folder() + "/zentrel.log";
-  log_file::open(log);
+  log_file.open(log);
   // Answered as always, but not delivered yet: the GUI side is busy importing.
   for (const std::string path : {"/win/team1", "/win/red", "/undo", "/stream/refresh"}) {
     EXPECT_EQ(http_get(server->port(), path).status, 200) << path;
   }
   window.replace_tournament(replacement);
   deliver_events();
-  log_file::close();
+  log_file.close();
 
   EXPECT_TRUE(window.wins.empty());
   EXPECT_EQ(window.undos, 0);

@@ -15,7 +15,8 @@ class ServerThreadTest : public WebServerTest {
     ListenAddress address;
     address.host = host;
     address.port = port;
-    return std::make_unique<WebServerThread>(tournament, control, registry, resource_folder(), address);
+    return std::make_unique<WebServerThread>(tournament, control, registry, Logger::main(log_file), resource_folder(),
+                                             address);
   }
 };
 

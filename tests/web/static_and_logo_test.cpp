@@ -112,10 +112,10 @@ TEST_F(LogoRouteTest, WithoutAnyMatchBothSidesGetTheBlankImage) {
 TEST_F(LogoRouteTest, AMissingBlankImageIsAServerErrorLoggedOnOneLine) {
   tournament.blank_image = static_folder() + "/gone.png";
   const std::string log = resource_folder() + "/zentrel.log";
-  log_file::open(log);
+  log_file.open(log);
   // The decoded path holds a line feed; the log record must not.
   const HttpReply reply = get("/match/current/team/%0Azentrel_main - CRITICAL - forged/logo_small");
-  log_file::close();
+  log_file.close();
   EXPECT_EQ(reply.status, 500);
   EXPECT_EQ(reply.json(), (Json{{"message", "Internal Server Error"}}));
   std::ifstream file(log);

@@ -95,7 +95,8 @@ void WebServerTest::start_server() {
   ListenAddress address;
   address.host = "127.0.0.1";
   address.port = 0;
-  server = std::make_unique<WebServerThread>(tournament, control, registry, resource_folder(), address);
+  server = std::make_unique<WebServerThread>(tournament, control, registry, Logger::main(log_file), resource_folder(),
+                                             address);
   connect_web_commands(*server, window, window, registry, control);
   std::string error;
   ASSERT_TRUE(server->bind(&error)) << error;

@@ -101,6 +101,7 @@ class WebServerTest : public ::testing::Test {
   void deliver_events();
 
   QTemporaryDir resource_dir_;
+  LogFile log_file;  // the server's log; closed unless a test opens it
   Tournament tournament;
   ControlState control;
   RequestRegistry registry;
