@@ -2,6 +2,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench_schedule.h"
+
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -19,21 +21,7 @@ const std::vector<std::vector<int>> kSeries = {{0, 0}, {1, 0, 1}, {0, 1, 0}};
 // match finished by game_complete, as on air.
 Tournament finished_tournament(int match_count) {
   Tournament t;
-  const int team_count = std::max(2, match_count / 2);
-  std::vector<std::string> team_ids;
-  for (int i = 0; i < team_count; ++i) {
-    Team team;
-    team.id = "team-" + std::to_string(i);
-    team.name = "Team " + std::to_string(i);
-    team.tricode = "T" + std::to_string(i % 100);
-    team_ids.push_back(t.add_team(team));
-  }
-  for (int i = 0; i < match_count; ++i) {
-    Match match("match-" + std::to_string(i));
-    match.teams = {team_ids[i % team_count], team_ids[(i * 7 + 1) % team_count]};
-    match.best_of = 3;
-    t.add_match(match);
-  }
+  bench::add_teams_and_matches(t, match_count);
   for (int i = 0; i < match_count; ++i) {
     for (int side : kSeries[i % kSeries.size()]) t.game_complete(side);
   }

@@ -15,6 +15,7 @@
 #include "app/recovery_writer.h"
 #include "app/results_desk.h"
 #include "app/tournament_setup.h"
+#include "bench_schedule.h"
 #include "engine/tournament.h"
 #include "stream/label_writer.h"
 
@@ -35,21 +36,7 @@ fs::path bench_folder(const std::string& name) {
 // `match_count` best-of-3 matches between `match_count / 2` teams, half of them played.
 void fill(Tournament& tournament, const fs::path& folder, int match_count) {
   setup(tournament, folder.string());
-  const int team_count = std::max(2, match_count / 2);
-  std::vector<std::string> ids;
-  for (int i = 0; i < team_count; ++i) {
-    Team team;
-    team.id = "team-" + std::to_string(i);
-    team.name = "Team " + std::to_string(i);
-    team.tricode = "T" + std::to_string(i % 100);
-    ids.push_back(tournament.add_team(team));
-  }
-  for (int i = 0; i < match_count; ++i) {
-    Match match("match-" + std::to_string(i));
-    match.teams = {ids[i % team_count], ids[(i * 7 + 1) % team_count]};
-    match.best_of = 3;
-    tournament.add_match(match);
-  }
+  bench::add_teams_and_matches(tournament, match_count);
   for (int i = 0; i < match_count / 2; ++i) {
     tournament.game_complete(0);
     tournament.game_complete(0);
