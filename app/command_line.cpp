@@ -1,5 +1,6 @@
 #include "app/command_line.h"
 
+#include "app/environment_settings.h"
 #include "app/version.h"
 
 #include <QCommandLineOption>
@@ -12,26 +13,11 @@ const char* const HELP_INTRODUCTION =
     "Runs the results side of a small esports tournament on air: the operator window,\n"
     "the web controller and the folder of stream labels.\n";
 
-const char* const HELP_ENVIRONMENT =
+const char* const HELP_OTHER_ARGUMENTS =
     "\n"
     "Other arguments go to Qt, for example -platform offscreen to run without a display.\n"
     "\n"
-    "Environment:\n"
-    "  ZENTREL_WEB_HOST, ZENTREL_WEB_PORT\n"
-    "      address of the web controller (default 0.0.0.0 and 8000)\n"
-    "  ZENTREL_CHALLONGE_API, ZENTREL_FACEIT_API\n"
-    "      base URLs of the provider APIs\n"
-    "  ZENTREL_VERSION_URL\n"
-    "      remote version file of the update check; empty turns the check off\n"
-    "  ZENTREL_RELEASES_URL, ZENTREL_PROJECT_URL\n"
-    "      releases page of the update notice, project page of error dialogs\n"
-    "  ZENTREL_CHALLONGE_FALLBACK_KEY\n"
-    "      Challonge key when neither config.cfg nor the key file has one\n"
-    "  XDG_DATA_HOME\n"
-    "      an installed Zentrel keeps its data in $XDG_DATA_HOME/zentrel\n"
-    "      (default ~/.local/share/zentrel)\n"
-    "  QT_QPA_PLATFORM\n"
-    "      the Qt platform, as -platform\n";
+    "Environment:\n";
 
 QString option_names(const QCommandLineOption& option) {
   QStringList names;
@@ -44,7 +30,7 @@ std::string help_text(const QList<QCommandLineOption>& options) {
   for (const QCommandLineOption& option : options) {
     text += "  " + option_names(option).leftJustified(15) + option.description() + "\n";
   }
-  return text.toStdString() + HELP_ENVIRONMENT;
+  return text.toStdString() + HELP_OTHER_ARGUMENTS + environment_help();
 }
 
 }  // namespace

@@ -93,3 +93,9 @@ InstallSettings load_install_settings(const std::string& resource_folder) {
   settings.faceit_api = without_trailing_slashes(settings.faceit_api);
   return settings;
 }
+
+std::vector<std::string> install_setting_variables() {
+  std::vector<std::string> names;
+  for (const SettingSource& source : SOURCES) names.emplace_back(source.environment_variable);
+  return names;
+}

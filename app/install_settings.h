@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 // Addresses, the fallback provider key and the web controller's extra host
 // names of this installation. Compiled-in
@@ -18,3 +19,6 @@ struct InstallSettings {
 };
 
 InstallSettings load_install_settings(const std::string& resource_folder);
+
+// The environment variables that override the settings, in the settings' order.
+std::vector<std::string> install_setting_variables();
