@@ -18,7 +18,7 @@ cd "$(dirname "$0")/.."
 build_dir="${1:-build-bench}"
 
 if [ -z "${ZENTREL_BENCH_NO_BUILD:-}" ]; then
-  bash scripts/install-deps.sh
+  bash scripts/install-deps.sh --tests
   cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZENTREL_TESTS=OFF -DZENTREL_BENCH=ON >/dev/null
   cmake --build "$build_dir" -j "$(nproc)" \
     --target web_route_server bare_http_server web_win_latency_bench web_slow_clients label_on_air_bench

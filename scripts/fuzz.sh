@@ -15,7 +15,7 @@ if [ "${#targets[@]}" -eq 0 ]; then targets=(tournament_file config challonge fa
 build_dir="${ZENTREL_FUZZ_BUILD:-build-fuzz}"
 
 if [ -z "${ZENTREL_FUZZ_NO_BUILD:-}" ]; then
-  bash scripts/install-deps.sh
+  bash scripts/install-deps.sh --tests
   cmake -S . -B "$build_dir" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DZENTREL_TESTS=OFF -DZENTREL_FUZZ=ON >/dev/null
   cmake --build "$build_dir" -j "$(nproc)" --target fuzzers
 fi

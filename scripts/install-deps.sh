@@ -1,6 +1,17 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building, running and testing Zentrel need.
+# Installs the Debian packages Zentrel needs.
+#   scripts/install-deps.sh           building and running Zentrel (run.sh, package.sh)
+#   scripts/install-deps.sh --tests   that, and what the tests, benchmarks and fuzzing
+#                                     need on top (test.sh, bench.sh, fuzz.sh, CI)
 set -euo pipefail
+
+with_tests=false
+for argument in "$@"; do
+  case "$argument" in
+    --tests) with_tests=true ;;
+    *) echo "usage: $0 [--tests]" >&2; exit 2 ;;
+  esac
+done
 
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
@@ -10,11 +21,17 @@ PACKAGES=(
   qtbase5-dev qttools5-dev
   nlohmann-json3-dev libcpp-httplib-dev libssl-dev ca-certificates openssl
   libkainjow-mustache-dev
+  file  # the Debian package: cpack's shlibdeps needs it
+)
+
+TEST_PACKAGES=(
   libgtest-dev googletest libbenchmark-dev
   xvfb xauth chromium chromium-driver imagemagick curl wrk python3
-  file lintian  # the Debian package: cpack's shlibdeps needs file; the package test runs lintian
+  lintian  # the package test
   clang libclang-rt-dev
 )
+
+if $with_tests; then PACKAGES+=("${TEST_PACKAGES[@]}"); fi
 
 missing=()
 for p in "${PACKAGES[@]}"; do
@@ -28,6 +45,6 @@ fi
 
 # The browser tests drive Debian's chromium through playwright-core from npm.
 # Machines that ship Node.js (with its own npm) keep it; others get Debian's.
-if ! command -v npm >/dev/null 2>&1; then
+if $with_tests && ! command -v npm >/dev/null 2>&1; then
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends nodejs npm
 fi
