@@ -39,3 +39,15 @@ class StartupError : public ZentrelError {
   explicit StartupError(const std::string& message) : ZentrelError(message) {}
   std::string kind() const override { return "StartupError"; }
 };
+
+// The web controller could not listen; the window works on without it. Not a
+// fault of the program: `advice` tells the operator what to do instead of
+// asking for a bug report.
+class WebControllerUnavailable : public ZentrelError {
+ public:
+  // `bind_error` says what the system refused; `port_in_use` when another
+  // program (often a second Zentrel) holds the port.
+  WebControllerUnavailable(int port, const std::string& bind_error, bool port_in_use);
+  std::string kind() const override { return "WebControllerUnavailable"; }
+  std::string advice;
+};

@@ -5,6 +5,7 @@
 #include <iostream>
 #include <string>
 
+#include "app/app_errors.h"
 #include "app/command_line.h"
 #include "app/control_state.h"
 #include "app/recovery_start.h"
@@ -12,7 +13,6 @@
 #include "app/request_registry.h"
 #include "app/results_desk.h"
 #include "app/startup.h"
-#include "engine/errors.h"
 #include "program/quit_signals.h"
 #include "stream/label_writer.h"
 #include "ui/dialogs.h"
@@ -21,14 +21,6 @@
 #include "web/web_server_thread.h"
 
 namespace {
-
-// The web controller could not start; the window works on without it.
-class WebControllerUnavailable : public ZentrelError {
- public:
-  explicit WebControllerUnavailable(const std::string& reason)
-      : ZentrelError("The web controller could not start: " + reason) {}
-  std::string kind() const override { return "WebControllerUnavailable"; }
-};
 
 int run(int argc, char** argv) {
   LogFile log_file;  // outlives everything that logs
@@ -74,7 +66,7 @@ int run(int argc, char** argv) {
     thread.start();
   } else {
     window.show_web_controller_unavailable();
-    const WebControllerUnavailable error(bind_error);
+    const WebControllerUnavailable error(web_address.port, bind_error, thread.bind_found_port_in_use());
     window.show_error("EXCEPTION", &error);
   }
 

@@ -123,8 +123,9 @@ std::vector<Scene> zentrel_scenes() {
        {
            panel("Standings backdrop", {460, 120, 1000, 840}, kBackdrop),
            heading("Standings heading", "Standings", {500, 150, 920, 90}),
-           label_list("Standings team names", "standings-teams-names.txt", {500, 260, 700, 660}, Align::left, 40),
-           label_list("Standings points", "standings-teams-points.txt", {1220, 260, 200, 660}, Align::right, 40),
+           // Name and points on one line of one source: a long name that makes the
+           // text shrink to fit shrinks its points with it, so rows never drift apart.
+           label_list("Standings with points", "standings-complete.txt", {500, 260, 920, 660}, Align::left, 40),
        }},
   };
 }

@@ -22,6 +22,7 @@ namespace {
 const char kFailureTitle[] = "An unexpected error occurred.";
 const char kProviderLine[] = "Please check your tournament code, or tournament configuration.";
 const char kFileLine[] = "Please check the file named above, or open another one.";
+const char kWebControllerTitle[] = "Web controller not running";
 const char kLogsLine[] = "Please check the logs for more information. Consider logging this as a bug at";
 
 // Stands in for a thrown value that is not a std::exception, so it can be reported like one.
@@ -59,6 +60,9 @@ ErrorReport ErrorDialog::compose(const std::string& error_code, const std::excep
       extra_line = kProviderLine;
     } else if (dynamic_cast<const TournamentFileError*>(failure)) {
       extra_line = kFileLine;  // the file's content is at fault, not the program
+    } else if (const auto* web = dynamic_cast<const WebControllerUnavailable*>(failure)) {
+      report.title = kWebControllerTitle;  // the operator's situation, not a crash
+      extra_line = web->advice;
     } else {
       extra_line = std::string(kLogsLine) + " " + settings_.project_url;
     }

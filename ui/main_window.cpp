@@ -347,7 +347,9 @@ void Ui::add_team_to_ui(const Team& team, bool selectable) {
 }
 
 void Ui::populate_matches() {
+  // A rebuilt list has no selection, and clearing it does not say so.
   form.match_list_widget->clear();
+  form.edit_match_button->setEnabled(false);
   form.schedule_list_widget->clear();
   for (const std::string& match_id : tournament.schedule) {
     const Match match = tournament.get_match(match_id);

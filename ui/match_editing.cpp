@@ -65,14 +65,18 @@ void Ui::add_match() {
     } catch (const SameTeamBothSides&) {
       show_error("SAME_TEAM_BOTH_SIDES");
     }
-    refresh(StaleViews::matches | StaleViews::schedule | StaleViews::current_match | StaleViews::labels);
+    refresh(StaleViews::matches | StaleViews::schedule | StaleViews::standings | StaleViews::current_match |
+            StaleViews::labels);
   });
 }
 
 void Ui::match_selected() {
   guarded([this] {
     const QList<QListWidgetItem*> selection = form.match_list_widget->selectedItems();
-    if (selection.isEmpty()) return;
+    if (selection.isEmpty()) {
+      form.edit_match_button->setEnabled(false);  // nothing to save into
+      return;
+    }
     selected_match = row_id(selection.first());
     const std::vector<Team> teams = tournament.get_teams_from_match_id(*selected_match);
     const Match match = tournament.get_match(*selected_match);

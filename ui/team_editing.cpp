@@ -66,7 +66,7 @@ void Ui::add_team() {
     for (QLineEdit* field : {form.add_team_name_field, form.add_team_tricode_field, form.add_team_points_field}) {
       field->clear();
     }
-    refresh(StaleViews::teams);
+    refresh(StaleViews::teams | StaleViews::standings);
     clear_picture(form.add_team_icon_label, kNoLogo);
     clear_picture(form.add_team_hero_label, kNoHeroIcon);
   });

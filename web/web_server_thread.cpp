@@ -53,6 +53,7 @@ bool WebServerThread::bind(std::string* error) {
     bound_port_ = address_.port;
   }
   if (bound_port_ != 0) return true;
+  port_in_use_ = errno == EADDRINUSE;
   if (error) {
     const std::string reason = errno != 0 ? std::strerror(errno) : "the address cannot be used";
     *error = "port " + std::to_string(address_.port) + " on " + address_.host + " cannot be opened: " + reason + ".";

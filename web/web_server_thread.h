@@ -46,6 +46,8 @@ class WebServerThread : public QThread {
   // reason in `error` ("port 8000 on 0.0.0.0 cannot be opened: Address already
   // in use.") and start() must not be called.
   bool bind(std::string* error);
+  // After a failed bind(): another program holds the port.
+  bool bind_found_port_in_use() const { return port_in_use_; }
   // The port bound (useful with port 0); 0 before bind().
   int port() const { return bound_port_; }
 
@@ -74,6 +76,7 @@ class WebServerThread : public QThread {
   std::string static_folder_;
   ListenAddress address_;
   int bound_port_ = 0;
+  bool port_in_use_ = false;
   PageRenderer page_;
   RequestGuard guard_;
   std::unique_ptr<GatedHttpServer> server_;

@@ -145,6 +145,34 @@ TEST(ObsSceneCollection, ScoreboardKeepsBlueLeftAndRedRightOnTheCanvas) {
   EXPECT_EQ(red, 5);
 }
 
+// A list of several lines shrinks as a whole when one line is too long for its
+// box; a second list beside it would keep its size and its rows would drift
+// away from the first one's. So rows that belong together share one source.
+TEST(ObsSceneCollection, NoTwoLabelListsStandSideBySide) {
+  for (const ObsTextSource text_source : {ObsTextSource::freetype2, ObsTextSource::gdiplus}) {
+    const Json collection = parse_json_text(obs_scene_collection("/labels", text_source, {}));
+    const auto sources = sources_by_name(collection);
+    for (const Json& order : collection["scene_order"]) {
+      const std::string scene = order["name"];
+      std::vector<const Json*> lists;
+      for (const Json& item : sources.at(scene)["settings"]["items"]) {
+        const bool hangs_from_top = (item["bounds_align"].get<int>() & 4) != 0;
+        if (hangs_from_top && !file_of(sources.at(item["name"])).empty()) lists.push_back(&item);
+      }
+      for (std::size_t a = 0; a < lists.size(); ++a) {
+        for (std::size_t b = a + 1; b < lists.size(); ++b) {
+          const double top_a = (*lists[a])["pos"]["y"];
+          const double top_b = (*lists[b])["pos"]["y"];
+          const double bottom_a = top_a + (*lists[a])["bounds"]["y"].get<double>();
+          const double bottom_b = top_b + (*lists[b])["bounds"]["y"].get<double>();
+          EXPECT_TRUE(bottom_a <= top_b || bottom_b <= top_a)
+              << scene << ": " << (*lists[a])["name"] << " beside " << (*lists[b])["name"];
+        }
+      }
+    }
+  }
+}
+
 class ObsSceneExportTest : public LabelFolderTest {
  protected:
   // Night Owls (own icon) against Larks (a video icon), 1 to 0, then Larks
@@ -177,7 +205,7 @@ TEST_F(ObsSceneExportTest, EverySourceReadsAFileThatTheLabelPassWrote) {
       EXPECT_TRUE(std::filesystem::path(path).is_absolute()) << path;
       EXPECT_TRUE(std::filesystem::is_regular_file(path)) << source["name"] << " reads a missing file " << path;
     }
-    EXPECT_EQ(files, 12);  // four labels a side, the best-of, the schedule, two standings columns
+    EXPECT_EQ(files, 11);  // four labels a side, the best-of, the schedule, the standings
     const auto sources = sources_by_name(collection);
     EXPECT_EQ(sources.at("Red team icon")["id"], "ffmpeg_source") << "the Larks' icon is a video";
     EXPECT_EQ(file_of(sources.at("Red team icon")), label_path("current-match-red-icon.mp4"));

@@ -109,6 +109,35 @@ INSTANTIATE_TEST_SUITE_P(
                              what_of(TournamentFileError("/data/finals.json", "entry 1", "RecordFormatError")) +
                              "\n\n" + kFileLine;
                     }},
+        // Operator situations: what to do, never a bug report.
+        ComposeCase{"web_controller_port_in_use", "EXCEPTION",
+                    [] {
+                      return std::make_unique<WebControllerUnavailable>(
+                          8000, "port 8000 on 0.0.0.0 cannot be opened: Address already in use.", true);
+                    },
+                    std::nullopt, "Web controller not running",
+                    [] {
+                      return std::string(
+                          "WebControllerUnavailable: Port 8000 is already in use by another program (perhaps "
+                          "another Zentrel), so the web controller for phones and browsers is not running. The "
+                          "window works on as usual without it; only the remote is missing.\n\nTo use another "
+                          "port, quit Zentrel and start it again with the environment variable ZENTREL_WEB_PORT "
+                          "set, for example: ZENTREL_WEB_PORT=8080 zentrel");
+                    }},
+        ComposeCase{"web_controller_address_refused", "EXCEPTION",
+                    [] {
+                      return std::make_unique<WebControllerUnavailable>(
+                          80, "port 80 on 0.0.0.0 cannot be opened: Permission denied.", false);
+                    },
+                    std::nullopt, "Web controller not running",
+                    [] {
+                      return std::string(
+                          "WebControllerUnavailable: The web controller for phones and browsers could not start: "
+                          "port 80 on 0.0.0.0 cannot be opened: Permission denied. The window works on as usual "
+                          "without it; only the remote is missing.\n\nChoose another address or port with the "
+                          "environment variables ZENTREL_WEB_HOST and ZENTREL_WEB_PORT, for example: "
+                          "ZENTREL_WEB_PORT=8080 zentrel");
+                    }},
         ComposeCase{"failure_without_text", "EXCEPTION", [] { return std::make_unique<std::runtime_error>(""); },
                     std::nullopt, "An unexpected error occurred.",
                     [] { return "Exception: \n\n" + kLogsLine; }}),

@@ -306,3 +306,41 @@ TEST_F(MatchEditing, DeleteNeedsTheConfirmBoxAndDropsTheMatchsGames) {
   EXPECT_EQ(form.team1_win_button->text(), "No Matches Configured");
   EXPECT_FALSE(form.undo_button->isEnabled());
 }
+
+// Save match stands for the selected match: whatever takes the selection away
+// turns it off, so it is never on with nothing to save.
+TEST_F(MatchEditing, SaveMatchIsOnOnlyWhileAMatchIsSelected) {
+  struct Case {
+    const char* action;
+    void (*act)(Ui& window);
+  };
+  const Case cases[] = {
+      {"selection cleared", [](Ui& window) { window.form.match_list_widget->clearSelection(); }},
+      {"a match added",
+       [](Ui& window) {
+         choose_new_match(window.form, 0, 1, "3");
+         window.form.add_match_button->click();
+       }},
+      {"the selected match deleted",
+       [](Ui& window) {
+         window.form.delete_match_confirm_checkbox->click();
+         window.form.delete_match_button->click();
+       }},
+      {"Refresh window", [](Ui& window) { window.form.refresh_ui_button->click(); }},
+  };
+  const std::string owls = add_team("Night Owls", "OWL");
+  const std::string larks = add_team("Larks", "LRK");
+  add_match(owls, larks, 3);
+  add_match(larks, owls, 3);
+  Ui& window = open_window();
+  const FormWidgets& form = window.form;
+  EXPECT_FALSE(form.edit_match_button->isEnabled()) << "nothing selected at start";
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.action);
+    form.match_list_widget->setCurrentRow(0);
+    ASSERT_TRUE(form.edit_match_button->isEnabled());
+    test.act(window);
+    EXPECT_TRUE(form.match_list_widget->selectedItems().isEmpty());
+    EXPECT_FALSE(form.edit_match_button->isEnabled());
+  }
+}

@@ -263,3 +263,21 @@ TEST_F(TeamEditing, DeleteNeedsTheConfirmBoxAndTakesTheTeamsMatchesAlong) {
   EXPECT_TRUE(form.team1_win_button->isEnabled());
   EXPECT_FALSE(form.undo_button->isEnabled());
 }
+
+// The standings list follows the teams from the first one on, before any game.
+TEST_F(TeamEditing, StandingsShowEveryTeamAsSoonAsItIsAdded) {
+  const FormWidgets& form = open_window().form;
+  EXPECT_EQ(form.standings_list_widget->count(), 0);
+  for (const char* name : {"Night Owls", "Larks"}) {
+    form.add_team_name_field->setText(name);
+    form.add_team_points_field->setText(std::string(name) == "Larks" ? "2" : "");
+    form.add_team_button->click();
+  }
+  EXPECT_EQ(row_texts(form.standings_list_widget), (QStringList{"Larks: 2", "Night Owls: 0"}));
+
+  form.add_match_team1_dropdown->setCurrentIndex(0);
+  form.add_match_team2_dropdown->setCurrentIndex(1);
+  form.add_match_button->click();
+  ASSERT_EQ(tournament_.schedule.size(), 1u);
+  EXPECT_EQ(row_texts(form.standings_list_widget), (QStringList{"Larks: 2", "Night Owls: 0"}));
+}

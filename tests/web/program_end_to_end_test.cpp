@@ -67,6 +67,13 @@ std::string read_text(const std::string& path) {
   return text.str();
 }
 
+// The build tree's layout: the data and resource folder is the executable's folder.
+bool lay_out_program(const QString& folder) {
+  return QFile::copy(program_path(), folder + "/zentrel") &&
+         copy_folder(ZENTREL_SOURCE_DIR "/static", folder + "/static") &&
+         copy_folder(ZENTREL_SOURCE_DIR "/templates", folder + "/templates");
+}
+
 class ProgramEndToEndTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -74,10 +81,7 @@ class ProgramEndToEndTest : public ::testing::Test {
     ASSERT_TRUE(QFileInfo(binary).isExecutable()) << "build the zentrel target first: " << binary.toStdString();
     ASSERT_TRUE(folder_.isValid());
     data_ = folder_.path().toStdString();
-    // The build tree's layout: the data and resource folder is the executable's folder.
-    ASSERT_TRUE(QFile::copy(binary, folder_.path() + "/zentrel"));
-    ASSERT_TRUE(copy_folder(ZENTREL_SOURCE_DIR "/static", folder_.path() + "/static"));
-    ASSERT_TRUE(copy_folder(ZENTREL_SOURCE_DIR "/templates", folder_.path() + "/templates"));
+    ASSERT_TRUE(lay_out_program(folder_.path()));
     write_tournament();
     launch();
   }
@@ -308,6 +312,37 @@ TEST_F(ProgramEndToEndTest, TheInstallationsHostNamesAreAllowedAndForeignSitesAr
   EXPECT_EQ(status("/win/blue", {{"Host", "rebound.attacker.example:" + port}}), 403);
   EXPECT_EQ(status("/win/blue", {{"Sec-Fetch-Site", "cross-site"}}), 403);
   EXPECT_EQ(get_json("/match/current")["match"]["scores"], Json::array({0, 0})) << "nothing was recorded";
+}
+
+// A second Zentrel on the same port: the operator is told what happened and
+// what to do, and the window runs on.
+TEST_F(ProgramEndToEndTest, ATakenPortIsExplainedAndTheSecondWindowWorksOn) {
+  QTemporaryDir second_folder;
+  ASSERT_TRUE(lay_out_program(second_folder.path()));
+  QProcess second;
+  second.setProcessEnvironment(process_.processEnvironment());  // the same port
+  second.setWorkingDirectory(second_folder.path());
+  second.setProcessChannelMode(QProcess::MergedChannels);
+  second.start(second_folder.path() + "/zentrel", QStringList());
+  ASSERT_TRUE(second.waitForStarted(10000)) << second.errorString().toStdString();
+  std::string said;
+  const auto deadline = std::chrono::steady_clock::now() + 30s;
+  while (said.find("ZENTREL_WEB_PORT=") == std::string::npos && std::chrono::steady_clock::now() < deadline &&
+         second.state() == QProcess::Running) {
+    second.waitForReadyRead(200);
+    said += second.readAll().toStdString();
+  }
+  EXPECT_NE(said.find("Web controller not running"), std::string::npos) << said;
+  EXPECT_NE(said.find("Port " + std::to_string(port_) + " is already in use"), std::string::npos) << said;
+  EXPECT_NE(said.find("works on"), std::string::npos) << said;
+  EXPECT_NE(said.find("ZENTREL_WEB_PORT="), std::string::npos) << said;
+  EXPECT_EQ(said.find("bug"), std::string::npos) << said;
+  EXPECT_EQ(second.state(), QProcess::Running) << "the window works on without the remote";
+  second.terminate();
+  if (!second.waitForFinished(10000)) second.kill();
+  const auto first_reply = get("/tournament/all");
+  ASSERT_TRUE(first_reply) << httplib::to_string(first_reply.error());
+  EXPECT_EQ(first_reply->status, 200) << "the first keeps serving";
 }
 
 }  // namespace

@@ -27,6 +27,7 @@ TEST_F(ServerThreadTest, ATakenPortIsReportedAndTheFirstServerKeepsServing) {
   std::string error;
   EXPECT_FALSE(second->bind(&error));
   EXPECT_EQ(error, "port " + std::to_string(port) + " on 127.0.0.1 cannot be opened: Address already in use.");
+  EXPECT_TRUE(second->bind_found_port_in_use());
   second->stop();  // never started: nothing to do
   EXPECT_EQ(get("/tournament/all").status, 200);
 }
@@ -36,6 +37,7 @@ TEST_F(ServerThreadTest, AnAddressNotOnThisMachineIsReported) {
   std::string error;
   EXPECT_FALSE(foreign->bind(&error));
   EXPECT_NE(error.find("203.0.113.7"), std::string::npos) << error;
+  EXPECT_FALSE(foreign->bind_found_port_in_use());
 }
 
 TEST_F(ServerThreadTest, StartsAndStopsCleanlyAgainAndAgain) {
