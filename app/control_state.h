@@ -3,6 +3,8 @@
 #include <atomic>
 #include <cstdint>
 
+#include "app/command_admission.h"
+
 // Which result commands may run now, as ResultsDesk answers it.
 struct CommandsAllowed {
   bool win = false;   // either team's win
@@ -25,6 +27,8 @@ struct ControlState {
   // flags and sends it with its command, so a command carrying the current
   // generation was checked against the open tournament.
   std::atomic<std::uint64_t> tournament_generation{0};
+  // Whether the web controller still takes commands: closed by the clean end.
+  CommandAdmission commands;
 
   // For stand-ins without widgets: the four buttons as `allowed` sets them.
   void publish(const CommandsAllowed& allowed) {

@@ -62,6 +62,7 @@ RecoveryFolder RecoveryFolder::in(const std::string& data_folder) {
   recovery.folder = join_path(data_folder, "recovery");
   recovery.latest = recovery.folder + "/" + kLatestName;
   recovery.marker = recovery.folder + "/running";
+  recovery.reopen = recovery.folder + "/reopen";
   return recovery;
 }
 

@@ -5,15 +5,17 @@
 
 // The recovery folder in the data folder: the newest state of the open
 // tournament (latest.json, in the tournament file's results form), the marker of
-// a run under way, and the kept copies of replaced tournaments
-// ("<time>-<name>.json", newest kKeptCopies kept). All of them are ordinary
-// tournament files.
+// a run under way, the kept copies of replaced tournaments and of unsaved
+// changes at a clean end ("<time>-<name>.json", newest kKeptCopies kept), and
+// the note naming the kept copy the next start opens. All but the two markers
+// are ordinary tournament files.
 struct RecoveryFolder {
   static constexpr int kKeptCopies = 20;
 
   std::string folder;
   std::string latest;
   std::string marker;
+  std::string reopen;  // holds the file name of a kept copy in `folder`
 
   static RecoveryFolder in(const std::string& data_folder);
 };

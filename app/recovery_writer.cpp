@@ -36,6 +36,25 @@ void RecoveryWriter::wait_until_written() {
   changed_.wait(guard, [this] { return jobs_.empty() && !busy_; });
 }
 
+std::optional<std::string> RecoveryWriter::keep_unsaved_changes() {
+  std::string tournament_file;
+  {
+    std::unique_lock guard(mutex_);
+    changed_.wait(guard, [this] { return jobs_.empty() && !busy_; });
+    if (!written_) return std::nullopt;
+    tournament_file = written_file_;
+  }
+  try {
+    if (same_tournament(recovery_.latest, tournament_file)) return std::nullopt;
+    const std::string kept = keep_latest(recovery_, tournament_file, clock_());
+    log_.info("Kept the unsaved changes as " + kept + " for the next start");
+    return kept;
+  } catch (const std::exception& error) {
+    log_.error(std::string("The unsaved changes could not be kept: ") + error.what());
+    return std::nullopt;
+  }
+}
+
 int RecoveryWriter::writes() const {
   std::lock_guard guard(mutex_);
   return writes_;

@@ -5,6 +5,7 @@
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -41,6 +42,12 @@ class RecoveryWriter {
   // Returns once everything recorded so far is on disk (or failed).
   void wait_until_written();
 
+  // For the clean end, after the last record(): once everything is written, keeps
+  // latest.json as a kept copy when the tournament's own file does not hold it
+  // (the comparison a replacement uses). Returns the copy's path, or nothing when
+  // there was nothing unsaved or the copy failed (logged).
+  std::optional<std::string> keep_unsaved_changes();
+
   // How many times latest.json was written.
   int writes() const;
 
@@ -67,7 +74,8 @@ class RecoveryWriter {
   bool stopping_ = false;
   int writes_ = 0;
 
-  // Worker thread only: the file of the tournament last written to latest.json.
+  // The file of the tournament last written to latest.json. Worker thread only,
+  // but for keep_unsaved_changes, which reads them once the worker is idle.
   std::string written_file_;
   bool written_ = false;
 

@@ -4,6 +4,7 @@
 #include <exception>
 #include <iostream>
 #include <string>
+#include <utility>
 
 #include "app/app_errors.h"
 #include "app/command_line.h"
@@ -49,9 +50,15 @@ int run(int argc, char** argv) {
   Ui window(core.config, *core.tournament, core.settings, core.folders.resource_folder, control_state, registry,
             dialogs, desk, label_writer, log);
   window.setup(recovery);
-  const auto clean_end = [&recovery_writer, &run_marker] {
-    recovery_writer.wait_until_written();
-    run_marker.end_cleanly();
+  // One order for Exit, closing the window and the quit signals. No web command
+  // is taken from here on, and those already let in are applied first, so the
+  // last label pass and the kept copy hold everything that was answered 200.
+  bool ended = false;
+  const auto clean_end = [&] {
+    if (std::exchange(ended, true)) return;
+    control_state.commands.close(apply_queued_web_commands);
+    window.wait_for_label_passes();
+    run_marker.end_cleanly(recovery_writer.keep_unsaved_changes());
   };
   window.set_clean_end(clean_end);
   QuitSignals quit_signals([&window] { window.exit_app(); });
@@ -71,10 +78,9 @@ int run(int argc, char** argv) {
   }
 
   const int status = application.exec();
-  // The window was closed: end as Exit does.
-  thread.stop();
-  window.wait_for_label_passes();
+  // The window was closed: end as Exit does, then stop serving reads.
   clean_end();
+  thread.stop();
   return status;
 }
 

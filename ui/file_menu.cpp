@@ -86,12 +86,13 @@ void Ui::save_as_file(bool savestate) {
   save_config(config);
 }
 
-// Ends the process at once: nothing is saved or asked. Running label passes are
-// let finish first so no label file is left half replaced, and the clean end
-// main set (the recovery file made current, the run marker removed) runs then.
+// Ends the process at once: nothing is asked. The clean end main set runs first
+// (web commands stopped and the admitted ones applied, unsaved changes kept for
+// the next start, the run marker removed); running label passes are let finish
+// so no label file is left half replaced.
 void Ui::exit_app() {
-  wait_for_label_passes();
   if (clean_end_) clean_end_();
+  wait_for_label_passes();
   std::fflush(nullptr);
   std::_Exit(0);
 }

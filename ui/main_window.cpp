@@ -178,7 +178,10 @@ bool Ui::swapstate() const { return desk_.swapped(); }
 
 void Ui::setup(const StartRecovery& recovery) {
   guarded([this, &recovery] {
-    if (recovery.outcome == StartRecovery::Outcome::recovered) return;  // main loaded the recovery file
+    // main loaded the recovery file or the kept copy instead
+    if (recovery.outcome == StartRecovery::Outcome::recovered || recovery.outcome == StartRecovery::Outcome::reopened) {
+      return;
+    }
     const Json* openfile = config.values().contains("openfile") ? &config.values()["openfile"] : nullptr;
     if (openfile && names_regular_file(*openfile)) {
       load_from(tournament, openfile->get<std::string>());
@@ -219,9 +222,16 @@ void Ui::setup(const StartRecovery& recovery) {
 }
 
 void Ui::report_recovery(const StartRecovery& recovery) {
+  // Named as the File menu names it, so the operator finds the entry.
+  const QString keep_them = "; " + form.actionSaveState->text().remove('&') + " keeps them";
   switch (recovery.outcome) {
     case StartRecovery::Outcome::recovered:
-      statusBar()->showMessage("Recovered the results of the last run; Save State keeps them");
+      statusBar()->showMessage("Recovered the results of the last run" + keep_them);
+      break;
+    case StartRecovery::Outcome::reopened:
+      statusBar()->showMessage(
+          "Opened the unsaved changes of the last run from recovery/" +
+          QString::fromStdString(std::filesystem::path(recovery.kept_copy).filename().string()) + keep_them);
       break;
     case StartRecovery::Outcome::unreadable:
       statusBar()->showMessage(QString::fromStdString("The results of the last run could not be recovered: " +

@@ -81,8 +81,9 @@ class Ui : public QMainWindow, public WebCommandHandler {
 
   // ---- set-up and refresh (main_window.cpp) ----
   // Guarded, step by step: a failed step is reported and the next runs. After a
-  // recovered start (main loaded the recovery file) the configured file is not
-  // loaded; the status bar says what happened to the recovery.
+  // recovered or reopened start (main loaded the recovery file or the kept copy
+  // of a clean end) the configured file is not loaded; the status bar says what
+  // happened to the recovery.
   void setup(const StartRecovery& recovery = {});
   void populate_teams();
   void add_team_to_ui(const Team& team, bool selectable = true);
@@ -98,7 +99,8 @@ class Ui : public QMainWindow, public WebCommandHandler {
   // Brings the views in `stale` up to date, in one fixed order, and writes the
   // stream labels when they are stale. Not guarded: the command around it is.
   void refresh(StaleViews stale);
-  // What exit_app runs after the label passes and before the process ends.
+  // What exit_app runs before the process ends: it stops the web commands,
+  // applies those let in, lets the label passes end and keeps the work.
   void set_clean_end(std::function<void()> clean_end) { clean_end_ = std::move(clean_end); }
   // The machine's address on the local network; "127.0.0.1" on any failure.
   static std::string get_ip();

@@ -1,5 +1,7 @@
 #include "web/web_command_wiring.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QObject>
 #include <QString>
 
@@ -56,4 +58,9 @@ void connect_web_commands(WebServerThread& thread, QObject& gui_context, WebComm
                    bracketed(&WebCommandHandler::swap_red_blue, "swap_sides"));
   QObject::connect(&thread, &WebServerThread::web_refresh_stream, &gui_context,
                    checked(&WebCommandHandler::force_refresh_stream, "refresh_stream"));
+}
+
+void apply_queued_web_commands() {
+  // Queued connections arrive as meta-call events; nothing else is delivered here.
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
 }

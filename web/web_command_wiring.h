@@ -20,3 +20,8 @@ class WebServerThread;
 // WARNING naming it; a dropped win or swap is still finished in the registry.
 void connect_web_commands(WebServerThread& thread, QObject& gui_context, WebCommandHandler& handler,
                           RequestRegistry& registry, const ControlState& control);
+
+// Runs, on the calling (GUI) thread, the web commands queued onto it so far. The
+// clean end calls it while and after it closes ControlState::commands, so every
+// command let in is applied before the last label pass and recovery copy.
+void apply_queued_web_commands();

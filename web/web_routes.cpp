@@ -29,6 +29,9 @@ namespace {
 // A command whose window button is disabled.
 struct CommandRefused {};
 
+// A command that arrived once the clean end had begun.
+struct ClosingDown {};
+
 // "/schedule/{item}" with text that is not a whole number.
 struct NotAWholeNumber {
   std::string text;
@@ -164,7 +167,15 @@ const WebRoutes::Route* WebRoutes::find_route(const std::string& path, std::stri
 void WebRoutes::run(const Route& route, const httplib::Request& request, const std::string& parameter,
                     httplib::Response& response) const {
   try {
+    // A command keeps its ticket until it has its answer, so the clean end
+    // applies it before the last label pass and recovery copy.
+    std::optional<CommandAdmission::Ticket> admitted;
+    if (route.kind == RouteKind::Command && !admitted.emplace(control_.commands.enter())) throw ClosingDown{};
     (this->*route.handler)(request, parameter, response);
+    return;
+  } catch (const ClosingDown&) {
+    response = httplib::Response();
+    send_json(response, message_body("Zentrel is closing: the command was not applied."), 503);
     return;
   } catch (const CommandRefused&) {
     response = httplib::Response();

@@ -27,7 +27,9 @@ class WebServerThread;
 // change the tournament or touch the window: a command checks the button state
 // that the GUI thread publishes in ControlState and emits a signal of the server
 // thread; a read copies what it needs from the tournament under the store lock,
-// after the bounded wait for pending commands where it has one.
+// after the bounded wait for pending commands where it has one. Once the clean
+// end has closed ControlState::commands, a command is answered 503 with a JSON
+// message and emits nothing; reads are served until the server stops.
 class WebRoutes {
  public:
   WebRoutes(Tournament& tournament, const ControlState& control, RequestRegistry& registry,

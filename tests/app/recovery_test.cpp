@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -39,7 +40,7 @@ class RecoveryTest : public ::testing::Test {
   std::vector<std::string> kept_copies() const {
     std::vector<std::string> kept;
     for (const QString& name : QDir(QString::fromStdString(recovery().folder)).entryList(QDir::Files)) {
-      if (name != "latest.json" && name != "running") kept.push_back(name.toStdString());
+      if (name != "latest.json" && name.endsWith(".json")) kept.push_back(name.toStdString());
     }
     return kept;
   }
@@ -159,6 +160,114 @@ INSTANTIATE_TEST_SUITE_P(
                       StartCase{"no_configured_file", true, Latest::saved_state, false, Outcome::recovered},
                       StartCase{"unreadable", true, Latest::unreadable, true, Outcome::unreadable}),
     [](const ::testing::TestParamInfo<StartCase>& info) { return std::string(info.param.name); });
+
+// Teams and a match added by hand and a game played, none of it saved: a clean
+// end keeps it, and the next start opens it in place of the configured file.
+TEST_F(RecoveryTest, ACleanEndKeepsUnsavedChangesForTheNextStart) {
+  const std::string file_before = read_text(file());
+  const auto fixed_time = [] { return std::chrono::system_clock::time_point(1700000000s); };
+  std::optional<std::string> kept;
+  {
+    RunMarker run(recovery(), Logger());
+    RecoveryWriter writer(data.path(), Logger(), fixed_time);
+    writer.record(tournament, file(), true);  // the run's first load
+    const std::string charlie = tournament.add_team(Team{"", "Charlie", "CHA", 0, "", ""});
+    const std::string delta = tournament.add_team(Team{"", "Delta", "DEL", 0, "", ""});
+    Match match;
+    match.teams = {charlie, delta};
+    tournament.add_match(match);
+    tournament.game_complete(0);
+    writer.record(tournament, file(), false);
+    kept = writer.keep_unsaved_changes();
+    run.end_cleanly(kept);
+  }
+  ASSERT_TRUE(kept);
+  EXPECT_EQ(kept_copies(), std::vector<std::string>{std::filesystem::path(*kept).filename().string()});
+  EXPECT_NE(kept->find("-tournament.json"), std::string::npos) << *kept;
+  EXPECT_EQ(read_text(*kept), state_text());
+  EXPECT_FALSE(path_exists(recovery().marker));
+  EXPECT_EQ(read_text(file()), file_before);
+
+  RunMarker next(recovery(), Logger());
+  EXPECT_FALSE(next.last_run_cut_short());
+  Tournament loaded;
+  const StartRecovery start = recover_last_run(loaded, recovery(), false, file(), Logger());
+  EXPECT_EQ(start.outcome, StartRecovery::Outcome::reopened);
+  EXPECT_EQ(start.kept_copy, *kept);
+  EXPECT_EQ(tournament_file_text(loaded, true), state_text());
+  EXPECT_EQ(read_text(file()), file_before) << "the configured file is left as it was";
+  EXPECT_FALSE(path_exists(recovery().reopen)) << "the note is used once";
+  Tournament later;
+  EXPECT_EQ(recover_last_run(later, recovery(), false, file(), Logger()).outcome, StartRecovery::Outcome::none);
+}
+
+TEST_F(RecoveryTest, ACleanEndWithNothingUnsavedKeepsNothing) {
+  RecoveryWriter idle(data.path(), Logger());
+  EXPECT_EQ(idle.keep_unsaved_changes(), std::nullopt) << "nothing was ever recorded";
+
+  RunMarker run(recovery(), Logger());
+  RecoveryWriter writer(data.path(), Logger());
+  writer.record(tournament, file(), true);
+  const std::optional<std::string> kept = writer.keep_unsaved_changes();
+  EXPECT_EQ(kept, std::nullopt);
+  run.end_cleanly(kept);
+  EXPECT_TRUE(kept_copies().empty());
+  EXPECT_FALSE(path_exists(recovery().reopen));
+  EXPECT_FALSE(path_exists(recovery().marker));
+}
+
+struct ReopenCase {
+  const char* name;
+  bool cut_short;  // a later run was cut short after the note was written
+  enum class Note { kept_game, kept_saved, copy_gone, path_outside } note;
+  StartRecovery::Outcome outcome;
+};
+
+void PrintTo(const ReopenCase& start, std::ostream* out) { *out << start.name; }
+
+class ReopenAtStartTest : public RecoveryTest, public ::testing::WithParamInterface<ReopenCase> {};
+
+TEST_P(ReopenAtStartTest, OpensTheNamedKeptCopyOnceAndOnlyFromTheRecoveryFolder) {
+  const ReopenCase& start = GetParam();
+  const std::string file_before = read_text(file());
+  Tournament played = tournament;
+  played.game_complete(0);
+  Tournament played_more = played;
+  played_more.game_complete(0);
+  make_folder(recovery().folder);
+  const std::string copy = recovery().folder + "/20231114-221320-tournament.json";
+  std::string note = "20231114-221320-tournament.json";
+  switch (start.note) {
+    case ReopenCase::Note::kept_game: save_to(played, copy, true); break;
+    case ReopenCase::Note::kept_saved: save_to(tournament, copy, true); break;
+    case ReopenCase::Note::copy_gone: break;
+    case ReopenCase::Note::path_outside:
+      save_to(played, data.file("elsewhere.json"), true);
+      note = "../elsewhere.json";
+      break;
+  }
+  write_text(recovery().reopen, note);
+  if (start.cut_short) save_to(played_more, recovery().latest, true);
+
+  Tournament loaded = tournament;
+  const StartRecovery result = recover_last_run(loaded, recovery(), start.cut_short, file(), Logger());
+  EXPECT_EQ(result.outcome, start.outcome);
+  const Tournament& expected = start.outcome == StartRecovery::Outcome::reopened    ? played
+                               : start.outcome == StartRecovery::Outcome::recovered ? played_more
+                                                                                    : tournament;
+  EXPECT_EQ(tournament_file_text(loaded, true), tournament_file_text(expected, true));
+  EXPECT_FALSE(path_exists(recovery().reopen));
+  EXPECT_EQ(read_text(file()), file_before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ReopenAtStartTest,
+    ::testing::Values(ReopenCase{"unsaved_changes", false, ReopenCase::Note::kept_game, Outcome::reopened},
+                      ReopenCase{"same_as_the_file", false, ReopenCase::Note::kept_saved, Outcome::none},
+                      ReopenCase{"copy_gone", false, ReopenCase::Note::copy_gone, Outcome::unreadable},
+                      ReopenCase{"path_outside", false, ReopenCase::Note::path_outside, Outcome::unreadable},
+                      ReopenCase{"cut_short_since", true, ReopenCase::Note::kept_game, Outcome::recovered}),
+    [](const ::testing::TestParamInfo<ReopenCase>& info) { return std::string(info.param.name); });
 
 TEST_F(RecoveryTest, TheDeskRecordsChangesAndAdvancesTheGenerationOnReplacement) {
   ControlState control;

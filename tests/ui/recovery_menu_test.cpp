@@ -2,7 +2,9 @@
 
 #include "app/file_io.h"
 #include "app/recovery_files.h"
+#include "app/recovery_start.h"
 #include "app/tournament_file.h"
+#include "app/tournament_setup.h"
 
 #include <QAction>
 #include <QDir>
@@ -11,7 +13,10 @@
 #include <QPushButton>
 #include <QStatusBar>
 
+#include <filesystem>
 #include <iostream>
+#include <optional>
+#include <utility>
 
 namespace {
 
@@ -82,7 +87,7 @@ TEST_F(RecoveryWindow, SetUpSaysWhatBecameOfTheLastRunsResults) {
   add_team("Recovered", "REC");
   Ui& window = construct_window();
   window.setup(StartRecovery{StartRecovery::Outcome::recovered, ""});
-  EXPECT_EQ(window.statusBar()->currentMessage(), "Recovered the results of the last run; Save State keeps them");
+  EXPECT_EQ(window.statusBar()->currentMessage(), "Recovered the results of the last run; Save with Results keeps them");
   EXPECT_TRUE(row_texts(window.form.team_list_widget).contains("REC: Recovered")) << "the configured file is not loaded";
   window_.reset();
 
@@ -90,6 +95,56 @@ TEST_F(RecoveryWindow, SetUpSaysWhatBecameOfTheLastRunsResults) {
   refused.setup(StartRecovery{StartRecovery::Outcome::unreadable, "it is not valid JSON"});
   EXPECT_EQ(refused.statusBar()->currentMessage(),
             "The results of the last run could not be recovered: it is not valid JSON");
+}
+
+// Teams and a match built by hand in the window, a game played, nothing saved:
+// the clean end keeps it all, and the next start opens the kept copy, names it
+// in the status bar and leaves the configured file alone.
+TEST_F(RecoveryWindow, WorkBuiltByHandAndNeverSavedComesBackAfterACleanEnd) {
+  const RecoveryFolder recovery = RecoveryFolder::in(folder());
+  const std::string configured = folder() + "/default-tournament.json";
+  std::string file_before;
+  std::optional<std::string> kept;
+  {
+    RunMarker run(recovery, log_);
+    Ui& window = open_window();
+    file_before = read_whole_file(configured);
+    const FormWidgets& form = window.form;
+    for (const auto& [name, tricode] : {std::pair{"Night Owls", "OWL"}, std::pair{"Larks", "LRK"}}) {
+      form.add_team_name_field->setText(name);
+      form.add_team_tricode_field->setText(tricode);
+      form.add_team_button->click();
+    }
+    form.add_match_team1_dropdown->setCurrentIndex(0);
+    form.add_match_team2_dropdown->setCurrentIndex(1);
+    form.add_match_button->click();
+    ASSERT_EQ(tournament_.schedule.size(), 1u);
+    form.team1_win_button->click();
+    window.wait_for_label_passes();
+    kept = recovery_writer_.keep_unsaved_changes();
+    run.end_cleanly(kept);
+  }
+  ASSERT_TRUE(kept) << "the tournament differs from its file";
+  window_.reset();
+
+  Tournament restarted;
+  setup(restarted, folder());
+  RunMarker next(recovery, log_);
+  const StartRecovery start = recover_last_run(restarted, recovery, next.last_run_cut_short(), config_->open_file(), log_);
+  ASSERT_EQ(start.outcome, StartRecovery::Outcome::reopened);
+  ResultsDesk restarted_desk(restarted, control_state_);
+  Ui restarted_window(*config_, restarted, settings_, folder(), control_state_, registry_, dialogs_, restarted_desk,
+                      label_writer_, log_);
+  restarted_window.setup(start);
+  restarted_window.wait_for_label_passes();
+  const QString copy_name = QString::fromStdString(std::filesystem::path(*kept).filename().string());
+  EXPECT_TRUE(copy_name.endsWith("-default-tournament.json")) << copy_name.toStdString();
+  EXPECT_EQ(restarted_window.statusBar()->currentMessage(),
+            "Opened the unsaved changes of the last run from recovery/" + copy_name + "; Save with Results keeps them");
+  EXPECT_TRUE(row_texts(restarted_window.form.team_list_widget).contains("OWL: Night Owls"));
+  EXPECT_EQ(row_texts(restarted_window.form.match_list_widget).size(), 1);
+  EXPECT_EQ(restarted.game_history.size(), 1u);
+  EXPECT_EQ(read_whole_file(configured), file_before);
 }
 
 TEST_F(RecoveryWindow, ExitRunsTheCleanEndBeforeTheProcessEnds) {

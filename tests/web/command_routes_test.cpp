@@ -10,6 +10,7 @@
 #include "web_test_fixture.h"
 
 #include "app/logger.h"
+#include "web/web_command_wiring.h"
 
 namespace {
 
@@ -201,6 +202,51 @@ TEST_F(CommandRoutesTest, ASwapThatIsNeverAppliedDoesNotKeepLaterReadsWaiting) {
   const auto start = Clock::now();
   get("/match/current");
   EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(1500));
+}
+
+// Once the clean end has begun, a command is turned away with a reason and
+// changes nothing; reads are still served.
+TEST_F(CommandRoutesTest, CommandsAfterTheCleanEndBeganAre503AndChangeNothing) {
+  build_sample();
+  record({0});
+  const Json before = get("/match/current").json();
+  control.commands.close(apply_queued_web_commands);
+  for (const std::string& command : kCommands) {
+    SCOPED_TRACE(command);
+    const HttpReply reply = get(command);
+    deliver_events();
+    ASSERT_EQ(reply.error, "");
+    EXPECT_EQ(reply.status, 503);
+    EXPECT_EQ(reply.content_type, "application/json");
+    EXPECT_EQ(reply.json(), (Json{{"message", "Zentrel is closing: the command was not applied."}}));
+  }
+  EXPECT_TRUE(window.wins.empty());
+  EXPECT_EQ(window.swaps + window.undos + window.stream_refreshes + window.ui_refreshes, 0);
+  EXPECT_TRUE(registry.nothing_pending());
+  const HttpReply read = get("/match/current");
+  EXPECT_EQ(read.status, 200);
+  EXPECT_EQ(read.json(), before);
+}
+
+// Commands let in just before the clean end are applied by it, and a swap that
+// waits for its result still answers with the new sides: nothing answered 200
+// is lost.
+TEST_F(CommandRoutesTest, CommandsLetInBeforeTheCleanEndAreAppliedByIt) {
+  build_sample();
+  const int port = server->port();
+  auto swap = std::async(std::launch::async, [port] { return http_get(port, "/sideswap"); });
+  while (registry.nothing_pending()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  ASSERT_EQ(http_get(port, "/win/team1").status, 200);
+  EXPECT_TRUE(window.wins.empty()) << "nothing is applied before the GUI side runs";
+
+  control.commands.close(apply_queued_web_commands);
+  EXPECT_EQ(window.swaps, 1);
+  EXPECT_EQ(window.wins, std::vector<int>{0});
+  EXPECT_EQ(tournament.game_history.size(), 1u);
+  const HttpReply swapped = swap.get();
+  EXPECT_EQ(swapped.status, 200);
+  EXPECT_EQ(swapped.json(), (Json{{"swap_state", true}}));
+  EXPECT_EQ(http_get(port, "/win/team1").status, 503);
 }
 
 TEST_F(CommandRoutesTest, ConcurrentReadersNeverSeeATornOrBrokenReply) {

@@ -2,11 +2,17 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
+#include <iostream>
+#include <mutex>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -135,6 +141,30 @@ class ProgramEndToEndTest : public ::testing::Test {
     second.teams = {"t-charlie", "t-delta"};
     tournament.add_match(second);
     save_to(tournament, data_ + "/default-tournament.json");
+  }
+
+  // Forty best-of-5 matches between Alpha and Bravo: more games than a burst plays.
+  void write_long_tournament() {
+    Tournament tournament;
+    tournament.add_team(Team{"t-alpha", "Alpha", "ALP", 0, "", ""});
+    tournament.add_team(Team{"t-bravo", "Bravo", "BRV", 0, "", ""});
+    for (int number = 0; number < 40; ++number) {
+      Match match("m-" + std::to_string(number));
+      match.teams = {"t-alpha", "t-bravo"};
+      match.best_of = 5;
+      tournament.add_match(match);
+    }
+    save_to(tournament, data_ + "/default-tournament.json");
+  }
+
+  // The kept copies of the configured file in the recovery folder, oldest first.
+  std::vector<std::string> kept_copies() const {
+    std::vector<std::string> names;
+    const QDir recovery(QString::fromStdString(data_ + "/recovery"));
+    for (const QString& name : recovery.entryList({"*-default-tournament*.json"}, QDir::Files, QDir::Name)) {
+      names.push_back(name.toStdString());
+    }
+    return names;
   }
 
   bool wait_until_serving() {
@@ -293,9 +323,145 @@ TEST_F(ProgramEndToEndTest, TerminationEndsCleanlyWithACurrentRecoveryFile) {
   EXPECT_FALSE(data_file_exists("recovery/running"));
   EXPECT_EQ(recovered_games(), 1);
 
-  // A clean end is no reason to recover: the next start opens the configured file.
+  // The game was never saved: the clean end kept it, and the next start opens it.
+  EXPECT_EQ(kept_copies().size(), 1u);
+  launch();
+  EXPECT_EQ(get_json("/match/current")["match"]["scores"], Json::array({1, 0}));
+}
+
+// Results recorded from the phone and never saved come back after a clean quit,
+// whichever signal asked for it, also from a run that itself started from a kept
+// copy; the configured file stays as it was.
+TEST_F(ProgramEndToEndTest, RemoteResultsSurviveEveryCleanQuitAndComeBackAtTheNextStart) {
+  const std::string file_before = data_file("default-tournament.json");
+  struct Stage {
+    int quit;
+    const char* current_match;
+    Json scores;
+  };
+  // The first match is a best-of-3 and the second a best-of-1: three wins decide both.
+  const std::vector<Stage> stages = {{SIGTERM, "m-first", {1, 0}},
+                                     {SIGINT, "m-second", {0, 0}},
+                                     {SIGHUP, "m-second", {1, 0}}};
+  for (const Stage& stage : stages) {
+    SCOPED_TRACE(strsignal(stage.quit));
+    ASSERT_EQ(get("/win/team1")->status, 200);
+    ASSERT_EQ(::kill(static_cast<pid_t>(process_.processId()), stage.quit), 0);
+    ASSERT_TRUE(process_.waitForFinished(10000));
+    EXPECT_EQ(process_.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process_.exitCode(), 0);
+    EXPECT_FALSE(data_file_exists("recovery/running"));
+    ASSERT_TRUE(data_file_exists("recovery/reopen"));
+    const std::string kept = data_file("recovery/reopen");
+
+    launch();
+    const Json current = get_json("/match/current");
+    EXPECT_EQ(current["match"]["id"], stage.current_match);
+    EXPECT_EQ(current["match"]["scores"], stage.scores);
+    EXPECT_FALSE(data_file_exists("recovery/reopen")) << "the note is used once";
+    const std::string log = data_file("logs/zentrel.log");
+    EXPECT_NE(log.find("INFO - Opened the unsaved changes of the last run from " + data_ + "/recovery/" + kept),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(data_file("default-tournament.json"), file_before);
+  }
+  EXPECT_EQ(kept_copies().size(), stages.size());
+}
+
+// Teams and matches the tournament file does not hold, as after building them by
+// hand and never saving: here the file is emptied under the running program.
+TEST_F(ProgramEndToEndTest, ATournamentItsFileDoesNotHoldComesBackAfterACleanQuit) {
+  save_to(Tournament(), data_ + "/default-tournament.json");
+  const std::string empty_file = data_file("default-tournament.json");
+  process_.terminate();
+  ASSERT_TRUE(process_.waitForFinished(10000));
+  EXPECT_EQ(process_.exitCode(), 0);
+  ASSERT_EQ(kept_copies().size(), 1u);
+
+  launch();
+  const Json teams = get_json("/teams")["teams"];
+  for (const char* id : {"t-alpha", "t-bravo", "t-charlie", "t-delta"}) EXPECT_TRUE(teams.contains(id)) << id;
+  EXPECT_EQ(get_json("/schedule")["schedule"], Json::array({"m-first", "m-second"}));
+  EXPECT_EQ(data_file("default-tournament.json"), empty_file) << "the configured file stays as it was";
+  const std::string log = data_file("logs/zentrel.log");
+  EXPECT_NE(log.find("Opened the unsaved changes of the last run from " + data_ + "/recovery/" + kept_copies()[0]),
+            std::string::npos)
+      << log;
+}
+
+TEST_F(ProgramEndToEndTest, AnUnchangedTournamentEndsAndStartsAsBefore) {
+  process_.terminate();
+  ASSERT_TRUE(process_.waitForFinished(10000));
+  EXPECT_EQ(process_.exitCode(), 0);
+  EXPECT_FALSE(data_file_exists("recovery/running"));
+  EXPECT_FALSE(data_file_exists("recovery/reopen"));
+  EXPECT_TRUE(kept_copies().empty());
+
   launch();
   EXPECT_EQ(get_json("/match/current")["match"]["scores"], Json::array({0, 0}));
+  EXPECT_EQ(data_file("logs/zentrel.log").find("unsaved changes"), std::string::npos);
+  EXPECT_TRUE(kept_copies().empty());
+}
+
+// A quit signal in the middle of a burst of remote wins: every win answered 200
+// is in the state the clean end kept, and every command turned away was answered
+// 503 with a message. Nothing is answered 200 and then dropped.
+TEST_F(ProgramEndToEndTest, CommandsDuringTheCleanEndAreAppliedOrTurnedAwayNeverDropped) {
+  process_.terminate();
+  ASSERT_TRUE(process_.waitForFinished(10000));
+  write_long_tournament();
+  launch();
+
+  std::atomic<int> answered{0};
+  std::atomic<int> turned_away{0};
+  std::atomic<int> cut_off{0};
+  std::mutex failures_mutex;
+  std::vector<std::string> failures;
+  std::atomic<bool> quit_sent{false};
+  std::vector<std::thread> phones;
+  for (int phone = 0; phone < 4; ++phone) {
+    phones.emplace_back([&, phone] {
+      httplib::Client client("127.0.0.1", port_);
+      client.set_connection_timeout(2);
+      client.set_read_timeout(10);
+      const auto deadline = std::chrono::steady_clock::now() + 20s;
+      for (int sent = 0; std::chrono::steady_clock::now() < deadline; ++sent) {
+        auto reply = client.Get((sent + phone) % 2 == 0 ? "/win/team1" : "/win/team2");
+        if (!reply) {
+          ++cut_off;
+          if (quit_sent) return;  // the program has ended
+          continue;
+        }
+        if (reply->status == 200) {
+          ++answered;
+          client.Get("/match/current");  // waits until the win is applied, as the remote page does
+        } else if (reply->status == 503 &&
+                   Json::parse(reply->body, nullptr, false).value("message", std::string()) != "") {
+          ++turned_away;
+        } else {
+          std::lock_guard guard(failures_mutex);
+          failures.push_back(std::to_string(reply->status) + " " + reply->body);
+        }
+      }
+    });
+  }
+  std::this_thread::sleep_for(400ms);
+  quit_sent = true;
+  ASSERT_EQ(::kill(static_cast<pid_t>(process_.processId()), SIGTERM), 0);
+  for (std::thread& phone : phones) phone.join();
+  ASSERT_TRUE(process_.waitForFinished(10000));
+  EXPECT_EQ(process_.exitCode(), 0);
+
+  EXPECT_TRUE(failures.empty()) << failures.front();
+  ASSERT_GT(answered, 0);
+  const int games = recovered_games();
+  EXPECT_GE(games, answered.load()) << "a win answered 200 was dropped";
+  EXPECT_LE(games, answered + cut_off) << "a win turned away was applied";
+  const std::vector<std::string> kept = kept_copies();
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_EQ(data_file("recovery/" + kept[0]), data_file("recovery/latest.json"));
+  std::cout << answered << " wins answered 200, " << turned_away << " turned away with 503, " << cut_off
+            << " cut off by the end\n";
 }
 
 TEST_F(ProgramEndToEndTest, TheInstallationsHostNamesAreAllowedAndForeignSitesAreNot) {
