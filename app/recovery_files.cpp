@@ -16,8 +16,9 @@ namespace {
 
 const char kLatestName[] = "latest.json";
 
-std::string normal_form(const std::string& file) {
+std::string normal_form(const std::string& file, const std::string& data_folder) {
   Tournament tournament;
+  tournament.base_dir = data_folder;
   load_from(tournament, file);
   return tournament_file_text(tournament, true);
 }
@@ -59,6 +60,7 @@ void remove_oldest_copies(const RecoveryFolder& recovery) {
 
 RecoveryFolder RecoveryFolder::in(const std::string& data_folder) {
   RecoveryFolder recovery;
+  recovery.data_folder = data_folder;
   recovery.folder = join_path(data_folder, "recovery");
   recovery.latest = recovery.folder + "/" + kLatestName;
   recovery.marker = recovery.folder + "/running";
@@ -66,9 +68,9 @@ RecoveryFolder RecoveryFolder::in(const std::string& data_folder) {
   return recovery;
 }
 
-bool same_tournament(const std::string& first_file, const std::string& second_file) {
+bool same_tournament(const std::string& first_file, const std::string& second_file, const std::string& data_folder) {
   try {
-    return normal_form(first_file) == normal_form(second_file);
+    return normal_form(first_file, data_folder) == normal_form(second_file, data_folder);
   } catch (const std::exception&) {
     return false;
   }

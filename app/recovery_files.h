@@ -12,6 +12,7 @@
 struct RecoveryFolder {
   static constexpr int kKeptCopies = 20;
 
+  std::string data_folder;
   std::string folder;
   std::string latest;
   std::string marker;
@@ -21,9 +22,10 @@ struct RecoveryFolder {
 };
 
 // True when both files hold the same tournament and results, each read as the
-// loader reads it, so a file saved by Save State matches the state it was saved
-// from. A file that cannot be read matches nothing.
-bool same_tournament(const std::string& first_file, const std::string& second_file);
+// program reads it in `data_folder` (a shipped icon named relative to it counts
+// as the same icon named in full), so a file saved by Save with Results matches
+// the state it was saved from. A file that cannot be read matches nothing.
+bool same_tournament(const std::string& first_file, const std::string& second_file, const std::string& data_folder);
 
 // Copies latest.json to "<time>-<name>.json" (name: the stem of `tournament_file`)
 // and removes all but the newest kKeptCopies copies. Returns the copy's path.

@@ -68,7 +68,7 @@ StartRecovery recover_last_run(Tournament& tournament, const RecoveryFolder& rec
   const std::string instead_of = configured_file ? *configured_file : std::string("no tournament file");
   if (last_run_cut_short) {
     if (!path_exists(recovery.latest)) return {};
-    if (configured_file && same_tournament(recovery.latest, *configured_file)) return {};
+    if (configured_file && same_tournament(recovery.latest, *configured_file, recovery.data_folder)) return {};
     StartRecovery result = load_instead(tournament, recovery.latest, "results", log);
     if (result.outcome == StartRecovery::Outcome::recovered) {
       log.info("Recovered the results of the last run from " + recovery.latest + " in place of " + instead_of);
@@ -76,7 +76,7 @@ StartRecovery recover_last_run(Tournament& tournament, const RecoveryFolder& rec
     return result;
   }
   if (!kept_copy) return {};
-  if (configured_file && same_tournament(*kept_copy, *configured_file)) return {};
+  if (configured_file && same_tournament(*kept_copy, *configured_file, recovery.data_folder)) return {};
   StartRecovery result = load_instead(tournament, *kept_copy, "unsaved changes", log);
   if (result.outcome == StartRecovery::Outcome::recovered) {
     result.outcome = StartRecovery::Outcome::reopened;

@@ -45,7 +45,7 @@ std::optional<std::string> RecoveryWriter::keep_unsaved_changes() {
     tournament_file = written_file_;
   }
   try {
-    if (same_tournament(recovery_.latest, tournament_file)) return std::nullopt;
+    if (same_tournament(recovery_.latest, tournament_file, recovery_.data_folder)) return std::nullopt;
     const std::string kept = keep_latest(recovery_, tournament_file, clock_());
     log_.info("Kept the unsaved changes as " + kept + " for the next start");
     return kept;
@@ -79,7 +79,7 @@ void RecoveryWriter::run() {
 
 void RecoveryWriter::write(const Job& job) {
   try {
-    if (job.replaced && written_ && !same_tournament(recovery_.latest, written_file_)) {
+    if (job.replaced && written_ && !same_tournament(recovery_.latest, written_file_, recovery_.data_folder)) {
       const std::string kept = keep_latest(recovery_, written_file_, clock_());
       log_.info("Kept the replaced tournament's results as " + kept);
     }

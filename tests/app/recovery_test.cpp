@@ -269,6 +269,20 @@ INSTANTIATE_TEST_SUITE_P(
                       ReopenCase{"cut_short_since", true, ReopenCase::Note::kept_game, Outcome::recovered}),
     [](const ::testing::TestParamInfo<ReopenCase>& info) { return std::string(info.param.name); });
 
+// The program reads a shipped icon named relative to its data folder in full and
+// writes it so: a file written elsewhere must not count as unsaved changes.
+TEST_F(RecoveryTest, AShippedIconNamedRelativeToTheDataFolderIsTheSameIcon) {
+  tournament.placeholder_team.logo_small = "static/tbd-team-icon.png";
+  save_to(tournament, file(), true);
+  tournament.placeholder_team.logo_small = data.file("static/tbd-team-icon.png");
+  save_to(tournament, data.file("in-full.json"), true);
+  EXPECT_TRUE(same_tournament(file(), data.file("in-full.json"), data.path()));
+  EXPECT_FALSE(same_tournament(file(), data.file("in-full.json"), "/elsewhere"));
+  tournament.placeholder_team.logo_small = data.file("static/another-icon.png");
+  save_to(tournament, data.file("other-icon.json"), true);
+  EXPECT_FALSE(same_tournament(file(), data.file("other-icon.json"), data.path()));
+}
+
 TEST_F(RecoveryTest, TheDeskRecordsChangesAndAdvancesTheGenerationOnReplacement) {
   ControlState control;
   RecoveryWriter writer(data.path(), Logger());

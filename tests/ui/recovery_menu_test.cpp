@@ -7,7 +7,9 @@
 #include "app/tournament_setup.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QDir>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -86,13 +88,13 @@ TEST_F(RecoveryWindow, RecoverIsANewEntryOfTheFileMenuAfterTheImports) {
 TEST_F(RecoveryWindow, SetUpSaysWhatBecameOfTheLastRunsResults) {
   add_team("Recovered", "REC");
   Ui& window = construct_window();
-  window.setup(StartRecovery{StartRecovery::Outcome::recovered, ""});
+  window.setup(StartRecovery{StartRecovery::Outcome::recovered, "", ""});
   EXPECT_EQ(window.statusBar()->currentMessage(), "Recovered the results of the last run; Save with Results keeps them");
   EXPECT_TRUE(row_texts(window.form.team_list_widget).contains("REC: Recovered")) << "the configured file is not loaded";
   window_.reset();
 
   Ui& refused = construct_window();
-  refused.setup(StartRecovery{StartRecovery::Outcome::unreadable, "it is not valid JSON"});
+  refused.setup(StartRecovery{StartRecovery::Outcome::unreadable, "it is not valid JSON", ""});
   EXPECT_EQ(refused.statusBar()->currentMessage(),
             "The results of the last run could not be recovered: it is not valid JSON");
 }
