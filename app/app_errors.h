@@ -1,23 +1,9 @@
 #pragma once
 
+#include "base/file_errors.h"
 #include "engine/errors.h"
 
 #include <string>
-
-// A file that could not be read whole (missing, a folder, no permission, ...).
-class FileReadError : public ZentrelError {
- public:
-  FileReadError(const std::string& path, const std::string& reason);
-  std::string kind() const override { return "FileReadError"; }
-  std::string reason;
-};
-
-// A whole-file write that failed; the file on disk is as it was before.
-class FileWriteError : public ZentrelError {
- public:
-  FileWriteError(const std::string& path, const std::string& reason);
-  std::string kind() const override { return "FileWriteError"; }
-};
 
 // A tournament file that cannot be loaded. The text names the file and what is
 // wrong with it; kind() stays the engine error's name when one was the cause
@@ -30,6 +16,13 @@ class TournamentFileError : public ZentrelError {
 
  private:
   std::string kind_;
+};
+
+// Two matches that cannot trade places: one is finished and the other not.
+class MatchesNotReorderable : public ZentrelError {
+ public:
+  MatchesNotReorderable() : ZentrelError("A finished match and one still to play cannot trade places.") {}
+  std::string kind() const override { return "MatchesNotReorderable"; }
 };
 
 // A condition that keeps the program from starting (an unreadable config.cfg, a

@@ -1,7 +1,7 @@
 #include "app/command_line.h"
 
 #include "app/environment_settings.h"
-#include "app/version.h"
+#include "base/version.h"
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>

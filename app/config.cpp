@@ -1,8 +1,8 @@
 #include "app/config.h"
 
-#include "app/file_io.h"
+#include "base/file_io.h"
 #include "app/folders.h"
-#include "app/json_text.h"
+#include "base/json_text.h"
 
 namespace {
 

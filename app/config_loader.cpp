@@ -1,10 +1,10 @@
 #include "app/config_loader.h"
 
 #include "app/app_errors.h"
-#include "app/file_io.h"
+#include "base/file_io.h"
 #include "app/folders.h"
-#include "app/json_syntax.h"
-#include "app/version.h"
+#include "base/json_syntax.h"
+#include "base/version.h"
 
 namespace {
 

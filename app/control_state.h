@@ -12,25 +12,26 @@ struct CommandsAllowed {
   bool undo = false;
 };
 
-// The part of the window's state that the web controller may read: the side swap,
-// whether four buttons are enabled and which tournament they belong to. Only the GUI thread writes it (the swap
-// through ResultsDesk, the buttons whenever the widgets change); server threads
-// read it and never touch a widget.
+// What the web controller may read of the store's side: the side swap, whether
+// the four result commands are allowed and which tournament they belong to. Only
+// the thread that owns the store writes it (the swap through ResultsDesk, the
+// rest through the after-change pipeline; the window also keeps the four flags
+// in step with its buttons); server threads read it and never touch a widget.
 struct ControlState {
   std::atomic<bool> swapstate{false};
   std::atomic<bool> team1_win_enabled{false};
   std::atomic<bool> team2_win_enabled{false};
   std::atomic<bool> swap_enabled{false};
   std::atomic<bool> undo_enabled{false};
-  // Which tournament the flags above describe: advanced (by ResultsDesk) once a
-  // replacing tournament's flags are published. A route reads it before the
+  // Which tournament the flags above describe: advanced (by the after-change
+  // pipeline) once a replacing tournament's flags are published. A route reads it before the
   // flags and sends it with its command, so a command carrying the current
   // generation was checked against the open tournament.
   std::atomic<std::uint64_t> tournament_generation{0};
   // Whether the web controller still takes commands: closed by the clean end.
   CommandAdmission commands;
 
-  // For stand-ins without widgets: the four buttons as `allowed` sets them.
+  // The four flags as `allowed` sets them.
   void publish(const CommandsAllowed& allowed) {
     team1_win_enabled = allowed.win;
     team2_win_enabled = allowed.win;

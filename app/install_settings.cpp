@@ -1,9 +1,9 @@
 #include "app/install_settings.h"
 
 #include "app/app_errors.h"
-#include "app/file_io.h"
+#include "base/file_io.h"
 #include "app/folders.h"
-#include "app/json_syntax.h"
+#include "base/json_syntax.h"
 
 #include <cstdlib>
 

@@ -1,7 +1,7 @@
 #include "app/provider_key.h"
 
 #include "app/app_errors.h"
-#include "app/file_io.h"
+#include "base/file_io.h"
 #include "app/folders.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "app/file_io.h"
+#include "base/file_io.h"
 #include "app/folders.h"
 #include "app/tournament_file.h"
 #include "engine/tournament.h"

@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "app/file_io.h"
+#include "base/file_io.h"
 #include "app/tournament_file.h"
 
 namespace fs = std::filesystem;

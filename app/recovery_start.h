@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "app/logger.h"
+#include "base/logger.h"
 #include "app/recovery_files.h"
 
 class Tournament;

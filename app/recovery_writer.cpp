@@ -2,48 +2,35 @@
 
 #include <filesystem>
 
-#include "app/file_io.h"
-#include "app/logger.h"
+#include "base/file_io.h"
+#include "base/logger.h"
 #include "app/tournament_file.h"
 
+// A state not yet taken up is replaced by a newer one, unless either is a replacement.
 RecoveryWriter::RecoveryWriter(const std::string& data_folder, Logger log, Clock clock)
-    : recovery_(RecoveryFolder::in(data_folder)), log_(std::move(log)), clock_(std::move(clock)), worker_([this] { run(); }) {}
+    : recovery_(RecoveryFolder::in(data_folder)),
+      log_(std::move(log)),
+      clock_(std::move(clock)),
+      worker_([this](Job& job, const std::atomic<bool>&) { write(job); },
+              [](Job& pending, Job& newer) {
+                if (pending.replaced || newer.replaced) return false;
+                pending = std::move(newer);
+                return true;
+              }) {}
 
-RecoveryWriter::~RecoveryWriter() {
-  {
-    std::lock_guard guard(mutex_);
-    stopping_ = true;
-  }
-  changed_.notify_all();
-  worker_.join();
-}
+RecoveryWriter::~RecoveryWriter() = default;
 
 void RecoveryWriter::record(TournamentFields state, std::string tournament_file, bool replaced) {
-  Job job{std::move(state), std::move(tournament_file), replaced};
-  {
-    std::lock_guard guard(mutex_);
-    if (!replaced && !jobs_.empty() && !jobs_.back().replaced) {
-      jobs_.back() = std::move(job);
-    } else {
-      jobs_.push_back(std::move(job));
-    }
-  }
-  changed_.notify_all();
+  worker_.submit(Job{std::move(state), std::move(tournament_file), replaced});
 }
 
-void RecoveryWriter::wait_until_written() {
-  std::unique_lock guard(mutex_);
-  changed_.wait(guard, [this] { return jobs_.empty() && !busy_; });
-}
+void RecoveryWriter::wait_until_written() { worker_.wait_until_idle(); }
 
 std::optional<std::string> RecoveryWriter::keep_unsaved_changes() {
   std::string tournament_file;
-  {
-    std::unique_lock guard(mutex_);
-    changed_.wait(guard, [this] { return jobs_.empty() && !busy_; });
-    if (!written_) return std::nullopt;
-    tournament_file = written_file_;
-  }
+  worker_.wait_until_idle();
+  if (!written_) return std::nullopt;
+  tournament_file = written_file_;
   try {
     if (same_tournament(recovery_.latest, tournament_file, recovery_.data_folder)) return std::nullopt;
     const std::string kept = keep_latest(recovery_, tournament_file, clock_());
@@ -55,27 +42,7 @@ std::optional<std::string> RecoveryWriter::keep_unsaved_changes() {
   }
 }
 
-int RecoveryWriter::writes() const {
-  std::lock_guard guard(mutex_);
-  return writes_;
-}
-
-void RecoveryWriter::run() {
-  std::unique_lock guard(mutex_);
-  while (true) {
-    changed_.wait(guard, [this] { return stopping_ || !jobs_.empty(); });
-    if (jobs_.empty()) return;  // stopping, nothing left
-    Job job = std::move(jobs_.front());
-    jobs_.pop_front();
-    busy_ = true;
-    guard.unlock();
-    write(job);
-    guard.lock();
-    busy_ = false;
-    ++writes_;
-    changed_.notify_all();
-  }
-}
+int RecoveryWriter::writes() const { return static_cast<int>(worker_.runs()); }
 
 void RecoveryWriter::write(const Job& job) {
   try {

@@ -1,15 +1,12 @@
 #pragma once
 
 #include <chrono>
-#include <condition_variable>
-#include <deque>
 #include <functional>
-#include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 
-#include "app/logger.h"
+#include "base/coalescing_worker.h"
+#include "base/logger.h"
 #include "app/recovery_files.h"
 #include "engine/tournament.h"
 
@@ -60,24 +57,16 @@ class RecoveryWriter {
     bool replaced = false;
   };
 
-  void run();
   void write(const Job& job);
 
   const RecoveryFolder recovery_;
   const Logger log_;
   const Clock clock_;
 
-  mutable std::mutex mutex_;
-  std::condition_variable changed_;
-  std::deque<Job> jobs_;
-  bool busy_ = false;
-  bool stopping_ = false;
-  int writes_ = 0;
-
-  // The file of the tournament last written to latest.json. Worker thread only,
-  // but for keep_unsaved_changes, which reads them once the worker is idle.
+  // Worker thread only, but for keep_unsaved_changes, which reads them once the
+  // worker is idle: the file of the tournament last written to latest.json.
   std::string written_file_;
   bool written_ = false;
 
-  std::thread worker_;  // last: started once everything above exists
+  CoalescingWorker<Job> worker_;  // last: started once everything above exists
 };

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "app/recovery_writer.h"
 #include "engine/tournament.h"
 
 ResultsDesk::WinBlock ResultsDesk::win_block() const {
@@ -46,14 +45,4 @@ StaleViews ResultsDesk::undo() {
 StaleViews ResultsDesk::swap_sides() {
   set_swapped(!swapped());
   return StaleViews::current_match | StaleViews::labels_now;
-}
-
-// The copy is the only work done here on the GUI thread; the worker writes it.
-void ResultsDesk::record_change(StaleViews stale, const std::string& tournament_file) {
-  if (includes(stale, StaleViews::replaced)) control_.tournament_generation.fetch_add(1);
-  if (!recovery_ || !changes_tournament(stale)) return;
-  auto guard = tournament_.lock();
-  TournamentFields copy = tournament_;
-  guard.unlock();
-  recovery_->record(std::move(copy), tournament_file, includes(stale, StaleViews::replaced));
 }

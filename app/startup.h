@@ -3,7 +3,7 @@
 #include "app/config.h"
 #include "app/folders.h"
 #include "app/install_settings.h"
-#include "app/logger.h"
+#include "base/logger.h"
 #include "engine/tournament.h"
 
 #include <memory>

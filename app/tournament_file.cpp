@@ -1,9 +1,9 @@
 #include "app/tournament_file.h"
 
 #include "app/app_errors.h"
-#include "app/file_io.h"
-#include "app/json_syntax.h"
-#include "app/json_text.h"
+#include "base/file_io.h"
+#include "base/json_syntax.h"
+#include "base/json_text.h"
 #include "app/tournament_file_reader.h"
 #include "engine/tournament.h"
 

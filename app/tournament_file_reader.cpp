@@ -2,7 +2,7 @@
 
 #include "app/app_errors.h"
 #include "app/folders.h"
-#include "app/json_syntax.h"
+#include "base/json_syntax.h"
 #include "engine/errors.h"
 #include "engine/tournament.h"
 

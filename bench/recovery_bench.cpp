@@ -11,9 +11,12 @@
 #include <string>
 #include <unistd.h>
 
+#include "app/change_pipeline.h"
+#include "app/config.h"
 #include "app/control_state.h"
 #include "app/recovery_writer.h"
-#include "app/results_desk.h"
+#include "app/request_registry.h"
+#include "app/tournament_service.h"
 #include "app/tournament_setup.h"
 #include "bench_schedule.h"
 #include "engine/tournament.h"
@@ -43,24 +46,25 @@ void fill(Tournament& tournament, const fs::path& folder, int match_count) {
   }
 }
 
-// One iteration is a game and its undo, each handled as the window handles it;
-// with `record` the refresh also hands the change to the recovery writer.
+// One iteration is a game and its undo, each through the service and pipeline,
+// the labels written by an observer; with `record` the pipeline also hands the
+// change to the recovery writer.
 void game_handling(benchmark::State& state, bool record) {
   const fs::path folder = bench_folder(record ? "with" : "without");
   {
     Tournament tournament;
     fill(tournament, folder, static_cast<int>(state.range(0)));
     ControlState control;
+    RequestRegistry registry;
+    Config config(folder.string(), Json{{"openfile", "tournament.json"}});
     LabelWriter labels;
     RecoveryWriter recovery(folder.string(), Logger());
-    ResultsDesk desk(tournament, control, record ? &recovery : nullptr);
-    const auto handle = [&](StaleViews stale) {
-      write_to_stream(tournament, labels, desk.swapped());
-      desk.record_change(stale, "tournament.json");
-    };
+    ChangePipeline pipeline(tournament, control, registry, config, nullptr, record ? &recovery : nullptr);
+    TournamentService service(tournament, control, config, pipeline);
+    pipeline.add_observer([&](const Change&) { write_to_stream(tournament, labels, service.swapped()); });
     for (auto _ : state) {
-      handle(desk.win(1));
-      handle(desk.undo());
+      service.win(1);
+      service.undo();
     }
     recovery.wait_until_written();
     state.counters["recovery_writes"] = recovery.writes();
@@ -83,9 +87,14 @@ void BM_recovery_copy(benchmark::State& state) {
     Tournament tournament;
     fill(tournament, folder, static_cast<int>(state.range(0)));
     ControlState control;
+    RequestRegistry registry;
+    Config config(folder.string(), Json{{"openfile", "tournament.json"}});
     RecoveryWriter recovery(folder.string(), Logger());
-    ResultsDesk desk(tournament, control, &recovery);
-    for (auto _ : state) desk.record_change(StaleViews::standings, "tournament.json");
+    ChangePipeline pipeline(tournament, control, registry, config, nullptr, &recovery);
+    Change change;
+    change.stale = StaleViews::standings;
+    change.tournament_changed = true;
+    for (auto _ : state) pipeline.run(change);
     recovery.wait_until_written();
   }
   fs::remove_all(folder);
@@ -102,14 +111,16 @@ void BM_burst_of_40_games(benchmark::State& state) {
       Tournament tournament;
       fill(tournament, folder, static_cast<int>(state.range(0)));
       ControlState control;
+      RequestRegistry registry;
+      Config config(folder.string(), Json{{"openfile", "tournament.json"}});
       LabelWriter labels;
       RecoveryWriter recovery(folder.string(), Logger());
-      ResultsDesk desk(tournament, control, &recovery);
-      for (int game = 0; game < 40; ++game) {
-        const StaleViews stale = desk.win(game % 2);
-        if (state.range(1) != 0) write_to_stream(tournament, labels, desk.swapped());
-        desk.record_change(stale, "tournament.json");
+      ChangePipeline pipeline(tournament, control, registry, config, nullptr, &recovery);
+      TournamentService service(tournament, control, config, pipeline);
+      if (state.range(1) != 0) {
+        pipeline.add_observer([&](const Change&) { write_to_stream(tournament, labels, service.swapped()); });
       }
+      for (int game = 0; game < 40; ++game) service.win(game % 2);
       recovery.wait_until_written();
       writes += recovery.writes();
     }

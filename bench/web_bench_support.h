@@ -1,8 +1,8 @@
 #pragma once
 
 // What the web benchmarks share: a tournament of a given size with real logo
-// files, and a stand-in for the window that applies web commands on its own
-// thread through the real results desk (the label pass on that thread).
+// files, and the store's side as main builds it (tournament service, pipeline,
+// label queue), whose context object can live on a thread that plays the GUI thread.
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -11,10 +11,11 @@
 #include <QObject>
 #include <QString>
 
+#include "app/change_pipeline.h"
+#include "app/config.h"
 #include "app/control_state.h"
 #include "app/request_registry.h"
-#include "app/results_desk.h"
-#include "app/web_command_handler.h"
+#include "app/tournament_service.h"
 #include "engine/tournament.h"
 #include "stream/label_pass_queue.h"
 #include "stream/label_writer.h"
@@ -63,43 +64,30 @@ inline void fill_tournament(Tournament& tournament, const fs::path& root, int te
   }
 }
 
-// Lives on the thread that plays the GUI thread; wire it with connect_web_commands
-// and itself as the context so the signals are queued there. Runs the commands
-// through the real ResultsDesk and, with `write_labels`, asks the label worker
-// for a pass as the window does after a game or a swap, keeping the web request
-// pending until the pass has written.
-class WindowStandIn : public QObject, public WebCommandHandler {
+// The service and pipeline over `tournament`, wired to `server` by the same
+// connect_web_commands() as main; with `write_labels` the pipeline asks the
+// label queue for passes as in the program. Move `context` to the thread that
+// plays the GUI thread before the server starts.
+class StoreSide {
  public:
-  WindowStandIn(Tournament& tournament, ControlState& control, RequestRegistry& registry, bool write_labels)
-      : control_(control),
-        registry_(registry),
-        desk_(tournament, control),
-        write_labels_(write_labels),
-        passes_(label_writer_, tournament, [this] { return desk_.swapped(); }) {
-    control_.publish(desk_.allowed());
+  StoreSide(Tournament& tournament, ControlState& control, RequestRegistry& registry, bool write_labels)
+      : passes_(label_writer_, tournament, [&control] { return control.swapstate.load(); }),
+        pipeline_(tournament, control, registry, config_, write_labels ? &passes_ : nullptr, nullptr),
+        service_(tournament, control, config_, pipeline_) {
+    service_.refresh_views();  // publishes what is allowed
   }
 
-  void on_team1win_click() override { apply(desk_.win(0)); }
-  void on_team2win_click() override { apply(desk_.win(1)); }
-  void undo_last_game() override { apply(desk_.undo()); }
-  void swap_red_blue() override { apply(desk_.swap_sides()); }
-  void force_refresh_ui() override {}
-  void force_refresh_stream() override {}
-
+  TournamentService& service() { return service_; }
+  QObject& context() { return context_; }
   void wait_until_written() { passes_.wait_until_written(); }
 
  private:
-  void apply(StaleViews stale) {
-    control_.publish(desk_.allowed());
-    if (write_labels_ && includes(stale, StaleViews::labels_now)) passes_.request(registry_.keep_pending());
-  }
-
-  ControlState& control_;
-  RequestRegistry& registry_;
-  ResultsDesk desk_;
+  Config config_{"", Json::object()};
   LabelWriter label_writer_;
-  bool write_labels_;
-  LabelPassQueue passes_;  // last: its worker stops first
+  LabelPassQueue passes_;  // before the pipeline: it outlives every request
+  ChangePipeline pipeline_;
+  TournamentService service_;
+  QObject context_;
 };
 
 }  // namespace web_bench

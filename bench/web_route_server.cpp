@@ -22,12 +22,12 @@ int main(int argc, char** argv) {
   web_bench::fill_tournament(tournament, root, 32, 64, 8 * 1024, 20);
   ControlState control;
   RequestRegistry registry;
-  web_bench::WindowStandIn window(tournament, control, registry, false);
+  web_bench::StoreSide store(tournament, control, registry, false);
   ListenAddress address;
   address.host = "127.0.0.1";
   address.port = std::atoi(argv[1]);
   WebServerThread server(tournament, control, registry, Logger(), ZENTREL_SOURCE_DIR, address);
-  connect_web_commands(server, window, window, registry, control);
+  connect_web_commands(server, store.context(), store.service(), registry, control);
   std::string error;
   if (!server.bind(&error)) {
     std::fprintf(stderr, "%s\n", error.c_str());

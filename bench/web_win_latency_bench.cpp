@@ -55,13 +55,13 @@ class ServedTournament {
     LabelWriter first_pass;
     write_to_stream(tournament, first_pass, false);  // the first pass makes the folder
     gui_.start();
-    window_ = std::make_unique<web_bench::WindowStandIn>(tournament, control_, registry_, write_labels);
-    window_->moveToThread(&gui_);
+    store_ = std::make_unique<web_bench::StoreSide>(tournament, control_, registry_, write_labels);
+    store_->context().moveToThread(&gui_);
     ListenAddress address;
     address.host = "127.0.0.1";
     address.port = 0;
     server_ = std::make_unique<WebServerThread>(tournament, control_, registry_, Logger(), ZENTREL_SOURCE_DIR, address);
-    connect_web_commands(*server_, *window_, *window_, registry_, control_);
+    connect_web_commands(*server_, store_->context(), store_->service(), registry_, control_);
     bound_ = server_->bind(&error);
     if (bound_) server_->start();
   }
@@ -77,11 +77,11 @@ class ServedTournament {
   fs::path labels() const { return tournament.output_folder; }
   // Undoes `games` on the GUI side and waits until the labels show it.
   void undo(int games) {
-    web_bench::WindowStandIn& window = *window_;
+    web_bench::StoreSide& store = *store_;
     for (int game = 0; game < games; ++game) {
-      QMetaObject::invokeMethod(&window, [&window] { window.undo_last_game(); }, Qt::BlockingQueuedConnection);
+      QMetaObject::invokeMethod(&store.context(), [&store] { store.service().undo(); }, Qt::BlockingQueuedConnection);
     }
-    window.wait_until_written();
+    store.wait_until_written();
   }
 
   Tournament tournament;
@@ -92,7 +92,7 @@ class ServedTournament {
   QThread gui_;
   ControlState control_;
   RequestRegistry registry_;
-  std::unique_ptr<web_bench::WindowStandIn> window_;
+  std::unique_ptr<web_bench::StoreSide> store_;
   std::unique_ptr<WebServerThread> server_;
   bool bound_ = false;
 };

@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QGuiApplication>
+#include <QObject>
 
 #include <exception>
 #include <iostream>
@@ -7,14 +8,16 @@
 #include <utility>
 
 #include "app/app_errors.h"
+#include "app/change_pipeline.h"
 #include "app/command_line.h"
 #include "app/control_state.h"
 #include "app/recovery_start.h"
 #include "app/recovery_writer.h"
 #include "app/request_registry.h"
-#include "app/results_desk.h"
 #include "app/startup.h"
+#include "app/tournament_service.h"
 #include "program/quit_signals.h"
+#include "stream/label_pass_queue.h"
 #include "stream/label_writer.h"
 #include "ui/dialogs.h"
 #include "ui/ui.h"
@@ -42,13 +45,19 @@ int run(int argc, char** argv) {
   RequestRegistry registry;
   LabelWriter label_writer(log);
   RecoveryWriter recovery_writer(core.folders.data_folder, log);
-  ResultsDesk desk(*core.tournament, control_state, &recovery_writer);
+  // The pass reads the side swap only once it holds the writer lock: it shows the newest sides.
+  LabelPassQueue label_passes(label_writer, *core.tournament,
+                              [&control_state] { return control_state.swapstate.load(); });
+  // The one road: every front calls the service, and every change it makes goes
+  // through this pipeline (allowed commands, labels, recovery copy, observers).
+  ChangePipeline pipeline(*core.tournament, control_state, registry, core.config, &label_passes, &recovery_writer);
+  TournamentService service(*core.tournament, control_state, core.config, pipeline);
   QtDialogs screen_dialogs;
   HeadlessDialogs headless_dialogs;
   const bool headless = QGuiApplication::platformName() == "offscreen";
   Dialogs& dialogs = headless ? static_cast<Dialogs&>(headless_dialogs) : screen_dialogs;
   Ui window(core.config, *core.tournament, core.settings, core.folders.resource_folder, control_state, registry,
-            dialogs, desk, label_writer, log);
+            dialogs, service, pipeline, label_passes, label_writer, log);
   window.setup(recovery);
   // One order for Exit, closing the window and the quit signals. No web command
   // is taken from here on, and those already let in are applied first, so the
@@ -66,7 +75,9 @@ int run(int argc, char** argv) {
   const ListenAddress web_address = listen_address_from_environment();
   WebServerThread thread(*core.tournament, control_state, registry, log, core.folders.resource_folder, web_address,
                          core.settings.web_allowed_hosts);
-  connect_web_commands(thread, window, window, registry, control_state);
+  // Web commands are queued onto the thread that owns the store (this one), not onto the window.
+  QObject store_context;
+  connect_web_commands(thread, store_context, service, registry, control_state);
   std::string bind_error;
   if (thread.bind(&bind_error)) {
     window.show_web_controller_link(web_address.host, thread.port());

@@ -5,7 +5,7 @@
 #include <numeric>
 #include <optional>
 
-#include "app/logger.h"
+#include "base/logger.h"
 #include "engine/errors.h"
 #include "engine/tournament.h"
 #include "engine/uuid.h"

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "app/logger.h"
+#include "base/logger.h"
 #include "engine/errors.h"
 #include "engine/json.h"
 #include "providers/http_client.h"

@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "app/version.h"
+#include "base/version.h"
 #include "providers/network_error.h"
 #include "providers/request_deadline.h"
 

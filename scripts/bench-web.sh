@@ -9,6 +9,9 @@
 #  - a win on air in process at 16, 64 and 256 matches, on the project's disk:
 #    time to the new score in the label file, time the GUI thread is held, and a
 #    bare writer of only the changed files for reference;
+#  - back-to-back web wins against the real program at 16 and 256 matches: time
+#    from each win to its score in current-match-blue-score.txt (target: 256
+#    within 1.5x of 16);
 #  - a normal client while others misbehave: idle connections and clients that
 #    send one header line a second (target: every probe answered within 1 s
 #    while 200 idle and 50 slow-header clients are open).
@@ -21,7 +24,7 @@ if [ -z "${ZENTREL_BENCH_NO_BUILD:-}" ]; then
   bash scripts/install-deps.sh --tests
   cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZENTREL_TESTS=OFF -DZENTREL_BENCH=ON >/dev/null
   cmake --build "$build_dir" -j "$(nproc)" \
-    --target web_route_server bare_http_server web_win_latency_bench web_slow_clients label_on_air_bench
+    --target zentrel web_route_server bare_http_server web_win_latency_bench web_slow_clients label_on_air_bench
 fi
 bench="$build_dir/bench"
 duration="${ZENTREL_BENCH_SECONDS:-10}"
@@ -112,4 +115,8 @@ done
 echo
 echo "A win on air, in process, labels on the project's disk (inline:1 runs the pass on the calling thread, as the window used to):"
 ZENTREL_BENCH_DIR="$build_dir" "$bench/label_on_air_bench" --benchmark_counters_tabular=true
+
+echo
+echo "Back-to-back web wins against the real program, labels on the project's disk:"
+python3 bench/program_wins_on_air.py "$build_dir/zentrel"
 exit "$slow_status"

@@ -34,10 +34,11 @@ MatchLabels look_up_match(const LabelFolder& folder, const Tournament& tournamen
 // The current match's files come first, so the on-air score lands before the
 // rest. A current position outside the schedule (a hand-edited file) fails at the
 // current label after the match and schedule files, as it always has.
-void write_labels(const Tournament& tournament, bool swap) {
+bool write_labels(const Tournament& tournament, bool swap, const std::atomic<bool>* stop) {
+  const auto stopped = [stop] { return stop && stop->load(); };
   LabelFolder folder(tournament.output_folder, tournament.blank_image);
   // An empty schedule writes nothing: the files of earlier passes stay as they are.
-  if (tournament.schedule.empty()) return;
+  if (tournament.schedule.empty()) return true;
 
   const long long length = static_cast<long long>(tournament.schedule.size());
   std::vector<MatchLabels> schedule(tournament.schedule.size());
@@ -56,8 +57,15 @@ void write_labels(const Tournament& tournament, bool swap) {
     match_at(current);
     write_current_match_files(folder, schedule, tournament.current_match, swap);
   }
-  for (long long position = 0; position < length; ++position) write_match_files(folder, position + 1, match_at(position));
+  // Behind a newer state the rest of this one is stale: the next pass writes it.
+  for (long long position = 0; position < length; ++position) {
+    if (stopped()) return false;
+    write_match_files(folder, position + 1, match_at(position));
+  }
+  if (stopped()) return false;
   write_schedule_files(folder, schedule);
   if (!current_in_schedule) write_current_match_files(folder, schedule, tournament.current_match, swap);
+  if (stopped()) return false;
   write_standings_files(folder, tournament);
+  return true;
 }

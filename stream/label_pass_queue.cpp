@@ -4,52 +4,29 @@
 
 #include "stream/label_writer.h"
 
+// Every request waiting for a pass folds into that one pass, and a request that
+// arrives while a pass runs cuts that pass short after its current-match files:
+// the newest state's current match goes on air first, then its whole pass.
 LabelPassQueue::LabelPassQueue(LabelWriter& writer, const Tournament& store, std::function<bool()> swap_now)
-    : writer_(writer), store_(store), swap_now_(std::move(swap_now)), worker_([this] { work(); }) {}
+    : writer_(writer),
+      store_(store),
+      swap_now_(std::move(swap_now)),
+      worker_([this](Pass&, const std::atomic<bool>& newer_waiting) {
+                writer_.run_pass(store_, swap_now_, &newer_waiting);  // never throws
+              },
+              [](Pass& pending, Pass& newer) {
+                for (auto& kept : newer.waiting) pending.waiting.push_back(std::move(kept));
+                return true;
+              }) {}
 
-LabelPassQueue::~LabelPassQueue() {
-  {
-    std::lock_guard guard(mutex_);
-    stopping_ = true;
-  }
-  changed_.notify_all();
-  worker_.join();
-}
+LabelPassQueue::~LabelPassQueue() = default;
 
 void LabelPassQueue::request(std::shared_ptr<void> until_written) {
-  {
-    std::lock_guard guard(mutex_);
-    ++requested_;
-    if (until_written) waiting_.push_back(std::move(until_written));
-  }
-  changed_.notify_all();
+  Pass pass;
+  if (until_written) pass.waiting.push_back(std::move(until_written));
+  worker_.submit(std::move(pass));
 }
 
-void LabelPassQueue::wait_until_written() {
-  std::unique_lock guard(mutex_);
-  const std::uint64_t target = requested_;
-  changed_.wait(guard, [&] { return written_ >= target; });
-}
+void LabelPassQueue::wait_until_written() { worker_.wait_until_idle(); }
 
-std::uint64_t LabelPassQueue::passes_run() const {
-  std::lock_guard guard(mutex_);
-  return passes_;
-}
-
-void LabelPassQueue::work() {
-  std::unique_lock guard(mutex_);
-  while (true) {
-    changed_.wait(guard, [this] { return stopping_ || written_ < requested_; });
-    if (written_ == requested_) return;  // stopping, nothing left to write
-    const std::uint64_t covered = requested_;
-    std::vector<std::shared_ptr<void>> released = std::move(waiting_);
-    waiting_.clear();
-    guard.unlock();
-    writer_.run_pass(store_, swap_now_);  // never throws
-    released.clear();
-    guard.lock();
-    written_ = covered;
-    ++passes_;
-    changed_.notify_all();
-  }
-}
+std::uint64_t LabelPassQueue::passes_run() const { return worker_.runs(); }

@@ -1,12 +1,11 @@
 #pragma once
 
-#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <mutex>
-#include <thread>
 #include <vector>
+
+#include "base/coalescing_worker.h"
 
 class LabelWriter;
 class Tournament;
@@ -17,8 +16,10 @@ class Tournament;
 //
 // Requests that arrive while a pass runs are coalesced into one more pass: the
 // writer takes its copy of the store, and asks for the side swap, only once it
-// holds the writer lock, so that single pass writes the newest state. A failed
-// pass is one ERROR record (LabelWriter) and the worker carries on.
+// holds the writer lock, so that single pass writes the newest state. The running
+// pass stops after the file group it is writing, so that the newest current
+// match does not wait for the rest of an old pass. A failed pass is one ERROR
+// record (LabelWriter) and the worker carries on.
 class LabelPassQueue {
  public:
   LabelPassQueue(LabelWriter& writer, const Tournament& store, std::function<bool()> swap_now);
@@ -37,18 +38,12 @@ class LabelPassQueue {
   std::uint64_t passes_run() const;
 
  private:
-  void work();
+  struct Pass {
+    std::vector<std::shared_ptr<void>> waiting;  // released once the pass has ended
+  };
 
   LabelWriter& writer_;
   const Tournament& store_;
   std::function<bool()> swap_now_;
-
-  mutable std::mutex mutex_;  // a leaf: never held while a pass runs
-  std::condition_variable changed_;
-  std::uint64_t requested_ = 0;  // requests so far
-  std::uint64_t written_ = 0;    // requests covered by an ended pass
-  std::uint64_t passes_ = 0;
-  std::vector<std::shared_ptr<void>> waiting_;  // released after the next pass
-  bool stopping_ = false;
-  std::thread worker_;  // last: starts once the rest is set up
+  CoalescingWorker<Pass> worker_;  // last: its thread stops first
 };

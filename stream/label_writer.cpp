@@ -19,13 +19,15 @@ LabelPassResult report_failure(const Logger& log, const std::string& reason) {
 
 }  // namespace
 
-LabelPassResult LabelWriter::run_pass(const Tournament& store, const std::function<bool()>& swap_now) {
+LabelPassResult LabelWriter::run_pass(const Tournament& store, const std::function<bool()>& swap_now,
+                                      const std::atomic<bool>* newer_waiting) {
   try {
     std::lock_guard writer(lock_);
     const Tournament copy = store.snapshot();
     const bool swap = swap_now ? swap_now() : false;
-    write_labels(copy, swap);
-    return {};
+    LabelPassResult result;
+    result.stopped = !write_labels(copy, swap, newer_waiting);
+    return result;
   } catch (const std::exception& error) {
     return report_failure(log_, error.what());
   } catch (...) {

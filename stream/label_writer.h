@@ -1,15 +1,17 @@
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <mutex>
 #include <string>
 
-#include "app/logger.h"
+#include "base/logger.h"
 
 class Tournament;
 
 struct LabelPassResult {
-  std::string failure;  // empty when every file was written
+  std::string failure;  // empty unless the pass failed
+  bool stopped = false;  // ended early for a newer state (no failure)
   bool ok() const { return failure.empty(); }
 };
 
@@ -30,8 +32,10 @@ class LabelWriter {
   // One pass: takes the writer lock, copies the store under the store lock, asks
   // `swap_now` for the sides, then writes from the copy with no store lock held.
   // Never throws: a failure ends the pass, is logged as one ERROR record and is
-  // returned.
-  LabelPassResult run_pass(const Tournament& store, const std::function<bool()>& swap_now);
+  // returned. With `newer_waiting`, the pass stops early once it turns true (see
+  // write_labels), so the newer state's current match goes on air at once.
+  LabelPassResult run_pass(const Tournament& store, const std::function<bool()>& swap_now,
+                           const std::atomic<bool>* newer_waiting = nullptr);
 
   // Holds off every pass while the result lives (tests stand in for a running pass).
   std::unique_lock<std::mutex> hold() { return std::unique_lock(lock_); }

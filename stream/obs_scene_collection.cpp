@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/file_io.h"
+#include "base/file_io.h"
 #include "engine/json.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include "app/app_errors.h"
 #include "app/install_settings.h"
-#include "app/logger.h"
+#include "base/logger.h"
 #include "engine/errors.h"
 #include "ui/dialogs.h"
 #include "ui/error_catalogue.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <utility>
 
-#include "app/logger.h"
+#include "base/logger.h"
 
 class Dialogs;
 struct InstallSettings;

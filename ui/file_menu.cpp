@@ -4,6 +4,7 @@
 #include "app/install_settings.h"
 #include "app/recovery_files.h"
 #include "app/tournament_file.h"
+#include "app/tournament_service.h"
 #include "engine/tournament.h"
 #include "ui/dialogs.h"
 
@@ -23,10 +24,7 @@ const char kDefaultTournamentFile[] = "tournament-config.json";
 // Keeps the points rule, the default best-of and the placeholder's icon; asks
 // nothing and writes neither a file nor the stream labels.
 void Ui::new_tournament() {
-  logged("new", [this] {
-    tournament.clear_everything();
-    refresh(StaleViews::window | StaleViews::replaced);
-  });
+  logged("new", [this] { service_.new_tournament(); });
 }
 
 void Ui::open_file() {
@@ -41,19 +39,12 @@ void Ui::recover_file() {
   });
 }
 
-// load_from replaces the tournament whole or not at all, so a broken file leaves
+// The file replaces the tournament whole or not at all, so a broken file leaves
 // both the tournament and the configuration as they were.
 void Ui::open_chosen_file(const QString& folder) {
   const QString path = dialogs_.open_file_name(this, "Select a tournament file", kTournamentFilter, folder);
   if (path.isEmpty()) return;
-  load_from(tournament, path.toStdString());
-  Json& values = config.values();
-  values["openfile"] = path.toStdString();
-  values["use_challonge"] = false;
-  values["challonge_id"] = false;
-  save_config(config);
-  force_refresh_ui();  // logged: a view that cannot be drawn does not undo the load
-  refresh(StaleViews::replaced | StaleViews::labels);
+  service_.open_file(path.toStdString());
 }
 
 void Ui::save_file() {

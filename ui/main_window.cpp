@@ -4,12 +4,16 @@
 
 #include "app/config.h"
 #include "app/control_state.h"
-#include "app/logger.h"
+#include "base/logger.h"
+#include "app/change.h"
+#include "app/change_pipeline.h"
 #include "app/request_registry.h"
-#include "app/results_desk.h"
+#include "app/tournament_service.h"
 #include "app/tournament_file.h"
 #include "engine/tournament.h"
 #include "engine/uuid.h"
+#include "stream/label_pass_queue.h"
+#include "ui/refusal_codes.h"
 #include "ui/text_fit.h"
 #include "ui/web_controller_address.h"
 #include "ui/widget_values.h"
@@ -85,7 +89,8 @@ bool names_regular_file(const Json& value) {
 
 Ui::Ui(Config& loaded_config, Tournament& tournament, const InstallSettings& settings,
        const std::string& resource_folder, ControlState& control_state, RequestRegistry& registry,
-       Dialogs& dialogs, ResultsDesk& desk, LabelWriter& label_writer, Logger log, QWidget* parent)
+       Dialogs& dialogs, TournamentService& service, ChangePipeline& pipeline, LabelPassQueue& label_passes,
+       LabelWriter& label_writer, Logger log, QWidget* parent)
     : QMainWindow(parent),
       config(loaded_config),
       tournament(tournament),
@@ -94,11 +99,12 @@ Ui::Ui(Config& loaded_config, Tournament& tournament, const InstallSettings& set
       control_state_(control_state),
       registry_(registry),
       dialogs_(dialogs),
-      desk_(desk),
+      service_(service),
+      pipeline_(pipeline),
+      label_passes_(label_passes),
       label_writer_(label_writer),
       log_(std::move(log)),
-      error_dialog_(dialogs, settings, log_),
-      label_passes_(label_writer, tournament, [&desk] { return desk.swapped(); }) {
+      error_dialog_(dialogs, settings, log_) {
   load_form(resource_folder_ + "/static/form.ui");
   form = FormWidgets::find_in(this);
   empty_match_texts_ = {form.blue_label->text(), form.red_label->text(), form.team1_score_label->text(),
@@ -113,9 +119,13 @@ Ui::Ui(Config& loaded_config, Tournament& tournament, const InstallSettings& set
   italicfont.setItalic(true);
   setWindowIcon(QIcon(QString::fromStdString(resource_folder_ + "/static/qorvi.ico")));
   watch_published_buttons();
+  observer_id_ = pipeline_.add_observer([this](const Change& change) { on_change(change); });
 }
 
-Ui::~Ui() { label_passes_.wait_until_written(); }
+Ui::~Ui() {
+  pipeline_.remove_observer(observer_id_);
+  label_passes_.wait_until_written();
+}
 
 // The form is a QMainWindow of its own: its central widget, menu bar, status bar
 // and actions move into this window, which is the one the program keeps.
@@ -172,7 +182,7 @@ bool Ui::eventFilter(QObject* watched, QEvent* event) {
   return QMainWindow::eventFilter(watched, event);
 }
 
-bool Ui::swapstate() const { return desk_.swapped(); }
+bool Ui::swapstate() const { return service_.swapped(); }
 
 // ---- set-up ----
 
@@ -184,7 +194,7 @@ void Ui::setup(const StartRecovery& recovery) {
     }
     const Json* openfile = config.values().contains("openfile") ? &config.values()["openfile"] : nullptr;
     if (openfile && names_regular_file(*openfile)) {
-      load_from(tournament, openfile->get<std::string>());
+      service_.load_at_start(openfile->get<std::string>());
     } else {
       save_file();
     }
@@ -218,7 +228,7 @@ void Ui::setup(const StartRecovery& recovery) {
   connect_add_panel_fields();
   report_recovery(recovery);
   // The loaded tournament is the run's first: recorded like any other load.
-  logged("setup", [this] { desk_.record_change(StaleViews::replaced, config.open_file().value_or("")); });
+  logged("setup", [this] { service_.loaded(); });
 }
 
 void Ui::report_recovery(const StartRecovery& recovery) {
@@ -423,7 +433,7 @@ void Ui::reset_dropdowns() {
 // The buttons and side labels show the `name` field as stored (not get_name), so a
 // team with only a tricode gives " Win" and "Blue: ".
 void Ui::refresh_team_win_labels() {
-  if (desk_.win_block() == ResultsDesk::WinBlock::no_matches) {
+  if (service_.win_block() == ResultsDesk::WinBlock::no_matches) {
     show_empty_match();
     return;
   }
@@ -453,13 +463,13 @@ void Ui::set_team_win_buttons_enabled(bool new_state) {
   form.team2_win_button->setEnabled(new_state);
 }
 
-// What is allowed comes from the results desk; the window only shows it.
+// What is allowed comes from the service; the window only shows it.
 void Ui::set_button_states() {
-  const CommandsAllowed allowed = desk_.allowed();
+  const CommandsAllowed allowed = service_.allowed();
   form.undo_button->setEnabled(allowed.undo);
   form.swap_button->setEnabled(allowed.swap);
   set_team_win_buttons_enabled(allowed.win);
-  switch (desk_.win_block()) {
+  switch (service_.win_block()) {
     case ResultsDesk::WinBlock::no_matches:
       win_texts_[0]->set_text("No Matches Configured");
       win_texts_[1]->set_text("No Matches Configured");
@@ -494,23 +504,20 @@ void Ui::set_config_ui() {
 
 // Only redraws: nothing changed, so nothing is recorded.
 void Ui::force_refresh_ui() {
-  logged("force_refresh_ui", [this] { refresh_views(StaleViews::window); });
+  logged("force_refresh_ui", [this] { service_.refresh_views(); });
 }
 
-// The one refresh: every command says what it changed and this brings exactly
-// those views up to date, always in the same order, then has the results desk
-// record the change (generation, recovery file). The change is recorded even
-// when a view cannot be drawn: the tournament changed all the same.
-void Ui::refresh(StaleViews stale) {
-  try {
-    refresh_views(stale);
-  } catch (...) {
-    desk_.record_change(stale, config.open_file().value_or(""));
-    throw;
+// A replacement's views are drawn under logged(): a view that cannot be drawn
+// does not undo the load, and the command around it goes on.
+void Ui::on_change(const Change& change) {
+  if (includes(change.stale, StaleViews::replaced)) {
+    logged("force_refresh_ui", [this, &change] { refresh_views(change.stale); });
+  } else {
+    refresh_views(change.stale);
   }
-  desk_.record_change(stale, config.open_file().value_or(""));
 }
 
+// The labels are not the window's: the pipeline asked for them before this runs.
 void Ui::refresh_views(StaleViews stale) {
   if (includes(stale, StaleViews::teams)) populate_teams();
   if (includes(stale, StaleViews::matches)) populate_matches();
@@ -521,11 +528,6 @@ void Ui::refresh_views(StaleViews stale) {
     set_button_states();
   }
   if (includes(stale, StaleViews::settings)) set_config_ui();
-  if (includes(stale, StaleViews::labels_now)) {
-    write_to_stream_now();
-  } else if (includes(stale, StaleViews::labels)) {
-    write_to_stream_if_enabled();
-  }
 }
 
 std::string Ui::get_ip() { return routed_ipv4_address(); }
@@ -535,6 +537,12 @@ std::string Ui::get_ip() { return routed_ipv4_address(); }
 void Ui::show_error(const std::string& error_code, const std::exception* exception,
                     const std::optional<std::string>& additional_info) {
   error_dialog_.show_error(error_code, exception, additional_info);
+}
+
+void Ui::show_refusal(const std::exception& refusal) {
+  const std::optional<std::string> code = refusal_code(refusal);
+  if (!code) throw;
+  show_error(*code);
 }
 
 void Ui::guarded(const std::function<void()>& command) { error_dialog_.run_guarded(command); }

@@ -1,5 +1,6 @@
 #include "ui/ui.h"
 
+#include "app/tournament_service.h"
 #include "engine/match_rules.h"
 #include "engine/tournament.h"
 #include "ui/combo_choice.h"
@@ -60,13 +61,11 @@ void Ui::add_match() {
     match.best_of = chosen_best_of(form.add_match_bestof_dropdown);
     form.add_match_button->setEnabled(false);
     try {
-      check_new_match(match.teams);
-      tournament.add_match(match);
-    } catch (const SameTeamBothSides&) {
-      show_error("SAME_TEAM_BOTH_SIDES");
+      service_.add_match(match);
+    } catch (const ZentrelError& error) {
+      show_refusal(error);
+      refresh_views(StaleViews::matches | StaleViews::schedule | StaleViews::current_match);  // the choices reset
     }
-    refresh(StaleViews::matches | StaleViews::schedule | StaleViews::standings | StaleViews::current_match |
-            StaleViews::labels);
   });
 }
 
@@ -101,17 +100,13 @@ void Ui::edit_match() {
     changed.teams = {chosen_team_id(form.team_list_widget, form.edit_match_team1_dropdown),
                      chosen_team_id(form.team_list_widget, form.edit_match_team2_dropdown)};
     changed.best_of = chosen_best_of(form.edit_match_bestof_dropdown);
-    try {
-      check_match_edit(tournament.get_match(match_id), changed.teams);
-      tournament.edit_match(match_id, changed);
-    } catch (const PlaceholderInStartedMatch&) {
-      show_error("CANT_USE_TBD_HERE");
-    } catch (const SameTeamBothSides&) {
-      show_error("SAME_TEAM_BOTH_SIDES");
-    }
     form.edit_match_button->setEnabled(false);
-    refresh(StaleViews::matches | StaleViews::schedule | StaleViews::standings | StaleViews::current_match |
-            StaleViews::labels);
+    try {
+      service_.edit_match(match_id, changed);
+    } catch (const ZentrelError& error) {
+      show_refusal(error);
+      refresh_views(StaleViews::matches | StaleViews::schedule | StaleViews::current_match);  // the choices reset
+    }
   });
 }
 
@@ -127,8 +122,6 @@ void Ui::delete_match() {
     // Taken before the row goes: removing it may move the list's selection.
     const std::string match_id = *selected_match;
     take_confirmed_row(form.match_list_widget, row, form.delete_match_confirm_checkbox, form.delete_match_button);
-    tournament.delete_match(match_id);
-    refresh(StaleViews::matches | StaleViews::schedule | StaleViews::standings | StaleViews::current_match |
-            StaleViews::labels);
+    service_.delete_match(match_id);
   });
 }

@@ -2,8 +2,9 @@
 
 #include "app/config.h"
 #include "app/install_settings.h"
-#include "app/logger.h"
+#include "base/logger.h"
 #include "app/provider_key.h"
+#include "app/tournament_service.h"
 #include "engine/errors.h"
 #include "engine/tournament.h"
 #include "providers/challonge.h"
@@ -47,19 +48,20 @@ void Ui::open_challonge() {
     const std::optional<std::string> code = asked_code(dialogs_, this, "Challonge Tournament ID", "challonge.com");
     if (!code) return;
     ChallongeLoad load;
+    Json poll;
     {
       BusyIndicator busy(statusBar(), "Importing the tournament from Challonge…");
-      const Json poll = poll_challonge(*code, *api_key, settings_.challonge_api, import_timeouts);
+      poll = poll_challonge(*code, *api_key, settings_.challonge_api, import_timeouts);
       if (poll.at("matches").size() < 2 || poll.at("participants").size() < 2) {
         throw TournamentProviderFail("load", "challonge", *code);
       }
-      load = load_from_challonge(tournament, poll, label_writer_, log_);
     }
-    Json& values = config.values();
-    values["use_challonge"] = true;
-    values["challonge_id"] = *code;
-    force_refresh_ui();  // logged: a view that cannot be drawn does not undo the load
-    refresh(StaleViews::replaced | StaleViews::labels);
+    service_.replace([&](Tournament& store) { load = load_from_challonge(store, poll, label_writer_, log_); },
+                     [&](Config& imported) {
+                       Json& values = imported.values();
+                       values["use_challonge"] = true;
+                       values["challonge_id"] = *code;
+                     });
     show_error("CHALLONGE_WARNING", nullptr,
                load.complete ? std::nullopt : std::optional<std::string>(load.stop_reason));
   });
@@ -69,19 +71,20 @@ void Ui::open_faceit() {
   guarded([this] {
     const std::optional<std::string> code = asked_code(dialogs_, this, "FACEIT Tournament ID", "faceit.com");
     if (!code) return;
+    FaceitPoll poll;
     {
       BusyIndicator busy(statusBar(), "Importing the championship from FACEIT…");
-      const FaceitPoll poll = poll_faceit(*code, settings_.faceit_api, import_timeouts);
+      poll = poll_faceit(*code, settings_.faceit_api, import_timeouts);
       // The load takes every match of the poll, so a poll without one would leave
       // nothing to play: refused before the tournament changes.
       if (poll.matches.empty()) throw TournamentProviderFail("load", "faceit", *code);
-      load_from_faceit(tournament, poll);
     }
-    Json& values = config.values();
-    values["use_faceit"] = true;
-    values["faceit_id"] = *code;
-    values["tournament_provider"] = "faceit";
-    force_refresh_ui();  // logged: a view that cannot be drawn does not undo the load
-    refresh(StaleViews::replaced | StaleViews::labels);
+    service_.replace([&poll](Tournament& store) { load_from_faceit(store, poll); },
+                     [&code](Config& imported) {
+                       Json& values = imported.values();
+                       values["use_faceit"] = true;
+                       values["faceit_id"] = *code;
+                       values["tournament_provider"] = "faceit";
+                     });
   });
 }

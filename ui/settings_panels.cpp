@@ -1,6 +1,7 @@
 #include "ui/ui.h"
 
 #include "app/config.h"
+#include "app/tournament_service.h"
 #include "engine/tournament.h"
 #include "ui/number_text.h"
 #include "ui/widget_values.h"
@@ -18,25 +19,25 @@ void Ui::edit_tournament_config() {
     points.set("win", form.points_on_win_spinbox->value());
     points.set("tie", form.points_on_tie_spinbox->value());
     points.set("loss", form.points_on_loss_spinbox->value());
-    tournament.edit_points(points);
-    tournament.set_default_best_of(whole_number_from_text(form.default_best_of_combobox->currentText(),
-                                                         "default best-of count"));
-    Team placeholder = tournament.get_team(PLACEHOLDER_ID);
+    int best_of = 0;
+    try {
+      best_of = whole_number_from_text(form.default_best_of_combobox->currentText(), "default best-of count");
+    } catch (const std::exception&) {
+      // A best-of that cannot be read still leaves the points rule stored.
+      service_.edit_tournament_settings(points, tournament.get_default_best_of(), std::nullopt);
+      throw;
+    }
+    std::optional<std::string> placeholder_logo;
     if (const std::optional<QString> icon = filename_marker(form.edit_tbd_team_icon_current_icon)) {
-      placeholder.logo_small = icon->toStdString();
+      placeholder_logo = icon->toStdString();
     }
     set_filename_marker(form.edit_tbd_team_icon_current_icon, std::nullopt);
-    tournament.edit_team(placeholder);
     // Logged as the window refresh it is: a view that cannot be drawn undoes nothing.
-    logged("force_refresh_ui", [this] { refresh(StaleViews::window); });
+    logged("force_refresh_ui", [&] { service_.edit_tournament_settings(points, best_of, placeholder_logo); });
   });
 }
 
 // Set-up shows the saved setting in the check box; what it shows is what gets stored.
 void Ui::edit_program_config() {
-  guarded([this] {
-    config.values()["auto-write-changes-to-stream"] = form.autolive_changes_checkbox->isChecked();
-    save_config(config);
-    force_refresh_ui();
-  });
+  guarded([this] { service_.set_auto_write_labels(form.autolive_changes_checkbox->isChecked()); });
 }

@@ -1,5 +1,6 @@
 #include "ui/ui.h"
 
+#include "app/tournament_service.h"
 #include "engine/tournament.h"
 #include "ui/dialogs.h"
 #include "ui/number_text.h"
@@ -62,11 +63,10 @@ void Ui::add_team() {
     team.points = points_from_text(form.add_team_points_field->text());
     team.logo_small = marker_or_empty(form.add_team_icon_label);
     team.logo_big = marker_or_empty(form.add_team_hero_label);
-    tournament.add_team(team);
+    service_.add_team(team);
     for (QLineEdit* field : {form.add_team_name_field, form.add_team_tricode_field, form.add_team_points_field}) {
       field->clear();
     }
-    refresh(StaleViews::teams | StaleViews::standings);
     clear_picture(form.add_team_icon_label, kNoLogo);
     clear_picture(form.add_team_hero_label, kNoHeroIcon);
   });
@@ -116,14 +116,12 @@ void Ui::edit_team() {
     team.logo_small = marker_or_empty(form.edit_team_icon_label);
     team.logo_big = marker_or_empty(form.edit_team_hero_label);
     team.points = points_from_text(form.edit_team_points_field->text());
-    tournament.edit_team(team);
+    service_.edit_team(team);
     for (QLineEdit* field : {form.edit_team_name_field, form.edit_team_tricode_field, form.edit_team_points_field}) {
       field->clear();
     }
     clear_picture(form.edit_team_icon_label, kNoIcon);
     form.edit_match_button->setEnabled(false);
-    refresh(StaleViews::teams | StaleViews::matches | StaleViews::schedule | StaleViews::standings |
-            StaleViews::current_match | StaleViews::labels);
   });
 }
 
@@ -138,9 +136,7 @@ void Ui::delete_team() {
     const std::string team_id = row_id(row);
     take_confirmed_row(form.team_list_widget, form.team_list_widget->row(row), form.delete_team_confirm_checkbox,
                        form.delete_team_button);
-    tournament.delete_team(team_id);
-    refresh(StaleViews::teams | StaleViews::matches | StaleViews::schedule | StaleViews::standings |
-            StaleViews::current_match | StaleViews::labels);
+    service_.delete_team(team_id);
   });
 }
 

@@ -2,9 +2,7 @@
 
 #include "app/recovery_start.h"
 #include "app/stale_views.h"
-#include "app/web_command_handler.h"
 #include "providers/http_client.h"
-#include "stream/label_pass_queue.h"
 #include "ui/error_dialog.h"
 #include "ui/form_widgets.h"
 
@@ -17,33 +15,36 @@
 #include <optional>
 #include <string>
 
+struct Change;
+class ChangePipeline;
 class Config;
 struct ControlState;
 class Dialogs;
 class QEvent;
 class TextFit;
 class QLabel;
+class LabelPassQueue;
 class LabelWriter;
 class QCheckBox;
 class QListWidget;
 class QPushButton;
 class RequestRegistry;
-class ResultsDesk;
 class Tournament;
+class TournamentService;
 struct InstallSettings;
 struct Team;
 
 // The operator's window: built at run time from static/form.ui, one per process.
 //
-// The window shows, asks and refreshes; the rules live below it (the result
-// commands in ResultsDesk, the match checks in engine/match_rules.h). Every
-// command ends in refresh() with what it changed.
+// The window shows and asks; every change goes through the tournament service,
+// and the window is one observer of the after-change pipeline: it refreshes the
+// views a Change left stale, once, in one place. The rules live below it (the
+// result rules in ResultsDesk, the match checks in engine/match_rules.h).
 //
 // Every member function runs on the GUI thread. The web controller never calls
-// into the window: it emits signals that connect_web_commands() connects (queued)
-// to the WebCommandHandler slots below, and it reads the side swap and four
-// buttons' enabled states from ControlState, which the window keeps in step with
-// the widgets.
+// into the window: its commands reach the service, and the window sees their
+// changes like its own. It keeps ControlState's four button flags in step with
+// its widgets as well (the pipeline publishes the same values).
 //
 // Failures. Guarded commands (marked "guarded") run their whole body inside
 // guarded(): a failure becomes the error dialog and two ERROR log lines, the
@@ -51,13 +52,14 @@ struct Team;
 // their body runs inside logged(), which writes a failure to the log at ERROR and
 // keeps the window running, without a dialog. Either way no failure reaches the
 // Qt event loop.
-class Ui : public QMainWindow, public WebCommandHandler {
+class Ui : public QMainWindow {
   Q_OBJECT
 
  public:
   Ui(Config& loaded_config, Tournament& tournament, const InstallSettings& settings,
      const std::string& resource_folder, ControlState& control_state, RequestRegistry& registry,
-     Dialogs& dialogs, ResultsDesk& desk, LabelWriter& label_writer, Logger log, QWidget* parent = nullptr);
+     Dialogs& dialogs, TournamentService& service, ChangePipeline& pipeline, LabelPassQueue& label_passes,
+     LabelWriter& label_writer, Logger log, QWidget* parent = nullptr);
   ~Ui() override;  // waits for running label passes
 
   // ---- state shared by all commands ----
@@ -76,7 +78,7 @@ class Ui : public QMainWindow, public WebCommandHandler {
   HttpTimeouts version_check_timeouts{std::chrono::seconds(5), std::chrono::seconds(5)};
 
   // Side swap: false = the current match's first team plays blue. Owned by the
-  // results desk.
+  // tournament service.
   bool swapstate() const;
 
   // ---- set-up and refresh (main_window.cpp) ----
@@ -96,9 +98,6 @@ class Ui : public QMainWindow, public WebCommandHandler {
   void set_button_states();
   void disable_move_buttons();
   void set_config_ui();  // guarded
-  // Brings the views in `stale` up to date, in one fixed order, and writes the
-  // stream labels when they are stale. Not guarded: the command around it is.
-  void refresh(StaleViews stale);
   // What exit_app runs before the process ends: it stops the web commands,
   // applies those let in, lets the label passes end and keeps the work.
   void set_clean_end(std::function<void()> clean_end) { clean_end_ = std::move(clean_end); }
@@ -113,6 +112,9 @@ class Ui : public QMainWindow, public WebCommandHandler {
   // ---- errors (error_dialog.cpp) ----
   void show_error(const std::string& error_code = "UNKNOWN", const std::exception* exception = nullptr,
                   const std::optional<std::string>& additional_info = std::nullopt);
+  // A rule's refusal as the dialog of its code (refusal_codes.h); any other
+  // failure is thrown on.
+  void show_refusal(const std::exception& refusal);
   void guarded(const std::function<void()>& command);
   void logged(const std::string& command_name, const std::function<void()>& command);
 
@@ -122,7 +124,6 @@ class Ui : public QMainWindow, public WebCommandHandler {
   void match_move_up();    // guarded
   void match_move_down();  // guarded
   void clear_matches_and_game_history();  // logged
-  void write_to_stream_if_enabled();
   // Returns once every label pass the window asked for has ended.
   void wait_for_label_passes();
 
@@ -164,14 +165,12 @@ class Ui : public QMainWindow, public WebCommandHandler {
   void edit_program_config();     // guarded
   void version_check();           // runs inside the guarded set-up
 
- public slots:
-  // The handlers that the web controller's signals reach as well.
-  void on_team1win_click() override;  // logged; the web path is bracketed with from_api
-  void on_team2win_click() override;  // logged
-  void undo_last_game() override;     // logged; the undo button
-  void swap_red_blue() override;      // logged
-  void force_refresh_stream() override;  // guarded
-  void force_refresh_ui() override;      // logged
+  void on_team1win_click();     // logged; the button runs it bracketed with from_api
+  void on_team2win_click();     // logged
+  void undo_last_game();        // logged; the undo button
+  void swap_red_blue();         // logged
+  void force_refresh_stream();  // guarded
+  void force_refresh_ui();      // logged
 
  protected:
   // Keeps ControlState's enabled flags equal to the four buttons the web reads.
@@ -185,7 +184,9 @@ class Ui : public QMainWindow, public WebCommandHandler {
   void connect_add_panel_fields();
   void show_empty_match();
   void watch_published_buttons();
-  void write_to_stream_now();
+  // The window's part of every change: the views it left stale, in one fixed order.
+  void on_change(const Change& change);
+  // Not guarded: the command around it is.
   void refresh_views(StaleViews stale);
   void report_recovery(const StartRecovery& recovery);
   // The shared tail of both delete flows: unticks the confirmation, turns the
@@ -203,7 +204,10 @@ class Ui : public QMainWindow, public WebCommandHandler {
   ControlState& control_state_;
   RequestRegistry& registry_;
   Dialogs& dialogs_;
-  ResultsDesk& desk_;
+  TournamentService& service_;
+  ChangePipeline& pipeline_;
+  int observer_id_ = -1;
+  LabelPassQueue& label_passes_;  // main's; the window only waits for it
   LabelWriter& label_writer_;
   const Logger log_;
   ErrorDialog error_dialog_;
@@ -217,5 +221,4 @@ class Ui : public QMainWindow, public WebCommandHandler {
   TextFit* win_texts_[2] = {};
   TextFit* blue_text_ = nullptr;
   TextFit* red_text_ = nullptr;
-  LabelPassQueue label_passes_;  // last member: destroyed (finished and joined) first
 };

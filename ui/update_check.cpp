@@ -1,9 +1,9 @@
 #include "ui/ui.h"
 
 #include "app/config.h"
-#include "app/file_io.h"
+#include "base/file_io.h"
 #include "app/install_settings.h"
-#include "app/json_syntax.h"
+#include "base/json_syntax.h"
 #include "ui/busy_indicator.h"
 #include "ui/update_check_error.h"
 

@@ -5,7 +5,7 @@
 
 #include <httplib.h>
 
-#include "app/logger.h"
+#include "base/logger.h"
 #include "engine/json.h"
 #include "web/access_log.h"
 #include "web/content_types.h"

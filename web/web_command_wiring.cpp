@@ -5,12 +5,14 @@
 #include <QObject>
 #include <QString>
 
+#include <exception>
+#include <functional>
 #include <string>
 
 #include "app/control_state.h"
-#include "app/logger.h"
 #include "app/request_registry.h"
-#include "app/web_command_handler.h"
+#include "app/tournament_service.h"
+#include "base/logger.h"
 #include "web/web_server_thread.h"
 
 namespace {
@@ -24,40 +26,50 @@ bool still_current(const ControlState& control, quint64 generation, const char* 
   return false;
 }
 
+using Command = Change (TournamentService::*)();
+
 }  // namespace
 
-void connect_web_commands(WebServerThread& thread, QObject& gui_context, WebCommandHandler& handler,
+void connect_web_commands(WebServerThread& thread, QObject& store_context, TournamentService& service,
                           RequestRegistry& registry, const ControlState& control) {
-  WebCommandHandler* target = &handler;
+  TournamentService* target = &service;
   RequestRegistry* pending = &registry;
   const ControlState* state = &control;
+  CommandBacklog* backlog = &thread.command_backlog();
   const Logger log = thread.log();
-  const auto checked = [target, state, log](void (WebCommandHandler::*command)(), const char* name) {
-    return [target, state, log, command, name](quint64 generation) {
-      if (still_current(*state, generation, name, log)) (target->*command)();
+  // Runs `command` on the store's thread; a failure is logged, never thrown into Qt's event loop.
+  const auto apply = [target, state, backlog, log](const std::function<Change(TournamentService&)>& command,
+                                                    const char* name, quint64 generation) {
+    backlog->leave();
+    if (!still_current(*state, generation, name, log)) return;
+    try {
+      command(*target);
+    } catch (const std::exception& failure) {
+      log.error(std::string("The web command ") + name + " failed: " + failure.what());
+    }
+  };
+  const auto checked = [apply](Command command, const char* name) {
+    return [apply, command, name](quint64 generation) {
+      apply([command](TournamentService& s) { return (s.*command)(); }, name, generation);
     };
   };
-  const auto bracketed = [target, pending, state, log](void (WebCommandHandler::*command)(), const char* name) {
-    return [target, pending, state, log, command, name](const QString& request_id, quint64 generation) {
-      pending->from_api([target, state, log, command, name, generation] {
-        if (still_current(*state, generation, name, log)) (target->*command)();
-      })(request_id.toStdString());
+  const auto bracketed = [apply, pending](std::function<Change(TournamentService&)> command, const char* name) {
+    return [apply, pending, command, name](const QString& request_id, quint64 generation) {
+      pending->from_api([&] { apply(command, name, generation); })(request_id.toStdString());
     };
   };
-  QObject::connect(&thread, &WebServerThread::web_update_ui, &gui_context,
-                   checked(&WebCommandHandler::force_refresh_ui, "update_ui"));
-  QObject::connect(&thread, &WebServerThread::web_undo, &gui_context,
-                   [check = checked(&WebCommandHandler::undo_last_game, "undo")](const QString&, quint64 generation) {
+  QObject::connect(&thread, &WebServerThread::web_undo, &store_context,
+                   [check = checked(&TournamentService::undo, "undo")](const QString&, quint64 generation) {
                      check(generation);
                    });
-  QObject::connect(&thread, &WebServerThread::web_team1_win, &gui_context,
-                   bracketed(&WebCommandHandler::on_team1win_click, "team1_win"));
-  QObject::connect(&thread, &WebServerThread::web_team2_win, &gui_context,
-                   bracketed(&WebCommandHandler::on_team2win_click, "team2_win"));
-  QObject::connect(&thread, &WebServerThread::web_swap_sides, &gui_context,
-                   bracketed(&WebCommandHandler::swap_red_blue, "swap_sides"));
-  QObject::connect(&thread, &WebServerThread::web_refresh_stream, &gui_context,
-                   checked(&WebCommandHandler::force_refresh_stream, "refresh_stream"));
+  QObject::connect(&thread, &WebServerThread::web_team1_win, &store_context,
+                   bracketed([](TournamentService& s) { return s.win(0); }, "team1_win"));
+  QObject::connect(&thread, &WebServerThread::web_team2_win, &store_context,
+                   bracketed([](TournamentService& s) { return s.win(1); }, "team2_win"));
+  QObject::connect(&thread, &WebServerThread::web_swap_sides, &store_context,
+                   bracketed([](TournamentService& s) { return s.swap_sides(); }, "swap_sides"));
+  QObject::connect(&thread, &WebServerThread::web_refresh_stream, &store_context,
+                   checked(&TournamentService::refresh_labels, "refresh_stream"));
 }
 
 void apply_queued_web_commands() {

@@ -3,22 +3,25 @@
 struct ControlState;
 class QObject;
 class RequestRegistry;
-class WebCommandHandler;
+class TournamentService;
 class WebServerThread;
 
-// Connects the server thread's six signals to `handler`, queued onto the thread
-// of `gui_context` (an object living on the GUI thread; usually the handler itself).
-// Main, the web test fixture and the web benchmarks all wire through here.
+// The one seam between the web controller's routes and the core: connects the
+// server thread's five command signals to `service`, queued onto the thread of
+// `store_context` (an object living on the thread that owns the store). Main, the
+// web tests and the web benchmarks all wire through here.
 //
-// Win and swap commands are registered as pending when their route emits; the
-// from_api bracket here removes them once the handler has returned, so a read
-// that waits for pending commands sees their result, and "/sideswap" answers
-// with the new sides instead of waiting its full 2 seconds.
+// Each command leaves the server's command backlog as it arrives. Win and swap
+// commands are registered as pending when their route emits; the from_api
+// bracket here removes them once the service has returned (or, for a win, once
+// the label pass it asked for has written), so a read that waits for pending
+// commands sees their result, and "/sideswap" answers with the new sides instead
+// of waiting its full 2 seconds.
 //
 // A command whose tournament generation is no longer `control`'s (New, Open, an
 // import or a load came between its check and its turn) is dropped here with a
 // WARNING naming it; a dropped win or swap is still finished in the registry.
-void connect_web_commands(WebServerThread& thread, QObject& gui_context, WebCommandHandler& handler,
+void connect_web_commands(WebServerThread& thread, QObject& store_context, TournamentService& service,
                           RequestRegistry& registry, const ControlState& control);
 
 // Runs, on the calling (GUI) thread, the web commands queued onto it so far. The

@@ -12,7 +12,7 @@
 #include <httplib.h>
 
 #include "app/control_state.h"
-#include "app/logger.h"
+#include "base/logger.h"
 #include "app/request_registry.h"
 #include "engine/current_match_view.h"
 #include "engine/errors.h"
@@ -31,6 +31,9 @@ struct CommandRefused {};
 
 // A command that arrived once the clean end had begun.
 struct ClosingDown {};
+
+// Too many commands already wait for the store's thread.
+struct CommandBacklogFull {};
 
 // "/schedule/{item}" with text that is not a whole number.
 struct NotAWholeNumber {
@@ -181,6 +184,10 @@ void WebRoutes::run(const Route& route, const httplib::Request& request, const s
     response = httplib::Response();
     response.status = 400;
     return;
+  } catch (const CommandBacklogFull&) {
+    response = httplib::Response();
+    send_json(response, message_body("Too many commands are waiting to be applied; try again in a moment."), 503);
+    return;
   } catch (const ResourceNotFound& error) {
     response = httplib::Response();
     send_json(response, message_body(error.message()), 404);
@@ -210,9 +217,14 @@ void WebRoutes::web_home(const httplib::Request& request, const std::string&, ht
 
 // ---- commands ----
 
+void WebRoutes::enter_backlog() const {
+  if (!signals_.command_backlog().try_enter()) throw CommandBacklogFull{};
+}
+
 void WebRoutes::emit_win(const std::atomic<bool>& button_enabled, int side, httplib::Response& response) const {
   const quint64 generation = control_.tournament_generation.load();
   if (!button_enabled) throw CommandRefused{};
+  enter_backlog();
   const std::string request_id = new_uuid_v4();
   // Pending from now on, so a read sent right after this reply waits for the game.
   registry_.request_started(request_id);
@@ -221,7 +233,6 @@ void WebRoutes::emit_win(const std::atomic<bool>& button_enabled, int side, http
   } else {
     emit signals_.web_team2_win(QString::fromStdString(request_id), generation);
   }
-  emit signals_.web_update_ui(generation);
   send_json(response, Json::object());
 }
 
@@ -244,13 +255,13 @@ void WebRoutes::web_win_red(const httplib::Request&, const std::string&, httplib
 void WebRoutes::web_sideswap(const httplib::Request&, const std::string&, httplib::Response& response) const {
   const quint64 generation = control_.tournament_generation.load();
   if (!control_.swap_enabled) throw CommandRefused{};
+  enter_backlog();
   const std::string request_id = new_uuid_v4();
   // The GUI side finishes this id once the swap is applied, so the answer below
   // shows the new sides. Finishing it here too keeps a swap that never arrives
   // from making every later read wait.
   registry_.request_started(request_id);
   emit signals_.web_swap_sides(QString::fromStdString(request_id), generation);
-  emit signals_.web_update_ui(generation);
   registry_.wait_for_outstanding_requests();
   registry_.request_finished(request_id);
   Json body = Json::object();
@@ -261,12 +272,13 @@ void WebRoutes::web_sideswap(const httplib::Request&, const std::string&, httpli
 void WebRoutes::web_undo(const httplib::Request&, const std::string&, httplib::Response& response) const {
   const quint64 generation = control_.tournament_generation.load();
   if (!control_.undo_enabled) throw CommandRefused{};
+  enter_backlog();
   emit signals_.web_undo(QString::fromStdString(new_uuid_v4()), generation);
-  emit signals_.web_update_ui(generation);
   send_json(response, Json::object());
 }
 
 void WebRoutes::force_refresh(const httplib::Request&, const std::string&, httplib::Response& response) const {
+  enter_backlog();
   emit signals_.web_refresh_stream(control_.tournament_generation.load());
   send_json(response, Json::object());
 }

@@ -80,10 +80,12 @@ class WebRoutes {
   void get_all_matches(const httplib::Request&, const std::string&, httplib::Response&) const;
   void get_match(const httplib::Request&, const std::string& match_id, httplib::Response&) const;
 
+  // Counts a command about to be sent to the store's thread; refuses it (503)
+  // when too many already wait there. The wiring counts it out on arrival.
+  void enter_backlog() const;
   // Reads the tournament generation, then refuses (400) unless `button_enabled`
   // (read after it, so the flag belongs to that generation or a later one); else registers a fresh request id as
-  // pending and emits the win signal for `side` (0 first team, 1 second) and the
-  // window refresh.
+  // pending and emits the win signal for `side` (0 first team, 1 second).
   void emit_win(const std::atomic<bool>& button_enabled, int side, httplib::Response& response) const;
   // The small logo of the current match's team at `team_index` ("0" or "1"), or the blank image.
   void serve_current_team_logo(const std::string& team_index, httplib::Response& response) const;

@@ -5,7 +5,7 @@
 
 #include <httplib.h>
 
-#include "app/logger.h"
+#include "base/logger.h"
 #include "web/access_log.h"
 #include "web/gated_http_server.h"
 #include "web/http_server_setup.h"

@@ -7,7 +7,8 @@
 #include <QtGlobal>
 #include <QThread>
 
-#include "app/logger.h"
+#include "base/logger.h"
+#include "web/command_backlog.h"
 #include "web/listen_address.h"
 #include "web/page_renderer.h"
 #include "web/request_guard.h"
@@ -21,12 +22,12 @@ class WebRoutes;
 
 // The web controller's HTTP server, on a thread of its own.
 //
-// Routes run on the server's worker pool and act on the window only by emitting
-// these signals, so every connection must be queued onto the GUI thread:
-// connect_web_commands() (web/web_command_wiring.h) makes the six connections.
-// Start-up then binds (on the GUI thread, so a taken port can be reported) and
-// starts the thread. The window keeps ControlState (swap state, four button
-// states, tournament generation) up to date. Every signal carries the tournament
+// Routes run on the server's worker pool and reach the tournament only by emitting
+// these signals, so every connection must be queued onto the thread that owns the
+// store: connect_web_commands() (web/web_command_wiring.h) makes the five
+// connections. Start-up then binds (on the GUI thread, so a taken port can be
+// reported) and starts the thread. The after-change pipeline keeps ControlState
+// (swap state, four button states, tournament generation) up to date. Every signal carries the tournament
 // generation its route read before checking anything.
 class WebServerThread : public QThread {
   Q_OBJECT
@@ -56,9 +57,10 @@ class WebServerThread : public QThread {
 
   // The log of the routes and of the commands they emit.
   const Logger& log() const { return log_; }
+  // Commands emitted and not yet taken up by the store's thread.
+  CommandBacklog& command_backlog() { return backlog_; }
 
  signals:
-  void web_update_ui(quint64 generation);
   void web_undo(QString request_id, quint64 generation);
   void web_team1_win(QString request_id, quint64 generation);
   void web_team2_win(QString request_id, quint64 generation);
@@ -73,6 +75,7 @@ class WebServerThread : public QThread {
   void run_server();
 
   const Logger log_;
+  CommandBacklog backlog_;
   std::string static_folder_;
   ListenAddress address_;
   int bound_port_ = 0;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/logger.h"
+#include "base/logger.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "app/file_io.h"
+#include "base/file_io.h"
 
 #include "app/app_errors.h"
 #include "app_test_support.h"

@@ -7,11 +7,14 @@
 #include <vector>
 
 #include "app/control_state.h"
-#include "app/file_io.h"
+#include "base/file_io.h"
 #include "app/recovery_files.h"
 #include "app/recovery_start.h"
 #include "app/recovery_writer.h"
-#include "app/results_desk.h"
+#include "app/change_pipeline.h"
+#include "app/config.h"
+#include "app/request_registry.h"
+#include "app/tournament_service.h"
 #include "app/tournament_file.h"
 #include "app_test_support.h"
 #include "engine/tournament.h"
@@ -283,19 +286,22 @@ TEST_F(RecoveryTest, AShippedIconNamedRelativeToTheDataFolderIsTheSameIcon) {
   EXPECT_FALSE(same_tournament(file(), data.file("other-icon.json"), data.path()));
 }
 
-TEST_F(RecoveryTest, TheDeskRecordsChangesAndAdvancesTheGenerationOnReplacement) {
+TEST_F(RecoveryTest, ThePipelineRecordsChangesAndTheGenerationAdvancesOnReplacement) {
   ControlState control;
+  RequestRegistry registry;
+  Config config(data.path(), Json{{"openfile", file()}});
   RecoveryWriter writer(data.path(), Logger());
-  ResultsDesk desk(tournament, control, &writer);
-  desk.record_change(StaleViews::replaced, file());
-  EXPECT_EQ(desk.generation(), 1u);
-  desk.record_change(desk.win(0), file());
-  EXPECT_EQ(desk.generation(), 1u) << "a game is no replacement";
+  ChangePipeline pipeline(tournament, control, registry, config, nullptr, &writer);
+  TournamentService service(tournament, control, config, pipeline);
+  service.loaded();
+  EXPECT_EQ(service.generation(), 1u);
+  service.win(0);
+  EXPECT_EQ(service.generation(), 1u) << "a game is no replacement";
   writer.wait_until_written();
   EXPECT_EQ(read_text(recovery().latest), state_text());
   const int writes = writer.writes();
-  desk.record_change(desk.swap_sides(), file());
-  desk.record_change(StaleViews::labels_now, file());
+  service.swap_sides();
+  service.refresh_labels();
   writer.wait_until_written();
   EXPECT_EQ(writer.writes(), writes) << "the side swap and label writes are not in the tournament file";
 }

@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <string>
 
-#include "app/logger.h"
+#include "base/logger.h"
 #include "app/tournament_setup.h"
 #include "engine/tournament.h"
 #include "providers/challonge.h"

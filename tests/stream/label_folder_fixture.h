@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/logger.h"
+#include "base/logger.h"
 #include "engine/tournament.h"
 #include "stream/label_writer.h"
 

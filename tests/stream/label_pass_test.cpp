@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
 #include <vector>
 
 #include "label_folder_fixture.h"
+#include "stream/label_pass.h"
 
 namespace {
 
@@ -215,6 +217,31 @@ TEST_F(ThreeMatchTest, ShrinkingScheduleKeepsTheFilesOfPositionsThatAreGone) {
     }
   }
   EXPECT_EQ(after.at("schedule-teams.txt"), "A\nB\nE\nF\n");
+}
+
+}  // namespace
+
+namespace {
+
+// A pass behind which a newer state waits writes the current match and stops;
+// the pass after it writes everything.
+TEST_F(WorkedExampleTest, APassStoppedForANewerStateWritesTheCurrentMatchFirstAndNothingElse) {
+  const std::atomic<bool> newer_waiting{true};
+  EXPECT_FALSE(write_labels(tournament, false, &newer_waiting));
+  const auto written = label_folder();
+  const auto expected = read_folder(golden_dir + "worked-example");
+  EXPECT_EQ(written.at("current-match-teams.txt"), expected.at("current-match-teams.txt"));
+  EXPECT_EQ(written.at("last-match-scores.txt"), expected.at("last-match-scores.txt"));
+  EXPECT_EQ(written.count("match-1-scores.txt"), 0u) << "the rest is left to the next pass";
+  EXPECT_EQ(written.count("standings-complete.txt"), 0u);
+
+  const std::atomic<bool> nothing_newer{false};
+  EXPECT_TRUE(write_labels(tournament, false, &nothing_newer));
+  const auto rewritten = label_folder();
+  for (const auto& [name, bytes] : expected) {
+    ASSERT_EQ(rewritten.count(name), 1u) << name;
+    EXPECT_EQ(rewritten.at(name), bytes) << name;
+  }
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/json_syntax.h"
+#include "base/json_syntax.h"
 #include "engine/json.h"
 #include "label_folder_fixture.h"
 #include "stream/obs_scene_collection.h"

@@ -1,8 +1,8 @@
 #include "window_fixture.h"
 
 #include "app/config_loader.h"
-#include "app/file_io.h"
-#include "app/json_syntax.h"
+#include "base/file_io.h"
+#include "base/json_syntax.h"
 #include "app/tournament_file.h"
 #include "app/tournament_setup.h"
 
@@ -81,9 +81,12 @@ TEST_F(FileMenu, SaveAsAddsJsonRecordsTheWrittenNameAndTheNextStartLoadsIt) {
   LoadedConfig restarted_config = load_config(folder());
   Tournament restarted;
   setup(restarted, folder());
-  ResultsDesk restarted_desk(restarted, control_state_);
+  LabelPassQueue restarted_labels(label_writer_, restarted, [this] { return control_state_.swapstate.load(); });
+  ChangePipeline restarted_pipeline(restarted, control_state_, registry_, restarted_config.config, &restarted_labels,
+                                    nullptr);
+  TournamentService restarted_service(restarted, control_state_, restarted_config.config, restarted_pipeline);
   Ui restarted_window(restarted_config.config, restarted, settings_, folder(), control_state_, registry_, dialogs_,
-                      restarted_desk, label_writer_, log_);
+                      restarted_service, restarted_pipeline, restarted_labels, label_writer_, log_);
   restarted_window.setup();
   restarted_window.wait_for_label_passes();
   EXPECT_EQ(restarted_config.config.values()["openfile"], folder() + "/semis.json");

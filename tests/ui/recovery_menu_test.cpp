@@ -1,6 +1,6 @@
 #include "window_fixture.h"
 
-#include "app/file_io.h"
+#include "base/file_io.h"
 #include "app/recovery_files.h"
 #include "app/recovery_start.h"
 #include "app/tournament_file.h"

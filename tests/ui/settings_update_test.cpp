@@ -1,7 +1,7 @@
 #include "window_fixture.h"
 
-#include "app/file_io.h"
-#include "app/json_syntax.h"
+#include "base/file_io.h"
+#include "base/json_syntax.h"
 #include "support/fake_service.h"
 #include "ui/widget_values.h"
 

@@ -1,6 +1,6 @@
 #include "window_fixture.h"
 
-#include "app/logger.h"
+#include "base/logger.h"
 #include "app/tournament_setup.h"
 
 #include <QComboBox>
@@ -45,6 +45,9 @@ void WindowTest::SetUp() {
   values["version"] = "0.4";
   values["auto-write-changes-to-stream"] = true;
   config_ = std::make_unique<Config>(folder(), values);
+  pipeline_ = std::make_unique<ChangePipeline>(tournament_, control_state_, registry_, *config_, &label_passes_,
+                                               &recovery_writer_);
+  service_ = std::make_unique<TournamentService>(tournament_, control_state_, *config_, *pipeline_);
   setup(tournament_, folder());
 }
 
@@ -54,8 +57,8 @@ void WindowTest::TearDown() {
 }
 
 Ui& WindowTest::construct_window() {
-  window_ = std::make_unique<Ui>(*config_, tournament_, settings_, folder(), control_state_, registry_, dialogs_, desk_,
-                                 label_writer_, log_);
+  window_ = std::make_unique<Ui>(*config_, tournament_, settings_, folder(), control_state_, registry_, dialogs_,
+                                 *service_, *pipeline_, label_passes_, label_writer_, log_);
   return *window_;
 }
 

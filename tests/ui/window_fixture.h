@@ -1,13 +1,15 @@
 #pragma once
 
+#include "app/change_pipeline.h"
 #include "app/config.h"
 #include "app/control_state.h"
 #include "app/install_settings.h"
 #include "app/recovery_writer.h"
 #include "app/request_registry.h"
-#include "app/results_desk.h"
+#include "app/tournament_service.h"
 #include "engine/tournament.h"
 #include "scripted_dialogs.h"
+#include "stream/label_pass_queue.h"
 #include "stream/label_writer.h"
 #include "ui/ui.h"
 
@@ -61,8 +63,11 @@ class WindowTest : public ::testing::Test {
   ControlState control_state_;
   RequestRegistry registry_;
   RecoveryWriter recovery_writer_{data_dir_.path().toStdString(), log_};
-  ResultsDesk desk_{tournament_, control_state_, &recovery_writer_};
   LabelWriter label_writer_{log_};
+  LabelPassQueue label_passes_{label_writer_, tournament_, [this] { return control_state_.swapstate.load(); }};
+  // As main makes them, once the configuration exists (SetUp).
+  std::unique_ptr<ChangePipeline> pipeline_;
+  std::unique_ptr<TournamentService> service_;
   ScriptedDialogs dialogs_;
   std::unique_ptr<Ui> window_;
 

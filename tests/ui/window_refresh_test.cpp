@@ -1,6 +1,6 @@
 #include "window_fixture.h"
 
-#include "app/logger.h"
+#include "base/logger.h"
 #include "ui/web_controller_address.h"
 #include "ui/widget_values.h"
 

@@ -1,6 +1,6 @@
 #include "window_fixture.h"
 
-#include "app/logger.h"
+#include "base/logger.h"
 #include "app/tournament_file.h"
 #include "app/tournament_setup.h"
 

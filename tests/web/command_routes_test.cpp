@@ -9,7 +9,7 @@
 
 #include "web_test_fixture.h"
 
-#include "app/logger.h"
+#include "base/logger.h"
 #include "web/web_command_wiring.h"
 
 namespace {
@@ -351,7 +351,7 @@ TEST_F(CommandRoutesTest, CommandsQueuedBehindAReplacementAreDroppedAndLogged) {
   for (const std::string& line : log_lines(log)) {
     if (line.find("WARNING - Dropped the web command ") != std::string::npos) dropped.push_back(line);
   }
-  ASSERT_EQ(dropped.size(), 7u);  // two wins, an undo, three window refreshes, a label refresh
+  ASSERT_EQ(dropped.size(), 4u);  // two wins, an undo, a label refresh
   EXPECT_NE(dropped[0].find("team1_win"), std::string::npos) << dropped[0];
 
   // A command checked against the new tournament goes through.

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/logger.h"
+#include "base/logger.h"
 
 #include "web_test_fixture.h"
 

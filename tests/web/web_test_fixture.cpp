@@ -14,28 +14,28 @@
 #include "engine/team.h"
 #include "web/web_command_wiring.h"
 
-void WindowStandIn::team_won(int side) {
-  desk_.win(side);
-  wins.push_back(side);
-  set_button_states();
-  if (inside_win) inside_win();
+ObservedChanges::ObservedChanges(TournamentService& service, ChangePipeline& pipeline) : service_(service) {
+  pipeline.add_observer([this](const Change& change) { seen(change); });
 }
 
-void WindowStandIn::swap_red_blue() {
-  desk_.swap_sides();
-  ++swaps;
+void ObservedChanges::seen(const Change& change) {
+  if (change.command == "team1_win" || change.command == "team2_win") {
+    wins.push_back(change.command == "team1_win" ? 0 : 1);
+    ++ui_refreshes;
+    if (inside_win) inside_win();
+  } else if (change.command == "undo") {
+    if (change.stale != StaleViews::none) ++undos;
+    ++ui_refreshes;
+  } else if (change.command == "swap_sides") {
+    ++swaps;
+    ++ui_refreshes;
+  } else if (change.command == "refresh_labels") {
+    ++stream_refreshes;
+  }
 }
 
-void WindowStandIn::undo_last_game() {
-  if (desk_.undo() == StaleViews::none) return;
-  ++undos;
-  set_button_states();
-}
-
-void WindowStandIn::replace_tournament(const Tournament& other) {
-  tournament_ = other;
-  set_button_states();
-  desk_.record_change(StaleViews::window | StaleViews::replaced, "");
+void ObservedChanges::replace_tournament(const Tournament& other) {
+  service_.replace([&other](Tournament& store) { store = other; });
 }
 
 void WebServerTest::SetUp() {
@@ -97,7 +97,7 @@ void WebServerTest::start_server() {
   address.port = 0;
   server = std::make_unique<WebServerThread>(tournament, control, registry, Logger::main(log_file), resource_folder(),
                                              address);
-  connect_web_commands(*server, window, window, registry, control);
+  connect_web_commands(*server, store_context, service, registry, control);
   std::string error;
   ASSERT_TRUE(server->bind(&error)) << error;
   server->start();

@@ -11,31 +11,24 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include "app/change_pipeline.h"
+#include "app/config.h"
 #include "app/control_state.h"
 #include "app/request_registry.h"
-#include "app/results_desk.h"
-#include "app/web_command_handler.h"
+#include "app/tournament_service.h"
 #include "engine/json.h"
 #include "engine/tournament.h"
 #include "web/web_server_thread.h"
 
-// Stands in for the window on the main thread: runs the web commands through the
-// real ResultsDesk (as the window does) and publishes what the desk allows, as
-// the window's buttons would. Counts what reached it.
-class WindowStandIn : public QObject, public WebCommandHandler {
+// Watches the after-change pipeline as the window does, and counts the web
+// commands' changes that reached it.
+class ObservedChanges {
  public:
-  WindowStandIn(Tournament& tournament, ControlState& control)
-      : desk_(tournament, control), tournament_(tournament), control_(control) {}
+  ObservedChanges(TournamentService& service, ChangePipeline& pipeline);
 
-  void on_team1win_click() override { team_won(0); }
-  void on_team2win_click() override { team_won(1); }
-  void undo_last_game() override;
-  void swap_red_blue() override;
-  void force_refresh_ui() override { ++ui_refreshes; }
-  void force_refresh_stream() override { ++stream_refreshes; }
-  void set_button_states() { control_.publish(desk_.allowed()); }
-  // As New, Open or an import does: the tournament replaced whole, its buttons
-  // published, the change recorded.
+  // Publishes what the service allows, as after any change.
+  void set_button_states() { service_.refresh_views(); }
+  // As New, Open or an import does: the tournament replaced whole through the service.
   void replace_tournament(const Tournament& other);
 
   void forget_calls() {
@@ -43,21 +36,19 @@ class WindowStandIn : public QObject, public WebCommandHandler {
     swaps = undos = ui_refreshes = stream_refreshes = 0;
   }
 
-  // Runs inside a win handler, after the game is recorded (a slow label pass, a check).
+  // Runs inside a win's change, after the game is recorded (a slow observer, a check).
   std::function<void()> inside_win;
 
-  std::vector<int> wins;  // side of every win the handler was given
+  std::vector<int> wins;  // side of every win
   int swaps = 0;
   int undos = 0;
-  int ui_refreshes = 0;
+  int ui_refreshes = 0;  // win, undo and swap changes, each of which the window redraws
   int stream_refreshes = 0;
 
  private:
-  void team_won(int side);
+  void seen(const Change& change);
 
-  ResultsDesk desk_;
-  Tournament& tournament_;
-  ControlState& control_;
+  TournamentService& service_;
 };
 
 struct HttpReply {
@@ -76,9 +67,11 @@ struct SampleIds {
   std::string match1, match2, match3;  // Alpha-Bravo bo3, Charlie-Delta bo1, Alpha-TBD bo1
 };
 
-// The real WebServerThread on a free port of 127.0.0.1, wired to a WindowStandIn
-// by the same connect_web_commands() as start-up. HTTP calls run on another thread while the
-// main thread delivers the queued signals, as the GUI thread would.
+// The real WebServerThread on a free port of 127.0.0.1, wired to the tournament
+// service by the same connect_web_commands() as start-up, the service's changes
+// going through the real pipeline (without labels or recovery copies). HTTP calls
+// run on another thread while the main thread delivers the queued signals, as the
+// GUI thread would.
 class WebServerTest : public ::testing::Test {
  protected:
   void SetUp() override;
@@ -105,7 +98,11 @@ class WebServerTest : public ::testing::Test {
   Tournament tournament;
   ControlState control;
   RequestRegistry registry;
-  WindowStandIn window{tournament, control};
+  Config config{"", Json::object()};
+  ChangePipeline pipeline{tournament, control, registry, config, nullptr, nullptr};
+  TournamentService service{tournament, control, config, pipeline};
+  ObservedChanges window{service, pipeline};
+  QObject store_context;  // lives on the main thread, which owns the store here
   std::unique_ptr<WebServerThread> server;
 };
 

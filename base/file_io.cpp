@@ -1,6 +1,6 @@
-#include "app/file_io.h"
+#include "base/file_io.h"
 
-#include "app/app_errors.h"
+#include "base/file_errors.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "app/json_syntax.h"
+#include "base/json_syntax.h"
 
 #include <algorithm>
 

@@ -1,0 +1,137 @@
+#include "app/tournament_service.h"
+
+#include <utility>
+
+#include "app/app_errors.h"
+#include "app/change_pipeline.h"
+#include "app/config.h"
+#include "app/tournament_file.h"
+#include "engine/match_rules.h"
+
+namespace {
+
+// What a change to teams or matches leaves stale, beyond their own lists.
+constexpr StaleViews kScheduleAndMatch =
+    StaleViews::schedule | StaleViews::standings | StaleViews::current_match | StaleViews::labels;
+
+}  // namespace
+
+TournamentService::TournamentService(Tournament& tournament, ControlState& control, Config& config,
+                                     ChangePipeline& pipeline)
+    : tournament_(tournament), control_(control), config_(config), pipeline_(pipeline), desk_(tournament, control) {}
+
+std::uint64_t TournamentService::generation() const { return control_.tournament_generation.load(); }
+
+// The generation moves on with a replacement; the pipeline publishes it.
+Change TournamentService::finish(std::string command, StaleViews stale, bool shown_again) {
+  Change change;
+  change.command = std::move(command);
+  change.stale = stale;
+  change.tournament_changed = !shown_again && changes_tournament(stale);
+  change.allowed = desk_.allowed();
+  change.generation = generation() + (includes(stale, StaleViews::replaced) ? 1 : 0);
+  pipeline_.run(change);
+  return change;
+}
+
+Change TournamentService::win(int side) { return finish(side == 0 ? "team1_win" : "team2_win", desk_.win(side)); }
+
+Change TournamentService::undo() { return finish("undo", desk_.undo()); }
+
+Change TournamentService::swap_sides() { return finish("swap_sides", desk_.swap_sides()); }
+
+Change TournamentService::move_match(long long from, long long to) {
+  const long long length = static_cast<long long>(tournament_.get_schedule().size());
+  if (from < 0 || to < 0 || from >= length || to >= length) return finish("move_match", StaleViews::none);
+  if (!tournament_.swap_matches(from, to)) throw MatchesNotReorderable();
+  return finish("move_match", StaleViews::matches | StaleViews::schedule | StaleViews::current_match |
+                                  StaleViews::labels);
+}
+
+Change TournamentService::clear_results() {
+  tournament_.clear_matches_and_game_history();
+  return finish("clear_results",
+                StaleViews::matches | StaleViews::schedule | StaleViews::standings | StaleViews::current_match);
+}
+
+Change TournamentService::add_team(const Team& team) {
+  tournament_.add_team(team);
+  return finish("add_team", StaleViews::teams | StaleViews::standings);
+}
+
+Change TournamentService::edit_team(const Team& team) {
+  tournament_.edit_team(team);
+  return finish("edit_team", StaleViews::teams | StaleViews::matches | kScheduleAndMatch);
+}
+
+Change TournamentService::delete_team(const std::string& team_id) {
+  tournament_.delete_team(team_id);
+  return finish("delete_team", StaleViews::teams | StaleViews::matches | kScheduleAndMatch);
+}
+
+Change TournamentService::add_match(const Match& match) {
+  check_new_match(match.teams);
+  tournament_.add_match(match);
+  return finish("add_match", StaleViews::matches | StaleViews::schedule | StaleViews::standings |
+                                 StaleViews::current_match | StaleViews::labels);
+}
+
+Change TournamentService::edit_match(const std::string& match_id, const Match& match) {
+  check_match_edit(tournament_.get_match(match_id), match.teams);
+  tournament_.edit_match(match_id, match);
+  return finish("edit_match", StaleViews::matches | kScheduleAndMatch);
+}
+
+Change TournamentService::delete_match(const std::string& match_id) {
+  tournament_.delete_match(match_id);
+  return finish("delete_match", StaleViews::matches | kScheduleAndMatch);
+}
+
+Change TournamentService::new_tournament() {
+  tournament_.clear_everything();
+  return finish("new", StaleViews::window | StaleViews::replaced);
+}
+
+// The configuration names the new file before the pipeline runs: the recovery
+// copy belongs to it.
+Change TournamentService::open_file(const std::string& path) {
+  return replace([&path](Tournament& store) { load_from(store, path); },
+                 [&path](Config& config) {
+                   Json& values = config.values();
+                   values["openfile"] = path;
+                   values["use_challonge"] = false;
+                   values["challonge_id"] = false;
+                   save_config(config);
+                 });
+}
+
+Change TournamentService::replace(const std::function<void(Tournament&)>& load,
+                                  const std::function<void(Config&)>& remember) {
+  load(tournament_);
+  if (remember) remember(config_);
+  return finish("replace", StaleViews::window | StaleViews::replaced | StaleViews::labels);
+}
+
+void TournamentService::load_at_start(const std::string& path) { load_from(tournament_, path); }
+
+Change TournamentService::loaded() { return finish("load", StaleViews::replaced); }
+
+Change TournamentService::edit_tournament_settings(const PointsConfig& points, int default_best_of,
+                                                   const std::optional<std::string>& placeholder_logo) {
+  tournament_.edit_points(points);
+  tournament_.set_default_best_of(default_best_of);
+  Team placeholder = tournament_.get_team(PLACEHOLDER_ID);
+  if (placeholder_logo) placeholder.logo_small = *placeholder_logo;
+  tournament_.edit_team(placeholder);
+  return finish("tournament_settings", StaleViews::window);
+}
+
+Change TournamentService::set_auto_write_labels(bool on) {
+  config_.values()["auto-write-changes-to-stream"] = on;
+  save_config(config_);
+  return finish("program_settings", StaleViews::window, true);
+}
+
+Change TournamentService::refresh_views() { return finish("refresh_views", StaleViews::window, true); }
+
+Change TournamentService::refresh_labels() { return finish("refresh_labels", StaleViews::labels_now, true); }

@@ -1,0 +1,119 @@
+#!/usr/bin/env python3
+"""Back-to-back web wins against the real program, at 16 and 256 matches.
+
+Starts the zentrel executable offscreen from a data folder of its own (the build
+tree's layout), sends /win/blue, waits until current-match-blue-score.txt shows
+that win, sends the next at once, and so on: each win lands while the label pass
+of the one before may still be writing the rest of the folder. Prints the time
+from sending a win to its score in the label file (median, p90, max) per size
+and the ratio of the medians.
+
+Usage: program_wins_on_air.py ZENTREL_EXECUTABLE [wins per size, default 40]
+"""
+import json
+import os
+import shutil
+import socket
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+import urllib.request
+
+REPOSITORY = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+
+
+def free_port():
+    with socket.socket() as probe:
+        probe.bind(("127.0.0.1", 0))
+        return probe.getsockname()[1]
+
+
+def write_tournament(folder, matches):
+    teams = [{"id": f"t{n}", "name": f"Team {n}", "tricode": f"T{n:02d}", "logo_big": "", "logo_small": ""}
+             for n in range(32)]
+    match_list = [{"id": f"m{n}", "teams": [f"t{(2 * n) % 32}", f"t{(2 * n + 1) % 32}"], "best_of": 3}
+                  for n in range(matches)]
+    tournament = {"teams": teams, "matches": match_list, "schedule": [m["id"] for m in match_list],
+                  "default_best_of": 3, "pts_config": {"win": 3, "tie": 1, "loss": 0}}
+    with open(os.path.join(folder, "default-tournament.json"), "w") as file:
+        json.dump(tournament, file)
+
+
+def get(url):
+    with urllib.request.urlopen(url, timeout=10) as reply:
+        return reply.status
+
+
+def read(path):
+    try:
+        with open(path) as file:
+            return file.read()
+    except OSError:
+        return None
+
+
+def measure(executable, matches, wins):
+    folder = tempfile.mkdtemp(prefix="zentrel-wins-")
+    try:
+        shutil.copy(executable, os.path.join(folder, "zentrel"))
+        for shipped in ("static", "templates"):
+            shutil.copytree(os.path.join(REPOSITORY, shipped), os.path.join(folder, shipped))
+        write_tournament(folder, matches)
+        port = free_port()
+        env = dict(os.environ, QT_QPA_PLATFORM="offscreen", ZENTREL_WEB_HOST="127.0.0.1", ZENTREL_WEB_PORT=str(port))
+        program = subprocess.Popen([os.path.join(folder, "zentrel")], cwd=folder, env=env,
+                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        try:
+            url = f"http://127.0.0.1:{port}"
+            deadline = time.monotonic() + 30
+            while True:
+                try:
+                    if get(url + "/match/current") == 200:
+                        break
+                except OSError:
+                    pass
+                if time.monotonic() > deadline:
+                    raise RuntimeError("zentrel did not answer")
+                time.sleep(0.1)
+            score_file = os.path.join(folder, "streamlabels", "current-match-blue-score.txt")
+            while read(score_file) != "0\n":  # the start-up pass
+                time.sleep(0.01)
+            times = []
+            for win in range(1, wins + 1):
+                # Best-of-3 won 2-0 by blue: the score reads 1, then 0 for the next match.
+                expected = "1\n" if win % 2 else "0\n"
+                start = time.perf_counter()
+                if get(url + "/win/blue") != 200:
+                    raise RuntimeError("a win was refused")
+                while read(score_file) != expected:
+                    if time.perf_counter() - start > 10:
+                        raise RuntimeError(f"win {win} never reached the label file")
+                times.append((time.perf_counter() - start) * 1000)
+            return times
+        finally:
+            program.terminate()
+            program.wait(timeout=15)
+    finally:
+        shutil.rmtree(folder, ignore_errors=True)
+
+
+def main():
+    if len(sys.argv) < 2:
+        print(__doc__)
+        return 2
+    wins = int(sys.argv[2]) if len(sys.argv) > 2 else 40
+    medians = {}
+    for matches in (16, 256):
+        times = sorted(measure(sys.argv[1], matches, min(wins, 2 * matches - 2)))
+        medians[matches] = statistics.median(times)
+        p90 = times[int(0.9 * (len(times) - 1))]
+        print(f"{matches:4d} matches: {len(times)} wins, median {medians[matches]:.1f} ms, "
+              f"p90 {p90:.1f} ms, max {times[-1]:.1f} ms")
+    print(f"256 vs 16 matches: {medians[256] / medians[16]:.2f}x (target <= 1.5x)")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

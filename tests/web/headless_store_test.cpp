@@ -1,0 +1,105 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <future>
+#include <string>
+#include <vector>
+
+#include <QCoreApplication>
+#include <QObject>
+#include <QTemporaryDir>
+
+#include "app/change_pipeline.h"
+#include "app/config.h"
+#include "app/control_state.h"
+#include "app/recovery_writer.h"
+#include "app/request_registry.h"
+#include "app/tournament_service.h"
+#include "engine/tournament.h"
+#include "support/fake_service.h"
+#include "stream/label_pass_queue.h"
+#include "stream/label_writer.h"
+#include "web/web_command_wiring.h"
+#include "web/web_server_thread.h"
+#include "web_test_fixture.h"
+
+namespace {
+
+// The store's side as main builds it, with no window at all: web controller,
+// tournament service, after-change pipeline, label queue and recovery writer.
+TEST(HeadlessStore, AWebWinLandsInTheLabelsAndTheRecoveryFileWithoutAWindow) {
+  QTemporaryDir data;
+  ASSERT_TRUE(data.isValid());
+  const std::string folder = data.path().toStdString();
+  Tournament tournament;
+  tournament.output_folder = folder + "/streamlabels/";
+  tournament.blank_image = ZENTREL_SOURCE_DIR "/static/empty-graphic.png";
+  Match match;  // a best-of-3 of two teams
+  for (const char* name : {"Alpha", "Bravo"}) match.teams.push_back(tournament.add_team(Team{"", name, "", 0, "", ""}));
+  match.best_of = 3;
+  tournament.add_match(match);
+
+  ControlState control;
+  RequestRegistry registry;
+  Config config(folder, Json{{"openfile", folder + "/tournament.json"}});
+  LabelWriter label_writer{Logger()};
+  RecoveryWriter recovery(folder, Logger());
+  LabelPassQueue labels(label_writer, tournament, [&control] { return control.swapstate.load(); });
+  ChangePipeline pipeline(tournament, control, registry, config, &labels, &recovery);
+  TournamentService service(tournament, control, config, pipeline);
+  service.loaded();
+
+  ListenAddress address;
+  address.host = "127.0.0.1";
+  address.port = 0;
+  WebServerThread server(tournament, control, registry, Logger(), ZENTREL_SOURCE_DIR, address);
+  QObject store_context;
+  connect_web_commands(server, store_context, service, registry, control);
+  std::string error;
+  ASSERT_TRUE(server.bind(&error)) << error;
+  server.start();
+
+  // This thread owns the store: it delivers the queued command while the client waits.
+  const int port = server.port();
+  auto client = std::async(std::launch::async, [port] {
+    const HttpReply win = http_get(port, "/win/red");
+    const HttpReply read = http_get(port, "/match/current");  // waits until the win is on air
+    return std::make_pair(win, read);
+  });
+  while (client.wait_for(std::chrono::milliseconds(1)) != std::future_status::ready) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  }
+  const auto [win, read] = client.get();
+  server.stop();
+  ASSERT_EQ(win.error, "");
+  ASSERT_EQ(win.status, 200);
+  ASSERT_EQ(read.status, 200);
+  EXPECT_EQ(read.json()["match"]["scores"], (Json{0, 1}));
+
+  EXPECT_EQ(read_text_file(tournament.output_folder + "current-match-red-score.txt"), "1\n")
+      << "the pass had written before the read was answered";
+  recovery.wait_until_written();
+  const Json recovered = Json::parse(read_text_file(recovery.folder().latest));
+  EXPECT_EQ(recovered["game_history"].size(), 1u);
+}
+
+}  // namespace
+
+// Past the bound a command is refused at once, and nothing of it is queued.
+TEST_F(WebServerTest, CommandsBeyondTheBacklogBoundAreRefusedWith503) {
+  start_server();
+  const int port = server->port();
+  for (int command = 0; command < CommandBacklog::kDefaultLimit; ++command) {
+    ASSERT_EQ(http_get(port, "/stream/refresh").status, 200) << command;  // not delivered: the store's thread is busy
+  }
+  const HttpReply refused = http_get(port, "/stream/refresh");
+  EXPECT_EQ(refused.status, 503);
+  EXPECT_EQ(refused.content_type, "application/json");
+  EXPECT_TRUE(refused.json()["message"].is_string()) << refused.body;
+
+  deliver_events();
+  EXPECT_EQ(window.stream_refreshes, CommandBacklog::kDefaultLimit);
+  EXPECT_EQ(get("/stream/refresh").status, 200) << "once the queue drains, commands are taken again";
+  deliver_events();
+  EXPECT_EQ(window.stream_refreshes, CommandBacklog::kDefaultLimit + 1);
+}
