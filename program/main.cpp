@@ -7,12 +7,14 @@
 
 #include "app/command_line.h"
 #include "app/control_state.h"
+#include "app/obs_settings.h"
 #include "app/recovery_start.h"
 #include "app/recovery_writer.h"
 #include "app/request_registry.h"
 #include "app/results_desk.h"
 #include "app/startup.h"
 #include "engine/errors.h"
+#include "obs/obs_connection.h"
 #include "program/quit_signals.h"
 #include "stream/label_writer.h"
 #include "ui/dialogs.h"
@@ -57,6 +59,11 @@ int run(int argc, char** argv) {
   Ui window(core.config, *core.tournament, core.settings, core.folders.resource_folder, control_state, registry,
             dialogs, desk, label_writer, log);
   window.setup(recovery);
+  ObsConnection obs(log.with_name("obs"));
+  window.set_obs_connection(&obs);
+  // After each label pass that replaced files, OBS is asked to show them at once.
+  window.label_passes().set_after_pass([&obs](const LabelPassFiles& files) { obs.push(files); });
+  obs.configure(obs_settings_of(core.config));
   const auto clean_end = [&recovery_writer, &run_marker] {
     recovery_writer.wait_until_written();
     run_marker.end_cleanly();
@@ -82,6 +89,7 @@ int run(int argc, char** argv) {
   // The window was closed: end as Exit does.
   thread.stop();
   window.wait_for_label_passes();
+  window.label_passes().set_after_pass(nullptr);
   clean_end();
   return status;
 }

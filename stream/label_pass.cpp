@@ -34,8 +34,8 @@ MatchLabels look_up_match(const LabelFolder& folder, const Tournament& tournamen
 // The current match's files come first, so the on-air score lands before the
 // rest. A current position outside the schedule (a hand-edited file) fails at the
 // current label after the match and schedule files, as it always has.
-void write_labels(const Tournament& tournament, bool swap) {
-  LabelFolder folder(tournament.output_folder, tournament.blank_image);
+void write_labels(const Tournament& tournament, bool swap, LabelPassFiles* files) {
+  LabelFolder folder(tournament.output_folder, tournament.blank_image, files);
   // An empty schedule writes nothing: the files of earlier passes stay as they are.
   if (tournament.schedule.empty()) return;
 

@@ -1,8 +1,19 @@
 #pragma once
 
+#include <string>
+#include <vector>
+
 class Tournament;
+
+// The files one label pass touched, by full path, in the order it wrote them
+// (the current match's files first).
+struct LabelPassFiles {
+  std::vector<std::string> replaced;  // files whose bytes changed
+  std::vector<std::string> pictures;  // every picture label the pass wrote or found unchanged
+};
 
 // One label pass over a tournament that no other thread changes (the pass's own
 // copy of the store). Throws LabelPassError, or the store's lookup errors wrapped
-// in it, at the first failure; files written before keep their new content.
-void write_labels(const Tournament& tournament, bool swap);
+// in it, at the first failure; files written before keep their new content and
+// are in `files` all the same.
+void write_labels(const Tournament& tournament, bool swap, LabelPassFiles* files = nullptr);

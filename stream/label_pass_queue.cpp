@@ -36,6 +36,11 @@ std::uint64_t LabelPassQueue::passes_run() const {
   return passes_;
 }
 
+void LabelPassQueue::set_after_pass(AfterPass after_pass) {
+  std::lock_guard guard(mutex_);
+  after_pass_ = std::move(after_pass);
+}
+
 void LabelPassQueue::work() {
   std::unique_lock guard(mutex_);
   while (true) {
@@ -44,8 +49,16 @@ void LabelPassQueue::work() {
     const std::uint64_t covered = requested_;
     std::vector<std::shared_ptr<void>> released = std::move(waiting_);
     waiting_.clear();
+    const AfterPass after_pass = after_pass_;
     guard.unlock();
-    writer_.run_pass(store_, swap_now_);  // never throws
+    const LabelPassResult result = writer_.run_pass(store_, swap_now_);  // never throws
+    if (after_pass && !result.files.replaced.empty()) {
+      try {
+        after_pass(result.files);
+      } catch (...) {
+        // An observer never stops the passes.
+      }
+    }
     released.clear();
     guard.lock();
     written_ = covered;

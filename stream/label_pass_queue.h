@@ -8,6 +8,8 @@
 #include <thread>
 #include <vector>
 
+#include "stream/label_pass.h"
+
 class LabelWriter;
 class Tournament;
 
@@ -36,6 +38,12 @@ class LabelPassQueue {
   // Passes run so far (coalesced requests count once).
   std::uint64_t passes_run() const;
 
+  // Called on the worker thread after each pass that replaced a file, with what
+  // it wrote, before the requests it covered are released. It must return
+  // quickly: the next pass waits for it.
+  using AfterPass = std::function<void(const LabelPassFiles&)>;
+  void set_after_pass(AfterPass after_pass);
+
  private:
   void work();
 
@@ -49,6 +57,7 @@ class LabelPassQueue {
   std::uint64_t written_ = 0;    // requests covered by an ended pass
   std::uint64_t passes_ = 0;
   std::vector<std::shared_ptr<void>> waiting_;  // released after the next pass
+  AfterPass after_pass_;
   bool stopping_ = false;
   std::thread worker_;  // last: starts once the rest is set up
 };

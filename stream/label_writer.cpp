@@ -7,8 +7,8 @@
 
 namespace {
 
-LabelPassResult report_failure(const Logger& log, const std::string& reason) {
-  LabelPassResult result{"Stream label pass failed: " + reason};
+LabelPassResult report_failure(const Logger& log, const std::string& reason, LabelPassFiles files) {
+  LabelPassResult result{"Stream label pass failed: " + reason, std::move(files)};
   try {
     log.error(result.failure);
   } catch (...) {
@@ -20,16 +20,17 @@ LabelPassResult report_failure(const Logger& log, const std::string& reason) {
 }  // namespace
 
 LabelPassResult LabelWriter::run_pass(const Tournament& store, const std::function<bool()>& swap_now) {
+  LabelPassFiles files;
   try {
     std::lock_guard writer(lock_);
     const Tournament copy = store.snapshot();
     const bool swap = swap_now ? swap_now() : false;
-    write_labels(copy, swap);
-    return {};
+    write_labels(copy, swap, &files);
+    return {{}, std::move(files)};
   } catch (const std::exception& error) {
-    return report_failure(log_, error.what());
+    return report_failure(log_, error.what(), std::move(files));
   } catch (...) {
-    return report_failure(log_, "unknown error");
+    return report_failure(log_, "unknown error", std::move(files));
   }
 }
 

@@ -5,11 +5,13 @@
 #include <string>
 
 #include "app/logger.h"
+#include "stream/label_pass.h"
 
 class Tournament;
 
 struct LabelPassResult {
   std::string failure;  // empty when every file was written
+  LabelPassFiles files;  // what the pass wrote, also when it failed part way
   bool ok() const { return failure.empty(); }
 };
 

@@ -32,11 +32,12 @@ void Ui::edit_tournament_config() {
   });
 }
 
-// Set-up shows the saved setting in the check box; what it shows is what gets stored.
+// Set-up shows the saved settings; what the panel shows is what gets stored (an
+// empty password field keeps the saved password, see obs_link.cpp).
 void Ui::edit_program_config() {
   guarded([this] {
     config.values()["auto-write-changes-to-stream"] = form.autolive_changes_checkbox->isChecked();
-    save_config(config);
+    apply_obs_settings();
     force_refresh_ui();
   });
 }

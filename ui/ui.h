@@ -24,6 +24,7 @@ class QEvent;
 class TextFit;
 class QLabel;
 class LabelWriter;
+class ObsConnection;
 class QCheckBox;
 class QListWidget;
 class QPushButton;
@@ -162,6 +163,16 @@ class Ui : public QMainWindow, public WebCommandHandler {
   void edit_program_config();     // guarded
   void version_check();           // runs inside the guarded set-up
 
+  // ---- OBS Studio (obs_link.cpp) ----
+  // The connection the window shows in its status bar, configures from the
+  // program settings and sets OBS up through; without one (tests) the settings
+  // are only saved.
+  void set_obs_connection(ObsConnection* obs);
+  void show_obs_status(const QString& status);
+  void set_up_obs();  // guarded; File → "Set up OBS", enabled while connected
+  // The label passes of the window, for whoever follows what they wrote.
+  LabelPassQueue& label_passes() { return label_passes_; }
+
  public slots:
   // The handlers that the web controller's signals reach as well.
   void on_team1win_click() override;  // logged; the web path is bracketed with from_api
@@ -186,6 +197,8 @@ class Ui : public QMainWindow, public WebCommandHandler {
   void write_to_stream_now();
   void refresh_views(StaleViews stale);
   void report_recovery(const StartRecovery& recovery);
+  void show_obs_settings();
+  void apply_obs_settings();
   // The shared tail of both delete flows: unticks the confirmation, turns the
   // delete button off and takes `row` out of `list`.
   void take_confirmed_row(QListWidget* list, int row, QCheckBox* confirmation, QPushButton* delete_button);
@@ -206,6 +219,8 @@ class Ui : public QMainWindow, public WebCommandHandler {
   const Logger log_;
   ErrorDialog error_dialog_;
   std::function<void()> clean_end_;
+  ObsConnection* obs_ = nullptr;
+  QLabel* obs_status_label_ = nullptr;
   // The form's texts for the current match while there is none.
   struct EmptyMatchTexts {
     QString blue, red, first_score, second_score, best_of;
