@@ -29,7 +29,10 @@ ObsClient::ObsClient(Logger log, QObject* parent)
       log_(std::move(log)),
       socket_(QString(), QWebSocketProtocol::VersionLatest, this),
       retry_timer_(this),
-      handshake_timer_(this) {
+      handshake_timer_(this),
+      refresh_timer_(this) {
+  refresh_timer_.setInterval(3000);
+  connect(&refresh_timer_, &QTimer::timeout, this, &ObsClient::load_inputs);
   retry_timer_.setSingleShot(true);
   handshake_timer_.setSingleShot(true);
   handshake_timer_.setInterval(handshake_time_limit_ms);
@@ -157,6 +160,7 @@ void ObsClient::on_identified() {
   });
   load_inputs();
   load_scenes();
+  refresh_timer_.start();
 }
 
 void ObsClient::load_inputs() {
@@ -168,7 +172,8 @@ void ObsClient::load_inputs() {
       listed.emplace_back(name, text_field(input, "inputKind"));
       requests.push_back({{"requestType", "GetInputSettings"}, {"requestData", {{"inputName", name}}}});
     }
-    send_batch(requests, [this, listed](const Json& reply) {
+    send_batch(requests, [this, listed, pushes = pushes_sent_](const Json& reply) {
+      if (inputs_loaded_ && pushes != pushes_sent_) return;  // the next refresh reads them
       inputs_.clear();
       const Json results = reply.value("results", Json::array());
       for (std::size_t index = 0; index < listed.size() && index < results.size(); ++index) {
@@ -247,6 +252,7 @@ void ObsClient::push(const LabelPassFiles& files) {
   if (!ready_) return;
   const Json requests = plan_push(files, inputs_, items_);
   if (requests.empty()) return;
+  ++pushes_sent_;
   send_batch(requests, [this](const Json& reply) {
     for (const Json& result : reply.value("results", Json::array())) {
       const Json status = result.value("requestStatus", Json::object());
@@ -290,6 +296,7 @@ void ObsClient::on_error(QAbstractSocket::SocketError error) {
 
 void ObsClient::on_disconnected() {
   handshake_timer_.stop();
+  refresh_timer_.stop();
   const State was = state_;
   replies_.clear();
   inputs_loaded_ = scenes_loaded_ = false;

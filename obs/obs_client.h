@@ -53,6 +53,8 @@ class ObsClient : public QObject {
 
   // The longest pause is reached by doubling the first; tests shorten both.
   void set_retry_pauses(std::chrono::milliseconds first, std::chrono::milliseconds longest);
+  // How often the inputs' settings are read again while connected.
+  void set_input_refresh(std::chrono::milliseconds every) { refresh_timer_.setInterval(every); }
 
   QString status() const { return status_; }
   bool ready() const { return ready_; }
@@ -89,6 +91,10 @@ class ObsClient : public QObject {
   QWebSocket socket_;
   QTimer retry_timer_;
   QTimer handshake_timer_;
+  // obs-websocket before 5.4 sends no InputSettingsChanged: a source the
+  // operator points at a label file by hand is found by reading them again.
+  QTimer refresh_timer_;
+  unsigned pushes_sent_ = 0;  // a refresh asked for before a push would undo what it sent
   std::chrono::milliseconds first_pause_{1000};
   std::chrono::milliseconds longest_pause_{30000};
   std::chrono::milliseconds next_pause_{1000};

@@ -128,6 +128,20 @@ TEST(ObsClient, KeepsTheFileMapCurrentFromEvents) {
   EXPECT_EQ(client.inputs().find("Camera")->kind, "v4l2_input");
 }
 
+// OBS 29's obs-websocket reports no settings change: a source pointed at a label
+// by hand is found when the settings are read again.
+TEST(ObsClient, FindsASourcePointedAtALabelWithoutAnEvent) {
+  FakeObsServer server;
+  server.inputs = {{"Hand made", "text_ft2_source_v2", Json::object()}};
+  ASSERT_TRUE(server.listen());
+  ObsClient client({});
+  client.set_input_refresh(100ms);
+  client.configure(settings_for(server));
+  ASSERT_TRUE(wait_for([&] { return client.ready(); }));
+  server.inputs[0].settings = {{"from_file", true}, {"text_file", kFolder + "current-match-blue-score.txt"}};
+  EXPECT_TRUE(wait_for([&] { return !client.inputs().inputs_showing(kFolder + "current-match-blue-score.txt").empty(); }));
+}
+
 // One batch per pass, holding only the inputs of replaced files, the current
 // match first; the picture that the pass wrote is the one the scene shows.
 TEST(ObsClient, PushesOnePassAsOneBatch) {
