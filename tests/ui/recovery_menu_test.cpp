@@ -134,9 +134,14 @@ TEST_F(RecoveryWindow, WorkBuiltByHandAndNeverSavedComesBackAfterACleanEnd) {
   RunMarker next(recovery, log_);
   const StartRecovery start = recover_last_run(restarted, recovery, next.last_run_cut_short(), config_->open_file(), log_);
   ASSERT_EQ(start.outcome, StartRecovery::Outcome::reopened);
-  ResultsDesk restarted_desk(restarted, control_state_);
-  Ui restarted_window(*config_, restarted, settings_, folder(), control_state_, registry_, dialogs_, restarted_desk,
-                      label_writer_, log_);
+  // The next process's own objects, as main makes them.
+  RecoveryWriter restarted_recovery(folder(), log_);
+  LabelPassQueue restarted_passes(label_writer_, restarted, [this] { return control_state_.swapstate.load(); });
+  ChangePipeline restarted_pipeline(restarted, control_state_, registry_, *config_, &restarted_passes,
+                                    &restarted_recovery);
+  TournamentService restarted_service(restarted, control_state_, *config_, restarted_pipeline);
+  Ui restarted_window(*config_, restarted, settings_, folder(), control_state_, registry_, dialogs_, restarted_service,
+                      restarted_pipeline, restarted_passes, label_writer_, log_);
   restarted_window.setup(start);
   restarted_window.wait_for_label_passes();
   const QString copy_name = QString::fromStdString(std::filesystem::path(*kept).filename().string());
