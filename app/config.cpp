@@ -3,6 +3,7 @@
 #include "base/file_io.h"
 #include "app/folders.h"
 #include "base/json_text.h"
+#include "app/obs_settings.h"
 
 namespace {
 
@@ -34,7 +35,8 @@ bool Config::auto_write_to_stream() const {
 }
 
 void save_config(const Config& config_to_save) {
-  write_file_atomically(config_to_save.path(), to_json_text(as_written(config_to_save)));
+  write_file_atomically(config_to_save.path(), to_json_text(as_written(config_to_save)),
+                        holds_obs_password(config_to_save));
 }
 
 std::optional<std::string> Config::open_file() const {

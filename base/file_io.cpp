@@ -1,5 +1,7 @@
 #include "base/file_io.h"
 
+#include <sys/stat.h>
+
 #include "base/file_errors.h"
 
 #include <QFile>
@@ -25,10 +27,15 @@ std::string read_whole_file(const std::string& path) {
   return bytes.toStdString();
 }
 
-void write_file_atomically(const std::string& path, const std::string& bytes) {
+void write_file_atomically(const std::string& path, const std::string& bytes, bool owner_only) {
   if (QFileInfo(native(path)).isDir()) throw FileWriteError(path, "a folder has that name");
   QSaveFile file(native(path));
   if (!file.open(QIODevice::WriteOnly)) throw FileWriteError(path, file.errorString().toStdString());
+  // Before a byte is written, so the secret is never readable by others.
+  if (owner_only && ::fchmod(file.handle(), S_IRUSR | S_IWUSR) != 0) {
+    file.cancelWriting();
+    throw FileWriteError(path, "cannot make it readable by its owner only");
+  }
   const auto size = static_cast<qint64>(bytes.size());
   // Qt 5's commit() ignores a failed flush of its buffer and a failed sync, and
   // would rename a short file over the good one: check both before committing.

@@ -10,8 +10,9 @@ std::string read_whole_file(const std::string& path);
 
 // Replaces the file with `bytes` atomically: a temporary file in the same folder
 // is written, synced and renamed over the target, so a failure at any point
-// leaves the previous file intact. Throws FileWriteError.
-void write_file_atomically(const std::string& path, const std::string& bytes);
+// leaves the previous file intact. `owner_only` makes the file readable by its
+// owner alone (it holds a secret). Throws FileWriteError.
+void write_file_atomically(const std::string& path, const std::string& bytes, bool owner_only = false);
 
 // True when anything (file, folder, link) has that name.
 bool path_exists(const std::string& path);

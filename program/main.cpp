@@ -11,11 +11,13 @@
 #include "app/change_pipeline.h"
 #include "app/command_line.h"
 #include "app/control_state.h"
+#include "app/obs_settings.h"
 #include "app/recovery_start.h"
 #include "app/recovery_writer.h"
 #include "app/request_registry.h"
 #include "app/startup.h"
 #include "app/tournament_service.h"
+#include "obs/obs_connection.h"
 #include "program/quit_signals.h"
 #include "stream/label_pass_queue.h"
 #include "stream/label_writer.h"
@@ -59,6 +61,12 @@ int run(int argc, char** argv) {
   Ui window(core.config, *core.tournament, core.settings, core.folders.resource_folder, control_state, registry,
             dialogs, service, pipeline, label_passes, label_writer, log);
   window.setup(recovery);
+  ObsConnection obs(log.with_name("obs"));
+  window.set_obs_connection(&obs);
+  // After each label pass that replaced files (a pass cut short included), OBS is
+  // asked to show them at once.
+  label_passes.set_after_pass([&obs](const LabelPassFiles& files) { obs.push(files); });
+  obs.configure(obs_settings_of(core.config));
   // One order for Exit, closing the window and the quit signals. No web command
   // is taken from here on, and those already let in are applied first, so the
   // last label pass and the kept copy hold everything that was answered 200.
@@ -92,6 +100,9 @@ int run(int argc, char** argv) {
   // The window was closed: end as Exit does, then stop serving reads.
   clean_end();
   thread.stop();
+  // OBS goes before the label passes: a pass that already took the callback ends first.
+  label_passes.set_after_pass(nullptr);
+  label_passes.wait_until_written();
   return status;
 }
 

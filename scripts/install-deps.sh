@@ -18,7 +18,7 @@ if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 
 PACKAGES=(
   build-essential cmake ninja-build pkg-config
-  qtbase5-dev qttools5-dev
+  qtbase5-dev qttools5-dev libqt5websockets5-dev
   nlohmann-json3-dev libcpp-httplib-dev libssl-dev ca-certificates openssl
   libkainjow-mustache-dev
   file  # the Debian package: cpack's shlibdeps needs it

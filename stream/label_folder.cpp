@@ -13,6 +13,7 @@
 #include <system_error>
 
 #include "stream/label_image_source.h"
+#include "stream/label_pass.h"
 #include "stream/label_pass_error.h"
 
 namespace {
@@ -78,8 +79,8 @@ constexpr std::uint64_t max_held_bytes = 64ull << 20;
 
 }  // namespace
 
-LabelFolder::LabelFolder(const std::string& path, std::string blank_image)
-    : path_(path), blank_image_(std::move(blank_image)) {
+LabelFolder::LabelFolder(const std::string& path, std::string blank_image, LabelPassFiles* files)
+    : path_(path), files_(files), blank_image_(std::move(blank_image)) {
   while (path_.size() > 1 && path_.back() == '/') path_.pop_back();
   ensure_folder(path_);
   directory_.reset(::open(path_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
@@ -149,6 +150,7 @@ void LabelFolder::replace(std::string_view name, const OnDisk& before, Fill&& fi
     fail(name, failure_text("cannot replace the file", errno));
   }
   guard.disarm();
+  if (files_) files_->replaced.push_back(path_of(name));
 }
 
 void LabelFolder::write_all(int file, const char* data, std::size_t size, std::string_view name) {
@@ -177,12 +179,14 @@ void LabelFolder::write_image(std::string_view stem, const std::string& team_ima
   std::string name(stem);
   if (image.held) {
     name += image.extension;
+    if (files_) files_->pictures.push_back(path_of(name));
     write_bytes(name, image.bytes);
     return;
   }
   LabelImageSource source = open_label_image(team_image, blank_image_);
   name += source.extension;
   if (!source.failure.empty()) fail(name, source.failure);
+  if (files_) files_->pictures.push_back(path_of(name));
   if (first_use || held_bytes_ + source.size > max_held_bytes) {
     const OnDisk disk = look_at(name);
     if (holds_copy_of(disk, source.file.get(), source.size)) return;

@@ -11,6 +11,8 @@
 
 #include "stream/unique_fd.h"
 
+struct LabelPassFiles;
+
 // The folder that the broadcasting software reads, for one label pass.
 //
 // Every file is replaced atomically: written to a hidden temporary file beside it
@@ -34,7 +36,9 @@ class LabelFolder {
  public:
   // Creates the folder with its missing parents; a folder that appears meanwhile
   // is no failure.
-  LabelFolder(const std::string& path, std::string blank_image);
+  // `files`, when given, records what the pass replaced and which picture
+  // labels it wrote.
+  LabelFolder(const std::string& path, std::string blank_image, LabelPassFiles* files = nullptr);
 
   void write_text(std::string_view name, std::string_view content);
   // Copies a team image byte for byte by the image rule; `stem` is the file name
@@ -66,6 +70,7 @@ class LabelFolder {
   [[noreturn]] void fail(std::string_view name, const std::string& reason) const;
 
   std::string path_;  // ends with '/'
+  LabelPassFiles* files_;
   std::string blank_image_;
   UniqueFd directory_;
   std::string name_;       // reused between files

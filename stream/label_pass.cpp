@@ -34,9 +34,9 @@ MatchLabels look_up_match(const LabelFolder& folder, const Tournament& tournamen
 // The current match's files come first, so the on-air score lands before the
 // rest. A current position outside the schedule (a hand-edited file) fails at the
 // current label after the match and schedule files, as it always has.
-bool write_labels(const Tournament& tournament, bool swap, const std::atomic<bool>* stop) {
+bool write_labels(const Tournament& tournament, bool swap, LabelPassFiles* files, const std::atomic<bool>* stop) {
   const auto stopped = [stop] { return stop && stop->load(); };
-  LabelFolder folder(tournament.output_folder, tournament.blank_image);
+  LabelFolder folder(tournament.output_folder, tournament.blank_image, files);
   // An empty schedule writes nothing: the files of earlier passes stay as they are.
   if (tournament.schedule.empty()) return true;
 

@@ -1,14 +1,26 @@
 #pragma once
 
 #include <atomic>
+#include <string>
+#include <vector>
 
 class Tournament;
 
+// The files one label pass touched, by full path, in the order it wrote them
+// (the current match's files first).
+struct LabelPassFiles {
+  std::vector<std::string> replaced;  // files whose bytes changed
+  std::vector<std::string> pictures;  // every picture label the pass wrote or found unchanged
+};
+
 // One label pass over a tournament that no other thread changes (the pass's own
 // copy of the store). Throws LabelPassError, or the store's lookup errors wrapped
-// in it, at the first failure; files written before keep their new content.
+// in it, at the first failure; files written before keep their new content and
+// are in `files` all the same.
 //
 // When `stop` turns true (a newer state waits to be written) the pass ends after
 // the file group it is writing, the current match's files always written first;
-// returns false then, true when every file was written.
-bool write_labels(const Tournament& tournament, bool swap, const std::atomic<bool>* stop = nullptr);
+// returns false then, true when every file was written. `files` lists what was
+// written also when the pass stopped early.
+bool write_labels(const Tournament& tournament, bool swap, LabelPassFiles* files = nullptr,
+                  const std::atomic<bool>* stop = nullptr);

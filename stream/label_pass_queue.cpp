@@ -12,7 +12,7 @@ LabelPassQueue::LabelPassQueue(LabelWriter& writer, const Tournament& store, std
       store_(store),
       swap_now_(std::move(swap_now)),
       worker_([this](Pass&, const std::atomic<bool>& newer_waiting) {
-                writer_.run_pass(store_, swap_now_, &newer_waiting);  // never throws
+                run_one(newer_waiting);
               },
               [](Pass& pending, Pass& newer) {
                 for (auto& kept : newer.waiting) pending.waiting.push_back(std::move(kept));
@@ -30,3 +30,25 @@ void LabelPassQueue::request(std::shared_ptr<void> until_written) {
 void LabelPassQueue::wait_until_written() { worker_.wait_until_idle(); }
 
 std::uint64_t LabelPassQueue::passes_run() const { return worker_.runs(); }
+
+void LabelPassQueue::set_after_pass(AfterPass after_pass) {
+  std::lock_guard guard(after_pass_mutex_);
+  after_pass_ = std::move(after_pass);
+}
+
+void LabelPassQueue::run_one(const std::atomic<bool>& newer_waiting) {
+  AfterPass after_pass;
+  {
+    std::lock_guard guard(after_pass_mutex_);
+    after_pass = after_pass_;
+  }
+  // A pass cut short still reports the files it replaced.
+  const LabelPassResult result = writer_.run_pass(store_, swap_now_, &newer_waiting);  // never throws
+  if (after_pass && !result.files.replaced.empty()) {
+    try {
+      after_pass(result.files);
+    } catch (...) {
+      // An observer never stops the passes.
+    }
+  }
+}

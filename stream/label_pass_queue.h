@@ -3,9 +3,11 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "base/coalescing_worker.h"
+#include "stream/label_pass.h"
 
 class LabelWriter;
 class Tournament;
@@ -37,7 +39,16 @@ class LabelPassQueue {
   // Passes run so far (coalesced requests count once).
   std::uint64_t passes_run() const;
 
+  // Called on the worker thread after each pass that replaced a file, with what
+  // it wrote, before the requests it covered are released. It must return
+  // quickly: the next pass waits for it.
+  using AfterPass = std::function<void(const LabelPassFiles&)>;
+  void set_after_pass(AfterPass after_pass);
+
  private:
+  // One pass on the worker thread, then the after-pass callback.
+  void run_one(const std::atomic<bool>& newer_waiting);
+
   struct Pass {
     std::vector<std::shared_ptr<void>> waiting;  // released once the pass has ended
   };
@@ -45,5 +56,7 @@ class LabelPassQueue {
   LabelWriter& writer_;
   const Tournament& store_;
   std::function<bool()> swap_now_;
+  mutable std::mutex after_pass_mutex_;  // a leaf: guards only the callback's slot
+  AfterPass after_pass_;
   CoalescingWorker<Pass> worker_;  // last: its thread stops first
 };

@@ -7,8 +7,10 @@
 
 namespace {
 
-LabelPassResult report_failure(const Logger& log, const std::string& reason) {
-  LabelPassResult result{"Stream label pass failed: " + reason};
+LabelPassResult report_failure(const Logger& log, const std::string& reason, LabelPassFiles files) {
+  LabelPassResult result;
+  result.failure = "Stream label pass failed: " + reason;
+  result.files = std::move(files);
   try {
     log.error(result.failure);
   } catch (...) {
@@ -21,17 +23,19 @@ LabelPassResult report_failure(const Logger& log, const std::string& reason) {
 
 LabelPassResult LabelWriter::run_pass(const Tournament& store, const std::function<bool()>& swap_now,
                                       const std::atomic<bool>* newer_waiting) {
+  LabelPassFiles files;
   try {
     std::lock_guard writer(lock_);
     const Tournament copy = store.snapshot();
     const bool swap = swap_now ? swap_now() : false;
     LabelPassResult result;
-    result.stopped = !write_labels(copy, swap, newer_waiting);
+    result.stopped = !write_labels(copy, swap, &files, newer_waiting);
+    result.files = std::move(files);
     return result;
   } catch (const std::exception& error) {
-    return report_failure(log_, error.what());
+    return report_failure(log_, error.what(), std::move(files));
   } catch (...) {
-    return report_failure(log_, "unknown error");
+    return report_failure(log_, "unknown error", std::move(files));
   }
 }
 

@@ -6,12 +6,14 @@
 #include <string>
 
 #include "base/logger.h"
+#include "stream/label_pass.h"
 
 class Tournament;
 
 struct LabelPassResult {
   std::string failure;  // empty unless the pass failed
   bool stopped = false;  // ended early for a newer state (no failure)
+  LabelPassFiles files;  // what the pass wrote, also when it failed or stopped part way
   bool ok() const { return failure.empty(); }
 };
 

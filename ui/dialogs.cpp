@@ -40,10 +40,19 @@ std::optional<QString> QtDialogs::text(QWidget* parent, const QString& title, co
 
 bool QtDialogs::open_url(const QUrl& url) { return QDesktopServices::openUrl(url); }
 
+bool QtDialogs::question(QWidget* parent, const QString& title, const QString& text) {
+  return QMessageBox::question(parent, title, text) == QMessageBox::Yes;
+}
+
 void HeadlessDialogs::critical(const QString& title, const QString& text) {
   std::cerr << title.toStdString() << "\n" << text.toStdString() << "\n";
 }
 
 void HeadlessDialogs::warning(QWidget*, const QString& title, const QString& text) {
   std::cerr << title.toStdString() << "\n" << text.toStdString() << "\n";
+}
+
+bool HeadlessDialogs::question(QWidget*, const QString& title, const QString& text) {
+  std::cerr << title.toStdString() << "\n" << text.toStdString() << "\n(answered no: no screen)\n";
+  return false;
 }

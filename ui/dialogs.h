@@ -30,6 +30,8 @@ class Dialogs {
   virtual std::optional<QString> text(QWidget* parent, const QString& title, const QString& label) = 0;
   // Asks the desktop to open `url` (the system's browser); false when it refuses.
   virtual bool open_url(const QUrl& url) = 0;
+  // A yes/no question over `parent`; true for yes.
+  virtual bool question(QWidget* parent, const QString& title, const QString& text) = 0;
 };
 
 // The real dialogs: QMessageBox, QFileDialog, QInputDialog and QDesktopServices.
@@ -44,6 +46,7 @@ class QtDialogs : public Dialogs {
                             const QString& filter) override;
   std::optional<QString> text(QWidget* parent, const QString& title, const QString& label) override;
   bool open_url(const QUrl& url) override;
+  bool question(QWidget* parent, const QString& title, const QString& text) override;
 };
 
 // For a run without a screen (the offscreen platform): nobody could close a
@@ -52,4 +55,6 @@ class HeadlessDialogs : public QtDialogs {
  public:
   void critical(const QString& title, const QString& text) override;
   void warning(QWidget* parent, const QString& title, const QString& text) override;
+  // Nobody can answer: the question is printed and answered no.
+  bool question(QWidget* parent, const QString& title, const QString& text) override;
 };

@@ -44,6 +44,7 @@ FormWidgets FormWidgets::find_in(QObject* root) {
   ZENTREL_REQUIRE(actionSaveAsState);
   ZENTREL_REQUIRE(actionSaveState);
   ZENTREL_REQUIRE(actionExportObsSceneCollection);
+  ZENTREL_REQUIRE(actionSetUpObs);
   ZENTREL_REQUIRE(actionExit);
   ZENTREL_REQUIRE(actionHelp);
 
@@ -73,6 +74,7 @@ FormWidgets FormWidgets::find_in(QObject* root) {
   ZENTREL_REQUIRE(delete_team_confirm_checkbox);
   ZENTREL_REQUIRE(delete_match_confirm_checkbox);
   ZENTREL_REQUIRE(autolive_changes_checkbox);
+  ZENTREL_REQUIRE(obs_enabled_checkbox);
 
   ZENTREL_REQUIRE(team_list_widget);
   ZENTREL_REQUIRE(match_list_widget);
@@ -93,6 +95,8 @@ FormWidgets FormWidgets::find_in(QObject* root) {
   ZENTREL_REQUIRE(edit_team_name_field);
   ZENTREL_REQUIRE(edit_team_tricode_field);
   ZENTREL_REQUIRE(edit_team_points_field);
+  ZENTREL_REQUIRE(obs_address_field);
+  ZENTREL_REQUIRE(obs_password_field);
 
   ZENTREL_REQUIRE(team1_final_score_field);
   ZENTREL_REQUIRE(team2_final_score_field);

@@ -28,6 +28,7 @@ struct FormWidgets {
   QAction* actionSaveAsState = nullptr;
   QAction* actionSaveState = nullptr;
   QAction* actionExportObsSceneCollection = nullptr;
+  QAction* actionSetUpObs = nullptr;
   QAction* actionExit = nullptr;
   QAction* actionHelp = nullptr;
 
@@ -57,6 +58,7 @@ struct FormWidgets {
   QCheckBox* delete_team_confirm_checkbox = nullptr;
   QCheckBox* delete_match_confirm_checkbox = nullptr;
   QCheckBox* autolive_changes_checkbox = nullptr;
+  QCheckBox* obs_enabled_checkbox = nullptr;
 
   QListWidget* team_list_widget = nullptr;
   QListWidget* match_list_widget = nullptr;
@@ -77,6 +79,8 @@ struct FormWidgets {
   QLineEdit* edit_team_name_field = nullptr;
   QLineEdit* edit_team_tricode_field = nullptr;
   QLineEdit* edit_team_points_field = nullptr;
+  QLineEdit* obs_address_field = nullptr;
+  QLineEdit* obs_password_field = nullptr;
 
   QSpinBox* team1_final_score_field = nullptr;
   QSpinBox* team2_final_score_field = nullptr;

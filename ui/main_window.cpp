@@ -214,6 +214,7 @@ void Ui::setup(const StartRecovery& recovery) {
   set_config_ui();
   // Once only: a refresh must not undo a tick the operator has not applied yet.
   form.autolive_changes_checkbox->setChecked(config.auto_write_to_stream());
+  show_obs_settings();
   guarded([this] { version_check(); });
   for (QComboBox* team_choice : {form.add_match_team1_dropdown, form.add_match_team2_dropdown,
                                  form.edit_match_team1_dropdown, form.edit_match_team2_dropdown}) {
@@ -261,6 +262,7 @@ void Ui::connect_menu_actions() {
       {form.actionSaveAsState, &Ui::save_as_state}, {form.actionSaveState, &Ui::save_state},
       {form.actionExit, &Ui::exit_app},          {form.actionHelp, &Ui::open_github},
       {form.actionExportObsSceneCollection, &Ui::export_obs_scenes},
+      {form.actionSetUpObs, &Ui::set_up_obs},
   };
   for (const auto& [action, command] : actions) {
     connect(action, &QAction::triggered, this, [this, command = command] { (this->*command)(); });

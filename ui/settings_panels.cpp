@@ -37,7 +37,11 @@ void Ui::edit_tournament_config() {
   });
 }
 
-// Set-up shows the saved setting in the check box; what it shows is what gets stored.
+// Set-up shows the saved settings; what the panel shows is what gets stored (an
+// empty password field keeps the saved password, see obs_link.cpp).
 void Ui::edit_program_config() {
-  guarded([this] { service_.set_auto_write_labels(form.autolive_changes_checkbox->isChecked()); });
+  guarded([this] {
+    apply_obs_settings();
+    service_.set_auto_write_labels(form.autolive_changes_checkbox->isChecked());
+  });
 }

@@ -25,6 +25,7 @@ class TextFit;
 class QLabel;
 class LabelPassQueue;
 class LabelWriter;
+class ObsConnection;
 class QCheckBox;
 class QListWidget;
 class QPushButton;
@@ -165,6 +166,14 @@ class Ui : public QMainWindow {
   void edit_program_config();     // guarded
   void version_check();           // runs inside the guarded set-up
 
+  // ---- OBS Studio (obs_link.cpp) ----
+  // The connection the window shows in its status bar, configures from the
+  // program settings and sets OBS up through; without one (tests) the settings
+  // are only saved.
+  void set_obs_connection(ObsConnection* obs);
+  void show_obs_status(const QString& status);
+  void set_up_obs();  // guarded; File → "Set up OBS", enabled while connected
+
   void on_team1win_click();     // logged; the button runs it bracketed with from_api
   void on_team2win_click();     // logged
   void undo_last_game();        // logged; the undo button
@@ -189,6 +198,8 @@ class Ui : public QMainWindow {
   // Not guarded: the command around it is.
   void refresh_views(StaleViews stale);
   void report_recovery(const StartRecovery& recovery);
+  void show_obs_settings();
+  void apply_obs_settings();
   // The shared tail of both delete flows: unticks the confirmation, turns the
   // delete button off and takes `row` out of `list`.
   void take_confirmed_row(QListWidget* list, int row, QCheckBox* confirmation, QPushButton* delete_button);
@@ -212,6 +223,8 @@ class Ui : public QMainWindow {
   const Logger log_;
   ErrorDialog error_dialog_;
   std::function<void()> clean_end_;
+  ObsConnection* obs_ = nullptr;
+  QLabel* obs_status_label_ = nullptr;
   // The form's texts for the current match while there is none.
   struct EmptyMatchTexts {
     QString blue, red, first_score, second_score, best_of;

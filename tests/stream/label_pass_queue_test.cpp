@@ -94,3 +94,48 @@ TEST_F(LabelPassQueueTest, AFailedPassIsOneErrorRecordAndTheWorkerCarriesOn) {
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<std::string> names_of(const std::vector<std::string>& paths) {
+  std::vector<std::string> names;
+  for (const std::string& path : paths) names.push_back(std::filesystem::path(path).filename().string());
+  return names;
+}
+
+// Whoever follows the passes (OBS) learns which files each pass replaced, the
+// current match's first, and which picture labels it wrote; a pass that
+// replaced nothing is not reported.
+TEST_F(LabelPassQueueTest, ReportsTheFilesEachPassReplacedCurrentMatchFirst) {
+  LabelPassQueue queue(label_writer, tournament, [] { return false; });
+  std::mutex reported_mutex;
+  std::vector<LabelPassFiles> reported;
+  queue.set_after_pass([&](const LabelPassFiles& files) {
+    std::lock_guard guard(reported_mutex);
+    reported.push_back(files);
+  });
+  queue.request();
+  queue.wait_until_written();
+  queue.request();  // nothing changed
+  queue.wait_until_written();
+  tournament.game_complete(0);
+  queue.request();
+  queue.wait_until_written();
+
+  std::lock_guard guard(reported_mutex);
+  ASSERT_EQ(reported.size(), 2u);
+  EXPECT_EQ(reported[0].replaced.size(), label_folder().size()) << "the first pass writes every file";
+  EXPECT_EQ(names_of(reported[1].replaced),
+            (std::vector<std::string>{"current-match-scores.txt", "current-match-scores-horizontal.txt",
+                                      "current-match-blue-score.txt", "last-match-scores.txt",
+                                      "last-match-scores-horizontal.txt", "last-match-blue-score.txt",
+                                      "match-1-scores.txt", "match-1-scores-horizontal.txt", "schedule-scores.txt",
+                                      "schedule-scores-combined.txt", "schedule-full-name.txt",
+                                      "schedule-full-tricode.txt"}))
+      << "while the first match is on air it is the last match too";
+  const std::vector<std::string> pictures = names_of(reported[1].pictures);
+  EXPECT_NE(std::find(pictures.begin(), pictures.end(), "current-match-blue-icon.png"), pictures.end());
+  EXPECT_EQ(reported[1].pictures.front(), label_path(pictures.front())) << "full paths";
+}
+
+}  // namespace

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -227,7 +229,7 @@ namespace {
 // the pass after it writes everything.
 TEST_F(WorkedExampleTest, APassStoppedForANewerStateWritesTheCurrentMatchFirstAndNothingElse) {
   const std::atomic<bool> newer_waiting{true};
-  EXPECT_FALSE(write_labels(tournament, false, &newer_waiting));
+  EXPECT_FALSE(write_labels(tournament, false, nullptr, &newer_waiting));
   const auto written = label_folder();
   const auto expected = read_folder(golden_dir + "worked-example");
   EXPECT_EQ(written.at("current-match-teams.txt"), expected.at("current-match-teams.txt"));
@@ -236,12 +238,28 @@ TEST_F(WorkedExampleTest, APassStoppedForANewerStateWritesTheCurrentMatchFirstAn
   EXPECT_EQ(written.count("standings-complete.txt"), 0u);
 
   const std::atomic<bool> nothing_newer{false};
-  EXPECT_TRUE(write_labels(tournament, false, &nothing_newer));
+  EXPECT_TRUE(write_labels(tournament, false, nullptr, &nothing_newer));
   const auto rewritten = label_folder();
   for (const auto& [name, bytes] : expected) {
     ASSERT_EQ(rewritten.count(name), 1u) << name;
     EXPECT_EQ(rewritten.at(name), bytes) << name;
   }
+}
+
+// OBS is told about a pass cut short too: it reports every file it replaced
+// (all of them the current match's group on a fresh folder), and nothing it left
+// for the next pass.
+TEST_F(WorkedExampleTest, APassStoppedForANewerStateReportsTheFilesItReplaced) {
+  const std::atomic<bool> newer_waiting{true};
+  LabelPassFiles files;
+  EXPECT_FALSE(write_labels(tournament, false, &files, &newer_waiting));
+  std::set<std::string> reported;
+  for (const std::string& path : files.replaced) reported.insert(std::filesystem::path(path).filename().string());
+  std::set<std::string> written;
+  for (const auto& [name, bytes] : label_folder()) written.insert(name);
+  EXPECT_EQ(reported, written);
+  EXPECT_EQ(reported.count("current-match-teams.txt"), 1u);
+  EXPECT_EQ(reported.count("match-1-scores.txt"), 0u);
 }
 
 }  // namespace

@@ -1,16 +1,14 @@
-#include <QDeadlineTimer>
-#include <QProcess>
-#include <QStandardPaths>
-
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "base/json_syntax.h"
 #include "label_folder_fixture.h"
+#include "support/obs_studio_run.h"
 #include "stream/obs_scene_collection.h"
 
 namespace {
@@ -22,96 +20,36 @@ const std::string tiny_gif{
     "\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02D\x01\x00;",
     43};
 
-// Stops a process the test started: politely, then for good.
-void stop(QProcess& process) {
-  if (process.state() == QProcess::NotRunning) return;
-  process.terminate();
-  if (!process.waitForFinished(10000)) {
-    process.kill();
-    process.waitForFinished(10000);
-  }
-}
-
 // OBS Studio under Xvfb with the exported collection as its current one, read
-// through the log it prints. Slow (OBS takes 10 to 30 s to start on a software
-// renderer) and needs OBS Studio, so it runs only when asked for.
+// through the log it prints. Slow and needs OBS Studio, so it runs only when
+// asked for.
 class ObsStudioLoadTest : public LabelFolderTest {
  protected:
   void SetUp() override {
     if (!std::getenv("ZENTREL_OBS_TEST")) {
       GTEST_SKIP() << "starts OBS Studio for half a minute; set ZENTREL_OBS_TEST=1 to run it";
     }
-    obs_ = QStandardPaths::findExecutable("obs");
-    xvfb_ = QStandardPaths::findExecutable("Xvfb");
-    if (obs_.isEmpty()) GTEST_SKIP() << "OBS Studio (obs) is not installed";
-    if (xvfb_.isEmpty()) GTEST_SKIP() << "Xvfb is not installed";
+    if (const std::string missing = ObsStudioRun::missing(); !missing.empty()) GTEST_SKIP() << missing;
     LabelFolderTest::SetUp();
     set_up_ = true;
   }
   void TearDown() override {
-    stop(obs_process_);
-    stop(xvfb_process_);
+    obs_.reset();
     if (set_up_) LabelFolderTest::TearDown();
   }
 
-  // A home folder whose OBS configuration opens `collection` on a 1920x1080 canvas.
-  void prepare_home(const std::string& collection) {
-    write_source("home/.config/obs-studio/global.ini",
-                 "[General]\nFirstRun=true\nEnableAutoUpdates=false\n\n[Basic]\nProfile=Zentrel\n"
-                 "ProfileDir=Zentrel\nSceneCollection=Zentrel\nSceneCollectionFile=zentrel\n");
-    write_source("home/.config/obs-studio/basic/profiles/Zentrel/basic.ini",
-                 "[General]\nName=Zentrel\n\n[Video]\nBaseCX=1920\nBaseCY=1080\nOutputCX=1920\nOutputCY=1080\n");
-    write_source("home/.config/obs-studio/basic/scenes/zentrel.json", collection);
-  }
-
-  // The display number of a fresh Xvfb.
-  QString start_xvfb() {
-    xvfb_process_.start(xvfb_, {"-displayfd", "1", "-screen", "0", "1920x1080x24", "-nolisten", "tcp"});
-    QString display;
-    const QDeadlineTimer deadline(30000);
-    while (!display.endsWith('\n') && !deadline.hasExpired() && xvfb_process_.waitForReadyRead(1000)) {
-      display += QString::fromUtf8(xvfb_process_.readAllStandardOutput());
-    }
-    return display.trimmed();
-  }
-
-  // OBS's log up to the end of its "Loaded scenes" report, or all it said until
-  // the time-out.
-  std::vector<std::string> run_obs(const QString& display) {
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("HOME", QString::fromStdString(root_ + "home"));
-    environment.insert("XDG_CONFIG_HOME", QString::fromStdString(root_ + "home/.config"));
-    environment.insert("DISPLAY", ":" + display);
-    environment.insert("LIBGL_ALWAYS_SOFTWARE", "1");
-    obs_process_.setProcessEnvironment(environment);
-    obs_process_.setProcessChannelMode(QProcess::MergedChannels);
-    obs_process_.setWorkingDirectory(QString::fromStdString(root_));
-    obs_process_.start(obs_, {"--multi", "--disable-shutdown-check"});
-
-    std::vector<std::string> lines;
-    bool in_report = false;
-    const QDeadlineTimer deadline(120000);
-    while (!deadline.hasExpired()) {
-      if (!obs_process_.canReadLine() && !obs_process_.waitForReadyRead(1000)) {
-        if (obs_process_.state() == QProcess::NotRunning) break;
-        continue;
-      }
-      while (obs_process_.canReadLine()) {
-        const std::string line = obs_process_.readLine().trimmed().toStdString();
-        lines.push_back(line);
-        if (line.find("Loaded scenes:") != std::string::npos) in_report = true;
-        if (in_report && line.find("-------") != std::string::npos) return lines;
-      }
-    }
-    ADD_FAILURE() << "OBS did not report its loaded scenes in time";
-    return lines;
+  // OBS's log up to the end of its "Loaded scenes" report.
+  std::vector<std::string> run_obs(const std::string& collection) {
+    obs_ = std::make_unique<ObsStudioRun>(root_ + "home");
+    obs_->prepare(collection);
+    std::string error;
+    const auto log = obs_->start(error);
+    if (!log) ADD_FAILURE() << error;
+    return log.value_or(std::vector<std::string>{});
   }
 
   bool set_up_ = false;
-  QString obs_;
-  QString xvfb_;
-  QProcess obs_process_;
-  QProcess xvfb_process_;
+  std::unique_ptr<ObsStudioRun> obs_;
 };
 
 bool contains(const std::vector<std::string>& lines, const std::string& text) {
@@ -135,12 +73,8 @@ TEST_F(ObsStudioLoadTest, EverySourceOfTheExportedCollectionLoads) {
   std::ifstream file(collection_file);
   std::stringstream text;
   text << file.rdbuf();
-  prepare_home(text.str());
   const Json collection = parse_json_text(text.str());
-
-  const QString display = start_xvfb();
-  ASSERT_FALSE(display.isEmpty()) << "Xvfb did not start";
-  const std::vector<std::string> log = run_obs(display);
+  const std::vector<std::string> log = run_obs(text.str());
 
   int media_sources = 0;
   for (const Json& source : collection["sources"]) {

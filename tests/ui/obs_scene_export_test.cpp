@@ -29,7 +29,7 @@ TEST_F(ObsSceneExport, FileMenuEntryWritesTheCollectionChosenInTheSaveDialog) {
   EXPECT_EQ(file_menu_entries(window),
             (QStringList{"actionNew", "actionOpen", "actionOpenFromChallonge", "actionOpenfromFACEIT",
                          "actionRecover", "-", "actionSave", "actionSaveState", "actionSaveAs", "actionSaveAsState", "-",
-                         "actionExportObsSceneCollection", "-", "actionExit"}));
+                         "actionExportObsSceneCollection", "actionSetUpObs", "-", "actionExit"}));
   EXPECT_EQ(window.form.actionExportObsSceneCollection->text().remove('&'), "Export OBS scene collection…");
 
   dialogs_.file_answers = {QString::fromStdString(folder() + "/broadcast-scenes")};

@@ -14,7 +14,7 @@
 // take their answers from queues (an empty queue answers "cancelled").
 class ScriptedDialogs : public Dialogs {
  public:
-  enum class Kind { Critical, Warning, OpenFile, SaveFile, Text, OpenUrl };
+  enum class Kind { Critical, Warning, OpenFile, SaveFile, Text, OpenUrl, Question };
   struct Shown {
     Kind kind;
     QString title;  // caption of file dialogs, title of the others
@@ -28,6 +28,7 @@ class ScriptedDialogs : public Dialogs {
   std::deque<QString> file_answers;
   std::deque<std::optional<QString>> text_answers;
   bool desktop_opens_urls = true;
+  std::deque<bool> question_answers;  // empty: answered no
   // Runs while a message box is "open", before it is closed.
   std::function<void()> while_message_open;
 
@@ -66,6 +67,13 @@ class ScriptedDialogs : public Dialogs {
     if (text_answers.empty()) return std::nullopt;
     std::optional<QString> answer = text_answers.front();
     text_answers.pop_front();
+    return answer;
+  }
+  bool question(QWidget* parent, const QString& title, const QString& text) override {
+    shown.push_back({Kind::Question, title, text, parent != nullptr, {}});
+    if (question_answers.empty()) return false;
+    const bool answer = question_answers.front();
+    question_answers.pop_front();
     return answer;
   }
   bool open_url(const QUrl& url) override {
