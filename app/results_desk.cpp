@@ -51,9 +51,11 @@ StaleViews ResultsDesk::swap_sides() {
 // The copy is the only work done here on the GUI thread; the worker writes it.
 void ResultsDesk::record_change(StaleViews stale, const std::string& tournament_file) {
   if (includes(stale, StaleViews::replaced)) control_.tournament_generation.fetch_add(1);
-  if (!recovery_ || !changes_tournament(stale)) return;
-  auto guard = tournament_.lock();
-  TournamentFields copy = tournament_;
-  guard.unlock();
-  recovery_->record(std::move(copy), tournament_file, includes(stale, StaleViews::replaced));
+  if (recovery_ && changes_tournament(stale)) {
+    auto guard = tournament_.lock();
+    TournamentFields copy = tournament_;
+    guard.unlock();
+    recovery_->record(std::move(copy), tournament_file, includes(stale, StaleViews::replaced));
+  }
+  if (observer_) observer_(stale, generation());
 }

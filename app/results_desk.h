@@ -4,6 +4,7 @@
 #include "app/stale_views.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 class RecoveryWriter;
@@ -42,6 +43,11 @@ class ResultsDesk {
   // hands a copy to the recovery writer. `tournament_file`: "openfile", whose
   // stem names a kept copy.
   void record_change(StaleViews stale, const std::string& tournament_file);
+  // Told of every recorded change, last, with the generation after it (the
+  // web controller's live events). One observer; set once, before commands run.
+  void observe_changes(std::function<void(StaleViews, std::uint64_t generation)> observer) {
+    observer_ = std::move(observer);
+  }
   std::uint64_t generation() const { return control_.tournament_generation.load(); }
 
  private:
@@ -50,4 +56,5 @@ class ResultsDesk {
   Tournament& tournament_;
   ControlState& control_;
   RecoveryWriter* recovery_;
+  std::function<void(StaleViews, std::uint64_t)> observer_;
 };

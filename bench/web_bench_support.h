@@ -87,11 +87,14 @@ class WindowStandIn : public QObject, public WebCommandHandler {
   void force_refresh_stream() override {}
 
   void wait_until_written() { passes_.wait_until_written(); }
+  ResultsDesk& desk() { return desk_; }
 
  private:
+  // As the window's one refresh: buttons, the labels, then the change recorded.
   void apply(StaleViews stale) {
     control_.publish(desk_.allowed());
     if (write_labels_ && includes(stale, StaleViews::labels_now)) passes_.request(registry_.keep_pending());
+    desk_.record_change(stale, "");
   }
 
   ControlState& control_;

@@ -17,6 +17,7 @@
 #include "stream/label_writer.h"
 #include "ui/dialogs.h"
 #include "ui/ui.h"
+#include "web/event_hub.h"
 #include "web/web_command_wiring.h"
 #include "web/web_server_thread.h"
 
@@ -68,6 +69,9 @@ int run(int argc, char** argv) {
   WebServerThread thread(*core.tournament, control_state, registry, log, core.folders.resource_folder, web_address,
                          core.settings.web_allowed_hosts);
   connect_web_commands(thread, window, window, registry, control_state);
+  // The live events follow every change the desk records.
+  desk.observe_changes(
+      [&thread](StaleViews stale, std::uint64_t generation) { thread.events().publish(stale, generation); });
   std::string bind_error;
   if (thread.bind(&bind_error)) {
     window.show_web_controller_link(web_address.host, thread.port());
@@ -81,6 +85,7 @@ int run(int argc, char** argv) {
   const int status = application.exec();
   // The window was closed: end as Exit does.
   thread.stop();
+  desk.observe_changes(nullptr);
   window.wait_for_label_passes();
   clean_end();
   return status;

@@ -11,6 +11,7 @@ PACKAGES=(
   nlohmann-json3-dev libcpp-httplib-dev libssl-dev ca-certificates openssl
   libkainjow-mustache-dev
   libgtest-dev googletest libbenchmark-dev
+  libboost-dev  # Beast and Asio: the web controller's server (header-only)
   xvfb xauth chromium chromium-driver imagemagick curl wrk python3
   file lintian  # the Debian package: cpack's shlibdeps needs file; the package test runs lintian
   clang libclang-rt-dev

@@ -8,20 +8,26 @@
 #include <QThread>
 
 #include "app/logger.h"
+#include "app/stale_views.h"
 #include "web/listen_address.h"
 #include "web/page_renderer.h"
 #include "web/request_guard.h"
+#include "web/server_limits.h"
+#include "web/static_folder.h"
+#include "web/web_message.h"
 
-class GatedHttpServer;
+class EventHub;
+class HttpServer;
 
 struct ControlState;
 class RequestRegistry;
 class Tournament;
 class WebRoutes;
 
-// The web controller's HTTP server, on a thread of its own.
+// The web controller's HTTP server: its I/O runs on this thread (see
+// HttpServer), its routes on the server's route pool.
 //
-// Routes run on the server's worker pool and act on the window only by emitting
+// Routes act on the window only by emitting
 // these signals, so every connection must be queued onto the GUI thread:
 // connect_web_commands() (web/web_command_wiring.h) makes the six connections.
 // Start-up then binds (on the GUI thread, so a taken port can be reported) and
@@ -38,7 +44,8 @@ class WebServerThread : public QThread {
   // (ZENTREL_WEB_ALLOWED_HOSTS, see RequestGuard). Failures are logged to `log`.
   WebServerThread(Tournament& tournament, ControlState& control, RequestRegistry& registry, Logger log,
                   const std::string& resource_folder, ListenAddress address = {},
-                  const std::string& allowed_hosts = {}, QObject* parent = nullptr);
+                  const std::string& allowed_hosts = {}, QObject* parent = nullptr,
+                  const ServerLimits& limits = {});
   ~WebServerThread() override;
 
   // Opens the listening socket; call on the GUI thread before start(). On
@@ -55,6 +62,9 @@ class WebServerThread : public QThread {
   // The log of the routes and of the commands they emit.
   const Logger& log() const { return log_; }
 
+  // The live events ("GET /events"): publish() after every change.
+  EventHub& events() { return *events_; }
+
  signals:
   void web_update_ui(quint64 generation);
   void web_undo(QString request_id, quint64 generation);
@@ -67,15 +77,17 @@ class WebServerThread : public QThread {
   void run() override;
 
  private:
-  // Mounts the static folder and serves until stop().
-  void run_server();
+  // Every request: the routes, else the static folder, else 404; the
+  // server's own reply bodies; a failure becomes a plain 500.
+  WebResponse handle(const WebRequest& request) const;
 
   const Logger log_;
-  std::string static_folder_;
+  StaticFolder static_folder_;
   ListenAddress address_;
   int bound_port_ = 0;
   PageRenderer page_;
   RequestGuard guard_;
-  std::unique_ptr<GatedHttpServer> server_;
   std::unique_ptr<WebRoutes> routes_;
+  std::unique_ptr<HttpServer> server_;
+  std::unique_ptr<EventHub> events_;  // after server_: its streams use the server's I/O
 };

@@ -91,12 +91,12 @@ SampleIds WebServerTest::build_sample() {
   return ids;
 }
 
-void WebServerTest::start_server() {
+void WebServerTest::start_server(const ServerLimits& limits) {
   ListenAddress address;
   address.host = "127.0.0.1";
   address.port = 0;
   server = std::make_unique<WebServerThread>(tournament, control, registry, Logger::main(log_file), resource_folder(),
-                                             address);
+                                             address, "", nullptr, limits);
   connect_web_commands(*server, window, window, registry, control);
   std::string error;
   ASSERT_TRUE(server->bind(&error)) << error;
