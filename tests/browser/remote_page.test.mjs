@@ -113,6 +113,24 @@ test("a change made elsewhere reaches the page as a live event, without a poll",
   }
 });
 
+test("without the event stream the page polls and says so", async () => {
+  const context = await browser.newContext({ viewport: PHONE, isMobile: true });
+  const polling = await context.newPage();
+  await polling.route("**/events", (route) => route.abort());
+  try {
+    await polling.goto(program.url + "/");
+    await polling.waitForFunction(
+      () => document.querySelector("#connection-text")?.textContent === "Live (polling every second)");
+    const before = await scores();
+    assert.equal((await fetch(program.url + "/win/blue")).status, 200);
+    await polling.waitForFunction(
+      (wanted) => document.querySelector("#blue-score")?.textContent === wanted, String(before[0] + 1));
+    assert.equal((await fetch(program.url + "/undo")).status, 200);
+  } finally {
+    await context.close();
+  }
+});
+
 test("blue win raises blue's score and undo takes it back", async () => {
   await page.click("#btn-blue-win");
   await textBecomes("#blue-score", "1");
