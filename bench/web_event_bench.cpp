@@ -142,6 +142,7 @@ int main(int argc, char** argv) {
     const long with_subscribers = resident_bytes();
     std::printf("memory: %.1f KiB per idle connection (500 held), %.1f KiB per subscriber (200 open)\n",
                 (with_idle - base) / 500.0 / 1024, (with_subscribers - before_subscribers) / 200.0 / 1024);
+    std::fflush(stdout);
     while (subscribers.size() > 100) {
       ::close(subscribers.back());
       subscribers.pop_back();
@@ -158,8 +159,8 @@ int main(int argc, char** argv) {
     // Win to event, 100 subscribers.
     std::vector<double> latencies;
     int missing = 0;
-    const int command = connect_to(port);
     for (int round = 0; round < 200; ++round) {
+      const int command = connect_to(port);  // a phone's tap: one request on its own connection
       const auto sent = Clock::now();
       send_text(command, "GET /win/team1 HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
       const std::vector<Clock::time_point> arrived = await_match_events(subscribers, pending);
@@ -170,9 +171,7 @@ int main(int argc, char** argv) {
           latencies.push_back(std::chrono::duration<double, std::milli>(at - sent).count());
         }
       }
-      char sink[4096];
-      while (::recv(command, sink, sizeof sink, MSG_DONTWAIT) > 0) {
-      }
+      ::close(command);
     }
     if (latencies.empty()) {
       std::printf("win to match event: no event arrived\n");
@@ -184,7 +183,7 @@ int main(int argc, char** argv) {
                   percentile(latencies, 1.0), missing);
       if (missing > 0) status = 1;
     }
-    ::close(command);
+    std::fflush(stdout);
     for (const int fd : subscribers) ::close(fd);
     QMetaObject::invokeMethod(&app, [&app] { app.quit(); }, Qt::QueuedConnection);
   });
