@@ -1,14 +1,15 @@
 // The reference for the web controller's throughput: bare cpp-httplib with the
-// controller's transport (GatedHttpServer), answering every GET with a constant JSON body
-// of a given size. Serves until killed (scripts/bench-web.sh).
+// controller's transport settings (TCP_NODELAY, SO_REUSEADDR, keep-alive of 100
+// requests or 2 s idle, 16 worker threads), answering every GET with a constant
+// JSON body of a given size. Serves until killed (scripts/bench-web.sh).
 // Usage: bare_http_server PORT BODY_BYTES
+#include <sys/socket.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include <httplib.h>
-
-#include "web/gated_http_server.h"
 
 int main(int argc, char** argv) {
   if (argc != 3) {
@@ -17,7 +18,15 @@ int main(int argc, char** argv) {
   }
   const int port = std::atoi(argv[1]);
   const std::string body(static_cast<std::size_t>(std::atoll(argv[2])), 'x');
-  GatedHttpServer server;
+  httplib::Server server;
+  server.set_tcp_nodelay(true);
+  server.set_socket_options([](socket_t socket) {
+    int on = 1;
+    setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+  });
+  server.set_keep_alive_max_count(100);
+  server.set_keep_alive_timeout(2);
+  server.new_task_queue = [] { return new httplib::ThreadPool(16); };
   server.Get(".*", [&body](const httplib::Request&, httplib::Response& response) {
     response.set_content(body, "application/json");
   });

@@ -80,6 +80,7 @@ class StoreSide {
   TournamentService& service() { return service_; }
   QObject& context() { return context_; }
   void wait_until_written() { passes_.wait_until_written(); }
+  ChangePipeline& pipeline() { return pipeline_; }
 
  private:
   Config config_{"", Json::object()};

@@ -1,9 +1,11 @@
 // A normal client of the web controller while others misbehave: holds IDLE
-// connections that never send a byte and SLOW clients that send one header line
-// a second and never finish (both reconnect whenever the server closes them),
-// and meanwhile times a fresh GET /match/current every half second.
+// connections that never send a byte, SLOW clients that send one header line
+// a second and never finish, and READERS that pipeline 50 GET
+// /tournament/status and read one byte a second (all reconnect whenever the
+// server closes them), and meanwhile times a fresh GET /match/current every
+// 100 ms.
 // Not a Google Benchmark: scripts/bench-web.sh runs it against web_route_server.
-// Usage: web_slow_clients PORT [IDLE SLOW SECONDS]
+// Usage: web_slow_clients PORT [IDLE SLOW SECONDS [READERS]]
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -52,6 +54,7 @@ bool send_all(int fd, const std::string& bytes) {
 struct Holder {
   int fd = -1;
   bool slow = false;
+  bool reader = false;
   int lines_sent = 0;
 };
 
@@ -67,6 +70,13 @@ void open_holder(Holder& holder, int port, HolderCounts& counts) {
   if (holder.fd < 0) return;
   ++counts.opened;
   if (holder.slow) send_all(holder.fd, "GET /match/current HTTP/1.1\r\nHost: 127.0.0.1\r\n");
+  if (holder.reader) {
+    const int small = 4096;
+    ::setsockopt(holder.fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+    std::string pipelined;
+    for (int i = 0; i < 50; ++i) pipelined += "GET /tournament/status HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+    send_all(holder.fd, pipelined);
+  }
 }
 
 // Keeps the holders open until `stop`; a slow holder adds a header line each second.
@@ -84,7 +94,7 @@ void hold(std::vector<Holder>& holders, int port, HolderCounts& counts, const st
         open_holder(holder, port, counts);
         continue;
       }
-      if (polled[i].revents == 0) continue;
+      if (polled[i].revents == 0 || holder.reader) continue;
       char sink[4096];
       if (::recv(holder.fd, sink, sizeof sink, MSG_DONTWAIT) <= 0) {  // closed, or a refusal then closed
         ::close(holder.fd);
@@ -97,6 +107,12 @@ void hold(std::vector<Holder>& holders, int port, HolderCounts& counts, const st
       for (Holder& holder : holders) {
         if (holder.slow && holder.fd >= 0) {
           send_all(holder.fd, "X-Slow-" + std::to_string(holder.lines_sent++) + ": still typing\r\n");
+        }
+        char byte;
+        if (holder.reader && holder.fd >= 0 && ::recv(holder.fd, &byte, 1, MSG_DONTWAIT) == 0) {
+          ::close(holder.fd);
+          ++counts.closed_by_server;
+          open_holder(holder, port, counts);
         }
       }
     }
@@ -135,17 +151,19 @@ double probe(int port) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2 && argc != 5) {
-    std::fprintf(stderr, "usage: web_slow_clients PORT [IDLE SLOW SECONDS]\n");
+  if (argc != 2 && argc != 5 && argc != 6) {
+    std::fprintf(stderr, "usage: web_slow_clients PORT [IDLE SLOW SECONDS [READERS]]\n");
     return 2;
   }
   const int port = std::atoi(argv[1]);
-  const int idle = argc == 5 ? std::atoi(argv[2]) : 200;
-  const int slow = argc == 5 ? std::atoi(argv[3]) : 50;
-  const int seconds = argc == 5 ? std::atoi(argv[4]) : 10;
+  const int idle = argc >= 5 ? std::atoi(argv[2]) : 200;
+  const int slow = argc >= 5 ? std::atoi(argv[3]) : 50;
+  const int seconds = argc >= 5 ? std::atoi(argv[4]) : 10;
+  const int readers = argc == 6 ? std::atoi(argv[5]) : 0;
 
-  std::vector<Holder> holders(static_cast<std::size_t>(idle + slow));
+  std::vector<Holder> holders(static_cast<std::size_t>(idle + slow + readers));
   for (int i = 0; i < slow; ++i) holders[static_cast<std::size_t>(i)].slow = true;
+  for (int i = slow; i < slow + readers; ++i) holders[static_cast<std::size_t>(i)].reader = true;
   HolderCounts counts;
   std::atomic<bool> stop{false};
   std::thread holder_thread([&] { hold(holders, port, counts, stop); });
@@ -164,7 +182,7 @@ int main(int argc, char** argv) {
     } else {
       answered.push_back(ms);
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
   stop = true;
   holder_thread.join();
@@ -172,10 +190,11 @@ int main(int argc, char** argv) {
   std::sort(answered.begin(), answered.end());
   const long within = std::count_if(answered.begin(), answered.end(), [](double ms) { return ms <= 1000; });
   const std::size_t probes = answered.size() + static_cast<std::size_t>(failed);
-  std::printf("%d idle + %d slow-header connections held, %d s: %ld of %zu probes answered within 1 s",
-              idle, slow, seconds, within, probes);
+  std::printf("%d idle + %d slow-header + %d slow-reader connections held, %d s: %ld of %zu probes answered within 1 s",
+              idle, slow, readers, seconds, within, probes);
   if (!answered.empty()) {
-    std::printf(" (p50 %.1f ms, max %.1f ms)", answered[answered.size() / 2], answered.back());
+    std::printf(" (p50 %.1f ms, p99 %.1f ms, max %.1f ms)", answered[answered.size() / 2],
+                answered[std::min(answered.size() - 1, answered.size() * 99 / 100)], answered.back());
   }
   std::printf("; holders opened in %.0f ms, %ld holder connections opened, %ld closed by the server\n", opening_ms,
               counts.opened.load(), counts.closed_by_server.load());

@@ -23,6 +23,7 @@
 #include "stream/label_writer.h"
 #include "ui/dialogs.h"
 #include "ui/ui.h"
+#include "web/event_hub.h"
 #include "web/web_command_wiring.h"
 #include "web/web_server_thread.h"
 
@@ -86,6 +87,9 @@ int run(int argc, char** argv) {
   // Web commands are queued onto the thread that owns the store (this one), not onto the window.
   QObject store_context;
   connect_web_commands(thread, store_context, service, registry, control_state);
+  // The live events follow every change, as one observer of the pipeline.
+  const int events_observer = pipeline.add_observer(
+      [&thread](const Change& change) { thread.events().publish(change.stale, change.generation); });
   std::string bind_error;
   if (thread.bind(&bind_error)) {
     window.show_web_controller_link(web_address.host, thread.port());
@@ -100,6 +104,7 @@ int run(int argc, char** argv) {
   // The window was closed: end as Exit does, then stop serving reads.
   clean_end();
   thread.stop();
+  pipeline.remove_observer(events_observer);
   // OBS goes before the label passes: a pass that already took the callback ends first.
   label_passes.set_after_pass(nullptr);
   label_passes.wait_until_written();

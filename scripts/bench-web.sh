@@ -12,9 +12,11 @@
 #  - back-to-back web wins against the real program at 16 and 256 matches: time
 #    from each win to its score in current-match-blue-score.txt (target: 256
 #    within 1.5x of 16);
-#  - a normal client while others misbehave: idle connections and clients that
-#    send one header line a second (target: every probe answered within 1 s
-#    while 200 idle and 50 slow-header clients are open).
+#  - a normal client while others misbehave: idle connections, clients that
+#    send one header line a second, and 40 clients that pipeline requests and
+#    read one byte a second (target: every probe answered, p99 within 50 ms);
+#  - live events: from a web win to the match event at each of 100
+#    subscribers, and the memory an idle connection and a subscriber take.
 # Usage: scripts/bench-web.sh [build folder, default build-bench]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -24,7 +26,7 @@ if [ -z "${ZENTREL_BENCH_NO_BUILD:-}" ]; then
   bash scripts/install-deps.sh --tests
   cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZENTREL_TESTS=OFF -DZENTREL_BENCH=ON >/dev/null
   cmake --build "$build_dir" -j "$(nproc)" \
-    --target zentrel web_route_server bare_http_server web_win_latency_bench web_slow_clients label_on_air_bench
+    --target zentrel web_route_server bare_http_server web_win_latency_bench web_slow_clients web_event_bench label_on_air_bench
 fi
 bench="$build_dir/bench"
 duration="${ZENTREL_BENCH_SECONDS:-10}"
@@ -91,18 +93,23 @@ cleanup
 pids=()
 
 echo
-echo "A fresh GET /match/current every 0.5 s while misbehaving clients hold connections:"
+echo "A fresh GET /match/current every 0.1 s while misbehaving clients hold connections:"
 web_port="$(free_port)"
 "$bench/web_route_server" "$web_port" >/dev/null 2>&1 &
 pids+=($!)
 wait_for "http://127.0.0.1:$web_port/match/current"
 slow_status=0
-for load in "200 50" "0 50" "400 300"; do
+for load in "200 50" "0 50" "400 300" "0 0 $duration 40"; do
   # shellcheck disable=SC2086
-  "$bench/web_slow_clients" "$web_port" $load "$duration" || slow_status=1
+  if [ "$(wc -w <<<"$load")" -eq 2 ]; then load="$load $duration"; fi
+  "$bench/web_slow_clients" "$web_port" $load || slow_status=1
 done
 cleanup
 pids=()
+
+echo
+echo "Live events (in process): win to match event at 100 subscribers, memory per connection and subscriber:"
+"$bench/web_event_bench" 2>/dev/null | grep -v '^127\.0\.0\.1 - -' || slow_status=1
 
 echo
 echo "Win command to the read that shows it (16 matches, label pass on the label worker), and a burst of 40 wins (256 matches):"

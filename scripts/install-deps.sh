@@ -26,6 +26,7 @@ PACKAGES=(
 
 TEST_PACKAGES=(
   libgtest-dev googletest libbenchmark-dev
+  libboost-dev  # Beast and Asio: the web controller's server (header-only)
   xvfb xauth chromium chromium-driver imagemagick curl wrk python3
   lintian  # the package test
   clang libclang-rt-dev

@@ -2,6 +2,7 @@
 // page so its Content-Security-Policy can forbid inline scripts.
 "use strict";
 (function () {
+  // Polled only while the live event stream is down.
   var POLL_MS = 1000;
   var READ_TIMEOUT_MS = 4000;
   var COMMAND_TIMEOUT_MS = 5000;
@@ -30,6 +31,8 @@
   var queuedReaders = null;  // waiting for a read that starts after the current one
   var busy = false;
   var address = location.host;
+  var online = true;
+  var streaming = false;  // the live event stream is open: no polling
 
   function initialStatus() {
     try {
@@ -103,11 +106,12 @@
     setText("notice", notice);
   }
 
-  function setOnline(online) {
+  function setOnline(value) {
+    online = value;
     var box = $("connection");
     box.classList.toggle("online", online);
     box.classList.toggle("offline", !online);
-    setText("connection-text", online ? "Live" : "Offline");
+    setText("connection-text", !online ? "Offline" : streaming ? "Live" : "Live (polling every second)");
     $("offline-banner").classList.toggle("shown", !online);
     setText("offline-banner", "Cannot reach Zentrel at " + address + ". Retrying every second; the score below may be out of date.");
   }
@@ -135,6 +139,38 @@
     });
   }
 
+  // A body of "/match/current", read or pushed.
+  function showMatch(data) {
+    view = { match: data.match || {}, teams: data.teams || [], swap_state: Boolean(data.swap_state) };
+    render();
+    setOnline(true);
+  }
+
+  // Every change arrives as a "match" event the moment it happens; while the
+  // stream is down (the browser reconnects by itself) the page polls instead.
+  function followEvents() {
+    if (typeof EventSource !== "function") return;
+    var events = new EventSource("/events");
+    events.addEventListener("open", function () {
+      streaming = true;
+      clearTimeout(pollTimer);
+      setOnline(true);
+    });
+    events.addEventListener("match", function (event) {
+      try {
+        showMatch(JSON.parse(event.data));
+      } catch (error) {
+        readCurrentMatch();
+      }
+    });
+    events.addEventListener("error", function () {
+      if (!streaming) return;
+      streaming = false;
+      setOnline(online);
+      readCurrentMatch();
+    });
+  }
+
   function runRead(resolvers) {
     var succeeded = false;
     reading = true;
@@ -145,9 +181,7 @@
         return response.json();
       })
       .then(function (data) {
-        view = { match: data.match || {}, teams: data.teams || [], swap_state: Boolean(data.swap_state) };
-        render();
-        setOnline(true);
+        showMatch(data);
         succeeded = true;
       })
       .catch(function () { setOnline(false); })
@@ -158,7 +192,7 @@
           var next = queuedReaders;
           queuedReaders = null;
           runRead(next);
-        } else {
+        } else if (!streaming) {
           schedulePoll(POLL_MS);
         }
       });
@@ -251,4 +285,5 @@
   setText("server-address", address);
   render();
   readCurrentMatch();
+  followEvents();
 })();

@@ -5,8 +5,6 @@
 #include <cerrno>
 #include <cstdio>
 
-#include <httplib.h>
-
 namespace {
 
 void append_printable(std::string& out, const std::string& text) {
@@ -43,7 +41,7 @@ const std::string& local_time_text(std::time_t when) {
 
 }  // namespace
 
-std::string access_log_line(const httplib::Request& request, const httplib::Response& response, std::time_t when) {
+std::string access_log_line(const WebRequest& request, const WebResponse& response, std::time_t when) {
   std::string line;
   line.reserve(96 + request.target.size());
   append_printable(line, request.remote_addr);
@@ -70,7 +68,7 @@ std::string printable_request_text(const std::string& text) {
   return out;
 }
 
-void write_access_log(const httplib::Request& request, const httplib::Response& response) {
+void write_access_log(const WebRequest& request, const WebResponse& response) {
   const std::string line = access_log_line(request, response, std::time(nullptr));
   // One write(2) per line, past stdio: nothing waits in a buffer for a run that
   // ends by a signal, and no stdio lock lines the workers up behind each other.

@@ -3,10 +3,7 @@
 #include <ctime>
 #include <string>
 
-namespace httplib {
-struct Request;
-struct Response;
-}  // namespace httplib
+#include "web/web_message.h"
 
 // The web server's access log: one line per request served, on standard output,
 // so a phone polling the page every second does not drown the program's log file.
@@ -15,9 +12,9 @@ struct Response;
 //   192.168.1.20 - - [05/Mar/2025 19:04:11] "GET /match/current HTTP/1.1" 200 412
 // Bytes outside printable ASCII in the request line are written as \xNN, so a
 // crafted request cannot send control sequences to the operator's terminal.
-std::string access_log_line(const httplib::Request& request, const httplib::Response& response, std::time_t when);
+std::string access_log_line(const WebRequest& request, const WebResponse& response, std::time_t when);
 
-void write_access_log(const httplib::Request& request, const httplib::Response& response);
+void write_access_log(const WebRequest& request, const WebResponse& response);
 
 // `text` from a request (its target, say) made safe for one log line the same way.
 std::string printable_request_text(const std::string& text);

@@ -4,7 +4,6 @@
 #include <sstream>
 #include <stdexcept>
 
-#include <httplib.h>
 #include <kainjow/mustache.hpp>
 
 namespace {
@@ -36,7 +35,7 @@ data to_mustache(const Json& value) {
   }
 }
 
-data request_values(const httplib::Request& request) {
+data request_values(const WebRequest& request) {
   data values(data::type::object);
   values.set("method", request.method);
   values.set("path", request.path);
@@ -57,7 +56,7 @@ std::string read_whole_file(const std::string& path) {
 
 PageRenderer::PageRenderer(std::string templates_folder) : templates_folder_(std::move(templates_folder)) {}
 
-std::string PageRenderer::render_controller_page(const httplib::Request& request, const Json& status) const {
+std::string PageRenderer::render_controller_page(const WebRequest& request, const Json& status) const {
   const std::string path = templates_folder_ + "/web_controller.html";
   mustache page(read_whole_file(path));
   if (!page.is_valid()) throw std::runtime_error("The page template " + path + " does not parse: " + page.error_message());

@@ -4,9 +4,7 @@
 
 #include "engine/json.h"
 
-namespace httplib {
-struct Request;
-}  // namespace httplib
+#include "web/web_message.h"
 
 // The page template renderer over the resource folder's `templates` folder.
 // The template is read on every render, so a page fixed on disk is served at
@@ -21,7 +19,7 @@ class PageRenderer {
   //                by {{...}} as usual)
   //   status_json  the same view as JSON text safe inside <script>, for {{{...}}}
   // Throws std::runtime_error when the template is missing or does not parse.
-  std::string render_controller_page(const httplib::Request& request, const Json& status) const;
+  std::string render_controller_page(const WebRequest& request, const Json& status) const;
 
   const std::string& templates_folder() const { return templates_folder_; }
 

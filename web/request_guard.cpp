@@ -86,6 +86,13 @@ bool same_origin(const std::string& origin, const std::string& host_header) {
   return from->host == to->host && (from->port.empty() ? "80" : from->port) == (to->port.empty() ? "80" : to->port);
 }
 
+// "http://host:port" of a Referer URL (its path, query and fragment cut off).
+std::string referer_origin(const std::string& referer) {
+  const std::size_t separator = referer.find("://");
+  if (separator == std::string::npos) return {};
+  return referer.substr(0, referer.find_first_of("/?#", separator + 3));
+}
+
 }  // namespace
 
 RequestGuard::RequestGuard(std::string machine_name, const std::string& allowed_hosts)
@@ -112,7 +119,7 @@ bool RequestGuard::names_this_machine(const std::string& host) const {
   return std::find(allowed_hosts_.begin(), allowed_hosts_.end(), host) != allowed_hosts_.end();
 }
 
-std::optional<std::string> RequestGuard::refusal(const httplib::Request& request, RouteKind kind) const {
+std::optional<std::string> RequestGuard::refusal(const WebRequest& request, RouteKind kind) const {
   const std::string host_header = std::string(trimmed(request.get_header_value("Host")));
   if (!host_header.empty()) {
     const std::optional<Authority> host = parse_authority(host_header);
@@ -123,9 +130,14 @@ std::optional<std::string> RequestGuard::refusal(const httplib::Request& request
   }
   if (kind != RouteKind::Command) return std::nullopt;
   const std::string fetch_site = lower(trimmed(request.get_header_value("Sec-Fetch-Site")));
-  const bool other_site = fetch_site == "cross-site" || fetch_site == "same-site" ||
-                          (request.has_header("Origin") &&
-                           !same_origin(std::string(trimmed(request.get_header_value("Origin"))), host_header));
+  bool other_site = fetch_site == "cross-site" || fetch_site == "same-site" ||
+                    (request.has_header("Origin") &&
+                     !same_origin(std::string(trimmed(request.get_header_value("Origin"))), host_header));
+  // A browser without Fetch Metadata and without Origin (an image or a link)
+  // still names the page that sent it.
+  if (!other_site && fetch_site.empty() && !request.has_header("Origin") && request.has_header("Referer")) {
+    other_site = !same_origin(referer_origin(std::string(trimmed(request.get_header_value("Referer")))), host_header);
+  }
   if (other_site) {
     return "Refused: this command came from another web site. Use the remote page of this Zentrel, or a tool "
            "that is not a browser.";
@@ -133,19 +145,13 @@ std::optional<std::string> RequestGuard::refusal(const httplib::Request& request
   return std::nullopt;
 }
 
-void RequestGuard::add_route_headers(RouteKind kind, httplib::Response& response) {
+void RequestGuard::add_route_headers(RouteKind kind, WebResponse& response) {
   if (kind != RouteKind::Page) return;
   response.set_header("Content-Security-Policy", kPagePolicy);
   response.set_header("X-Frame-Options", "DENY");
 }
 
-const httplib::Headers& RequestGuard::every_reply_headers() {
-  static const httplib::Headers headers = {{"X-Content-Type-Options", "nosniff"}};
+const WebHeaders& RequestGuard::every_reply_headers() {
+  static const WebHeaders headers = {{"X-Content-Type-Options", "nosniff"}};
   return headers;
-}
-
-void RequestGuard::add_every_reply_headers(httplib::Response& response) {
-  for (const auto& [name, value] : every_reply_headers()) {
-    if (!response.has_header(name.c_str())) response.set_header(name.c_str(), value);
-  }
 }

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include <httplib.h>
+#include "web/web_message.h"
 
 // What a route is to the guard. Static files and unknown paths are reads.
 enum class RouteKind { Page, Command, Read };
@@ -19,7 +19,8 @@ enum class RouteKind { Page, Command, Read };
 //    re-resolves to this machine (DNS rebinding) sends its own name and gets no
 //    answer. A request without a Host header (HTTP/1.0 tools) passes.
 //  - a command that a browser marks as sent by another site (Sec-Fetch-Site
-//    "cross-site" or "same-site", or an Origin other than the Host) is refused.
+//    "cross-site" or "same-site", or an Origin other than the Host; without
+//    either, a Referer of another origin) is refused.
 //    Requests without those headers (curl, scripts, control-surface tools) and
 //    the remote page itself pass.
 // A refusal is answered 403 with the reason as a JSON message.
@@ -31,13 +32,12 @@ class RequestGuard {
   static RequestGuard for_this_machine(const std::string& allowed_hosts);
 
   // Why the request is refused, or nothing when it may go on.
-  std::optional<std::string> refusal(const httplib::Request& request, RouteKind kind) const;
+  std::optional<std::string> refusal(const WebRequest& request, RouteKind kind) const;
 
   // The page's own headers: what it may load, and never inside a frame.
-  static void add_route_headers(RouteKind kind, httplib::Response& response);
-  // On every reply, the gate's refusals included: no content-type sniffing.
-  static const httplib::Headers& every_reply_headers();
-  static void add_every_reply_headers(httplib::Response& response);
+  static void add_route_headers(RouteKind kind, WebResponse& response);
+  // On every reply, the server's own refusals included: no content-type sniffing.
+  static const WebHeaders& every_reply_headers();
 
  private:
   bool names_this_machine(const std::string& host) const;

@@ -1,15 +1,12 @@
 #include "web/web_routes.h"
 
 #include <charconv>
-#include <climits>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <sstream>
 
 #include <QString>
-
-#include <httplib.h>
 
 #include "app/control_state.h"
 #include "base/logger.h"
@@ -42,7 +39,7 @@ struct NotAWholeNumber {
 
 std::string json_text(const Json& value) { return value.dump(-1, ' ', false, Json::error_handler_t::replace); }
 
-void send_json(httplib::Response& response, const Json& body, int status = 200) {
+void send_json(WebResponse& response, const Json& body, int status = 200) {
   response.status = status;
   response.set_header("Cache-Control", "no-store");
   response.set_header("Content-Type", "application/json");
@@ -80,8 +77,8 @@ std::optional<std::string> read_regular_file(const std::string& path) {
   return bytes.str();
 }
 
-// An optional sign and decimal digits; a number past the range of long long is
-// still a whole number, so it saturates and then fails as out of range.
+// An optional sign and decimal digits. A number past the range of long long
+// is a whole number that names no schedule position: not found.
 long long parse_whole_number(const std::string& text) {
   std::string_view digits = text;
   const bool plus = !digits.empty() && digits.front() == '+';
@@ -90,7 +87,7 @@ long long parse_whole_number(const std::string& text) {
   long long value = 0;
   const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
   if (end != digits.data() + digits.size()) throw NotAWholeNumber{text};
-  if (error == std::errc::result_out_of_range) return digits.front() == '-' ? LLONG_MIN : LLONG_MAX;
+  if (error == std::errc::result_out_of_range) throw ResourceNotFound("schedule position", text);
   if (error != std::errc()) throw NotAWholeNumber{text};
   return value;
 }
@@ -126,6 +123,7 @@ const std::vector<WebRoutes::Route>& WebRoutes::table() {
       {"/schedule/", true, "", RouteKind::Read, &WebRoutes::get_schedule},
       {"/matches", false, "", RouteKind::Read, &WebRoutes::get_all_matches},
       {"/matches/", true, "", RouteKind::Read, &WebRoutes::get_match},
+      {"/events", false, "", RouteKind::Read, &WebRoutes::get_events},
   };
   return routes;
 }
@@ -141,7 +139,7 @@ bool WebRoutes::matches(const Route& route, const std::string& path, std::string
   return parameter.find('/') == std::string::npos;
 }
 
-bool WebRoutes::dispatch(const httplib::Request& request, httplib::Response& response) const {
+bool WebRoutes::dispatch(const WebRequest& request, WebResponse& response) const {
   std::string parameter;
   const Route* route = find_route(request.path, parameter);
   if (const std::optional<std::string> reason = guard_.refusal(request, route ? route->kind : RouteKind::Read)) {
@@ -167,8 +165,8 @@ const WebRoutes::Route* WebRoutes::find_route(const std::string& path, std::stri
 }
 
 // The one place where a route's failure becomes a status.
-void WebRoutes::run(const Route& route, const httplib::Request& request, const std::string& parameter,
-                    httplib::Response& response) const {
+void WebRoutes::run(const Route& route, const WebRequest& request, const std::string& parameter,
+                    WebResponse& response) const {
   try {
     // A command keeps its ticket until it has its answer, so the clean end
     // applies it before the last label pass and recovery copy.
@@ -177,23 +175,23 @@ void WebRoutes::run(const Route& route, const httplib::Request& request, const s
     (this->*route.handler)(request, parameter, response);
     return;
   } catch (const ClosingDown&) {
-    response = httplib::Response();
+    response = WebResponse();
     send_json(response, message_body("Zentrel is closing: the command was not applied."), 503);
     return;
   } catch (const CommandRefused&) {
-    response = httplib::Response();
+    response = WebResponse();
     response.status = 400;
     return;
   } catch (const CommandBacklogFull&) {
-    response = httplib::Response();
+    response = WebResponse();
     send_json(response, message_body("Too many commands are waiting to be applied; try again in a moment."), 503);
     return;
   } catch (const ResourceNotFound& error) {
-    response = httplib::Response();
+    response = WebResponse();
     send_json(response, message_body(error.message()), 404);
     return;
   } catch (const NotAWholeNumber& refused) {
-    response = httplib::Response();
+    response = WebResponse();
     send_json(response, message_body("The schedule position must be a whole number, not \"" + refused.text + "\"."),
               422);
     return;
@@ -202,13 +200,13 @@ void WebRoutes::run(const Route& route, const httplib::Request& request, const s
   } catch (...) {
     signals_.log().error("Web request " + printable_request_text(request.target) + " failed.");
   }
-  response = httplib::Response();
+  response = WebResponse();
   send_json(response, message_body("Internal Server Error"), 500);
 }
 
 // ---- page ----
 
-void WebRoutes::web_home(const httplib::Request& request, const std::string&, httplib::Response& response) const {
+void WebRoutes::web_home(const WebRequest& request, const std::string&, WebResponse& response) const {
   const std::string page = page_.render_controller_page(request, tournament_.get_current_match_data_json());
   response.status = 200;
   response.set_header("Cache-Control", "no-store");
@@ -221,7 +219,7 @@ void WebRoutes::enter_backlog() const {
   if (!signals_.command_backlog().try_enter()) throw CommandBacklogFull{};
 }
 
-void WebRoutes::emit_win(const std::atomic<bool>& button_enabled, int side, httplib::Response& response) const {
+void WebRoutes::emit_win(const std::atomic<bool>& button_enabled, int side, WebResponse& response) const {
   const quint64 generation = control_.tournament_generation.load();
   if (!button_enabled) throw CommandRefused{};
   enter_backlog();
@@ -236,23 +234,23 @@ void WebRoutes::emit_win(const std::atomic<bool>& button_enabled, int side, http
   send_json(response, Json::object());
 }
 
-void WebRoutes::web_win_team1(const httplib::Request&, const std::string&, httplib::Response& response) const {
+void WebRoutes::web_win_team1(const WebRequest&, const std::string&, WebResponse& response) const {
   emit_win(control_.team1_win_enabled, 0, response);
 }
 
-void WebRoutes::web_win_team2(const httplib::Request&, const std::string&, httplib::Response& response) const {
+void WebRoutes::web_win_team2(const WebRequest&, const std::string&, WebResponse& response) const {
   emit_win(control_.team2_win_enabled, 1, response);
 }
 
-void WebRoutes::web_win_blue(const httplib::Request&, const std::string&, httplib::Response& response) const {
+void WebRoutes::web_win_blue(const WebRequest&, const std::string&, WebResponse& response) const {
   emit_win(control_.team1_win_enabled, control_.swapstate ? 1 : 0, response);
 }
 
-void WebRoutes::web_win_red(const httplib::Request&, const std::string&, httplib::Response& response) const {
+void WebRoutes::web_win_red(const WebRequest&, const std::string&, WebResponse& response) const {
   emit_win(control_.team2_win_enabled, control_.swapstate ? 0 : 1, response);
 }
 
-void WebRoutes::web_sideswap(const httplib::Request&, const std::string&, httplib::Response& response) const {
+void WebRoutes::web_sideswap(const WebRequest&, const std::string&, WebResponse& response) const {
   const quint64 generation = control_.tournament_generation.load();
   if (!control_.swap_enabled) throw CommandRefused{};
   enter_backlog();
@@ -269,7 +267,7 @@ void WebRoutes::web_sideswap(const httplib::Request&, const std::string&, httpli
   send_json(response, body);
 }
 
-void WebRoutes::web_undo(const httplib::Request&, const std::string&, httplib::Response& response) const {
+void WebRoutes::web_undo(const WebRequest&, const std::string&, WebResponse& response) const {
   const quint64 generation = control_.tournament_generation.load();
   if (!control_.undo_enabled) throw CommandRefused{};
   enter_backlog();
@@ -277,7 +275,7 @@ void WebRoutes::web_undo(const httplib::Request&, const std::string&, httplib::R
   send_json(response, Json::object());
 }
 
-void WebRoutes::force_refresh(const httplib::Request&, const std::string&, httplib::Response& response) const {
+void WebRoutes::force_refresh(const WebRequest&, const std::string&, WebResponse& response) const {
   enter_backlog();
   emit signals_.web_refresh_stream(control_.tournament_generation.load());
   send_json(response, Json::object());
@@ -285,16 +283,24 @@ void WebRoutes::force_refresh(const httplib::Request&, const std::string&, httpl
 
 // ---- reads ----
 
-void WebRoutes::get_current_match(const httplib::Request&, const std::string&, httplib::Response& response) const {
+void WebRoutes::get_current_match(const WebRequest&, const std::string&, WebResponse& response) const {
   registry_.wait_for_outstanding_requests();
-  Json view = CurrentMatchView::take(tournament_).to_json();
-  view["swap_state"] = control_.swapstate.load();
-  send_json(response, view);
+  send_json(response, current_match_body());
 }
 
-void WebRoutes::get_tournament_state_readable(const httplib::Request&, const std::string&,
-                                              httplib::Response& response) const {
+Json WebRoutes::current_match_body() const {
+  Json view = CurrentMatchView::take(tournament_).to_json();
+  view["swap_state"] = control_.swapstate.load();
+  return view;
+}
+
+void WebRoutes::get_tournament_state_readable(const WebRequest&, const std::string&,
+                                              WebResponse& response) const {
   registry_.wait_for_outstanding_requests();
+  send_json(response, standings_body());
+}
+
+Json WebRoutes::standings_body() const {
   Json view;
   OrderedMap<std::string, Team> teams;
   {
@@ -305,20 +311,20 @@ void WebRoutes::get_tournament_state_readable(const httplib::Request&, const std
   // The logo files are read after the lock is released: the copy is consistent,
   // and the GUI thread is not kept waiting on disk reads.
   view["teams"] = teams_object(teams, logos_);
-  send_json(response, view);
+  return view;
 }
 
-void WebRoutes::get_tournament_all(const httplib::Request&, const std::string&, httplib::Response& response) const {
+void WebRoutes::get_tournament_all(const WebRequest&, const std::string&, WebResponse& response) const {
   send_json(response, Json::object());
 }
 
 // The route's name says team1; it serves the logo of either team (index 0 or 1).
-void WebRoutes::get_current_match_team1_logo_small(const httplib::Request&, const std::string& team_index,
-                                                   httplib::Response& response) const {
+void WebRoutes::get_current_match_team1_logo_small(const WebRequest&, const std::string& team_index,
+                                                   WebResponse& response) const {
   serve_current_team_logo(team_index, response);
 }
 
-void WebRoutes::serve_current_team_logo(const std::string& team_index, httplib::Response& response) const {
+void WebRoutes::serve_current_team_logo(const std::string& team_index, WebResponse& response) const {
   std::string logo;
   std::string blank_image;
   {
@@ -342,25 +348,29 @@ void WebRoutes::serve_current_team_logo(const std::string& team_index, httplib::
   response.set_content(*bytes, content_type_for(served));
 }
 
-void WebRoutes::get_all_teams(const httplib::Request&, const std::string&, httplib::Response& response) const {
+void WebRoutes::get_all_teams(const WebRequest&, const std::string&, WebResponse& response) const {
   Json body = Json::object();
   body["teams"] = teams_object(tournament_.get_all_teams(), logos_);
   send_json(response, body);
 }
 
-void WebRoutes::get_team(const httplib::Request&, const std::string& team_id, httplib::Response& response) const {
+void WebRoutes::get_team(const WebRequest&, const std::string& team_id, WebResponse& response) const {
   Json body = Json::object();
   body[team_id] = team_form(tournament_.get_team(team_id), logos_);
   send_json(response, body);
 }
 
-void WebRoutes::get_schedule_all(const httplib::Request&, const std::string&, httplib::Response& response) const {
-  Json body = Json::object();
-  body["schedule"] = tournament_.get_schedule();
-  send_json(response, body);
+void WebRoutes::get_schedule_all(const WebRequest&, const std::string&, WebResponse& response) const {
+  send_json(response, schedule_body());
 }
 
-void WebRoutes::get_schedule(const httplib::Request&, const std::string& item, httplib::Response& response) const {
+Json WebRoutes::schedule_body() const {
+  Json body = Json::object();
+  body["schedule"] = tournament_.get_schedule();
+  return body;
+}
+
+void WebRoutes::get_schedule(const WebRequest&, const std::string& item, WebResponse& response) const {
   long long position = parse_whole_number(item);
   Json body = Json::object();
   {
@@ -371,7 +381,7 @@ void WebRoutes::get_schedule(const httplib::Request&, const std::string& item, h
   send_json(response, body);
 }
 
-void WebRoutes::get_all_matches(const httplib::Request&, const std::string&, httplib::Response& response) const {
+void WebRoutes::get_all_matches(const WebRequest&, const std::string&, WebResponse& response) const {
   Json matches = Json::object();
   for (const auto& [id, match] : tournament_.get_all_matches()) matches[id] = match.to_dict(true);
   Json body = Json::object();
@@ -379,8 +389,18 @@ void WebRoutes::get_all_matches(const httplib::Request&, const std::string&, htt
   send_json(response, body);
 }
 
-void WebRoutes::get_match(const httplib::Request&, const std::string& match_id, httplib::Response& response) const {
+void WebRoutes::get_match(const WebRequest&, const std::string& match_id, WebResponse& response) const {
   Json body = Json::object();
   body[match_id] = tournament_.get_match(match_id).to_dict(true);
   send_json(response, body);
+}
+
+// ---- live events ----
+
+// The server hands the connection to the event hub, which writes the stream.
+void WebRoutes::get_events(const WebRequest&, const std::string&, WebResponse& response) const {
+  response.status = 200;
+  response.set_header("Cache-Control", "no-store");
+  response.set_header("Content-Type", "text/event-stream");
+  response.event_stream = true;
 }

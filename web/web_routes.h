@@ -5,12 +5,10 @@
 #include <vector>
 
 #include "engine/json.h"
+#include "web/event_hub.h"
 #include "web/logo_cache.h"
 
-namespace httplib {
-struct Request;
-struct Response;
-}  // namespace httplib
+#include "web/web_message.h"
 
 struct ControlState;
 class PageRenderer;
@@ -30,7 +28,11 @@ class WebServerThread;
 // after the bounded wait for pending commands where it has one. Once the clean
 // end has closed ControlState::commands, a command is answered 503 with a JSON
 // message and emits nothing; reads are served until the server stops.
-class WebRoutes {
+//
+// The route layer knows no transport: it answers a WebRequest with a
+// WebResponse. The live events carry the bodies of three read routes, so the
+// routes give them to the event hub too.
+class WebRoutes : public EventBodies {
  public:
   WebRoutes(Tournament& tournament, const ControlState& control, RequestRegistry& registry,
             WebServerThread& server_thread, const PageRenderer& page, const RequestGuard& guard);
@@ -38,11 +40,17 @@ class WebRoutes {
   // Every request passes the guard first (403 when it refuses, whatever the
   // path). Answers the request when its path names a route (405 for a method
   // other than GET); false leaves it to the static mount and the 404 reply.
-  bool dispatch(const httplib::Request& request, httplib::Response& response) const;
+  bool dispatch(const WebRequest& request, WebResponse& response) const;
+
+  // The bodies of "/match/current" (without waiting for pending commands),
+  // "/schedule" and "/tournament/status".
+  Json current_match_body() const override;
+  Json schedule_body() const override;
+  Json standings_body() const override;
 
  private:
-  using Handler = void (WebRoutes::*)(const httplib::Request&, const std::string& parameter,
-                                      httplib::Response&) const;
+  using Handler = void (WebRoutes::*)(const WebRequest&, const std::string& parameter,
+                                      WebResponse&) const;
   // A path is `prefix` alone, or `prefix` + one parameter (no "/") + `suffix`.
   struct Route {
     std::string prefix;
@@ -54,31 +62,33 @@ class WebRoutes {
   static const std::vector<Route>& table();
   static bool matches(const Route& route, const std::string& path, std::string& parameter);
   static const Route* find_route(const std::string& path, std::string& parameter);
-  void run(const Route& route, const httplib::Request& request, const std::string& parameter,
-           httplib::Response& response) const;
+  void run(const Route& route, const WebRequest& request, const std::string& parameter,
+           WebResponse& response) const;
 
   // ---- page ----
-  void web_home(const httplib::Request&, const std::string&, httplib::Response&) const;
+  void web_home(const WebRequest&, const std::string&, WebResponse&) const;
   // ---- commands ----
-  void web_win_team1(const httplib::Request&, const std::string&, httplib::Response&) const;
-  void web_win_team2(const httplib::Request&, const std::string&, httplib::Response&) const;
-  void web_win_blue(const httplib::Request&, const std::string&, httplib::Response&) const;
-  void web_win_red(const httplib::Request&, const std::string&, httplib::Response&) const;
-  void web_sideswap(const httplib::Request&, const std::string&, httplib::Response&) const;
-  void web_undo(const httplib::Request&, const std::string&, httplib::Response&) const;
-  void force_refresh(const httplib::Request&, const std::string&, httplib::Response&) const;
+  void web_win_team1(const WebRequest&, const std::string&, WebResponse&) const;
+  void web_win_team2(const WebRequest&, const std::string&, WebResponse&) const;
+  void web_win_blue(const WebRequest&, const std::string&, WebResponse&) const;
+  void web_win_red(const WebRequest&, const std::string&, WebResponse&) const;
+  void web_sideswap(const WebRequest&, const std::string&, WebResponse&) const;
+  void web_undo(const WebRequest&, const std::string&, WebResponse&) const;
+  void force_refresh(const WebRequest&, const std::string&, WebResponse&) const;
   // ---- reads ----
-  void get_current_match(const httplib::Request&, const std::string&, httplib::Response&) const;
-  void get_tournament_state_readable(const httplib::Request&, const std::string&, httplib::Response&) const;
-  void get_tournament_all(const httplib::Request&, const std::string&, httplib::Response&) const;
-  void get_current_match_team1_logo_small(const httplib::Request&, const std::string& team_index,
-                                          httplib::Response&) const;
-  void get_all_teams(const httplib::Request&, const std::string&, httplib::Response&) const;
-  void get_team(const httplib::Request&, const std::string& team_id, httplib::Response&) const;
-  void get_schedule_all(const httplib::Request&, const std::string&, httplib::Response&) const;
-  void get_schedule(const httplib::Request&, const std::string& item, httplib::Response&) const;
-  void get_all_matches(const httplib::Request&, const std::string&, httplib::Response&) const;
-  void get_match(const httplib::Request&, const std::string& match_id, httplib::Response&) const;
+  void get_current_match(const WebRequest&, const std::string&, WebResponse&) const;
+  void get_tournament_state_readable(const WebRequest&, const std::string&, WebResponse&) const;
+  void get_tournament_all(const WebRequest&, const std::string&, WebResponse&) const;
+  void get_current_match_team1_logo_small(const WebRequest&, const std::string& team_index,
+                                          WebResponse&) const;
+  void get_all_teams(const WebRequest&, const std::string&, WebResponse&) const;
+  void get_team(const WebRequest&, const std::string& team_id, WebResponse&) const;
+  void get_schedule_all(const WebRequest&, const std::string&, WebResponse&) const;
+  void get_schedule(const WebRequest&, const std::string& item, WebResponse&) const;
+  void get_all_matches(const WebRequest&, const std::string&, WebResponse&) const;
+  void get_match(const WebRequest&, const std::string& match_id, WebResponse&) const;
+  // ---- live events ----
+  void get_events(const WebRequest&, const std::string&, WebResponse&) const;
 
   // Counts a command about to be sent to the store's thread; refuses it (503)
   // when too many already wait there. The wiring counts it out on arrival.
@@ -86,9 +96,9 @@ class WebRoutes {
   // Reads the tournament generation, then refuses (400) unless `button_enabled`
   // (read after it, so the flag belongs to that generation or a later one); else registers a fresh request id as
   // pending and emits the win signal for `side` (0 first team, 1 second).
-  void emit_win(const std::atomic<bool>& button_enabled, int side, httplib::Response& response) const;
+  void emit_win(const std::atomic<bool>& button_enabled, int side, WebResponse& response) const;
   // The small logo of the current match's team at `team_index` ("0" or "1"), or the blank image.
-  void serve_current_team_logo(const std::string& team_index, httplib::Response& response) const;
+  void serve_current_team_logo(const std::string& team_index, WebResponse& response) const;
 
   Tournament& tournament_;
   const ControlState& control_;

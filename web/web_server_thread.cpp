@@ -1,87 +1,90 @@
 #include "web/web_server_thread.h"
 
-#include <cerrno>
-#include <cstring>
-
-#include <httplib.h>
-
 #include "base/logger.h"
+#include "engine/json.h"
 #include "web/access_log.h"
-#include "web/gated_http_server.h"
-#include "web/http_server_setup.h"
+#include "web/byte_ranges.h"
+#include "web/event_hub.h"
+#include "web/http_server.h"
 #include "web/web_routes.h"
 
 namespace {
 
-GateSettings controller_gate_settings() {
-  GateSettings settings;
-  settings.reply_headers = RequestGuard::every_reply_headers();
-  settings.logger = write_access_log;
-  return settings;
+std::string reason_text(int status) {
+  switch (status) {
+    case 404:
+      return "Not Found";
+    case 405:
+      return "Method Not Allowed";
+    case 416:
+      return "Range Not Satisfiable";
+    case 500:
+      return "Internal Server Error";
+    default:
+      return "Error " + std::to_string(status);
+  }
 }
 
 }  // namespace
 
 WebServerThread::WebServerThread(Tournament& tournament, ControlState& control, RequestRegistry& registry,
                                  Logger log, const std::string& resource_folder, ListenAddress address,
-                                 const std::string& allowed_hosts, QObject* parent)
+                                 const std::string& allowed_hosts, QObject* parent, const ServerLimits& limits)
     : QThread(parent),
       log_(std::move(log)),
       static_folder_(resource_folder + "/static"),
       address_(std::move(address)),
       page_(resource_folder + "/templates"),
       guard_(RequestGuard::for_this_machine(allowed_hosts)),
-      server_(std::make_unique<GatedHttpServer>(controller_gate_settings())),
-      routes_(std::make_unique<WebRoutes>(tournament, control, registry, *this, page_, guard_)) {
-  apply_reply_settings(*server_, log_);
-  server_->set_post_routing_handler(
-      [](const httplib::Request&, httplib::Response& response) { RequestGuard::add_every_reply_headers(response); });
-  server_->set_pre_routing_handler([this](const httplib::Request& request, httplib::Response& response) {
-    return routes_->dispatch(request, response) ? httplib::Server::HandlerResponse::Handled
-                                                : httplib::Server::HandlerResponse::Unhandled;
-  });
+      routes_(std::make_unique<WebRoutes>(tournament, control, registry, *this, page_, guard_)),
+      server_(std::make_unique<HttpServer>(
+          limits, [this](const WebRequest& request) { return handle(request); }, write_access_log,
+          RequestGuard::every_reply_headers())),
+      events_(std::make_unique<EventHub>(server_->io(), server_->route_pool(), *routes_, limits)) {
+  server_->set_event_hub(events_.get());
 }
 
 WebServerThread::~WebServerThread() { stop(); }
 
 bool WebServerThread::bind(std::string* error) {
-  errno = 0;
-  if (address_.port == 0) {
-    const int port = server_->bind_to_any_port(address_.host);
-    bound_port_ = port > 0 ? port : 0;
-  } else if (server_->bind_to_port(address_.host, address_.port)) {
-    bound_port_ = address_.port;
-  }
-  if (bound_port_ != 0) return true;
-  port_in_use_ = errno == EADDRINUSE;
-  if (error) {
-    const std::string reason = errno != 0 ? std::strerror(errno) : "the address cannot be used";
-    *error = "port " + std::to_string(address_.port) + " on " + address_.host + " cannot be opened: " + reason + ".";
-  }
-  return false;
+  if (!server_->bind(address_.host, address_.port, error, &port_in_use_)) return false;
+  bound_port_ = server_->port();
+  return true;
 }
 
-void WebServerThread::run() { run_server(); }
-
-void WebServerThread::run_server() {
+void WebServerThread::run() {
   if (bound_port_ == 0) return;
-  if (!mount_static_folder(*server_, static_folder_)) {
-    log_.warning("The web controller has no static folder to serve: " + static_folder_);
-  }
-  if (!server_->listen_after_bind()) {
-    log_.error("The web controller stopped serving on port " + std::to_string(bound_port_) + ".");
-  }
+  if (!static_folder_.exists()) log_.warning("The web controller has no static folder to serve.");
+  events_->start();
+  server_->run();
 }
 
 void WebServerThread::stop() {
-  // stop() of the server only acts once it is listening, so keep trying until
-  // either it listens or the thread has ended on its own.
-  while (isRunning()) {
-    if (server_->is_running()) {
-      server_->stop();
-      break;
-    }
-    wait(5);
-  }
+  server_->stop();
   wait();
+  server_->wait_for_routes();
+}
+
+WebResponse WebServerThread::handle(const WebRequest& request) const {
+  WebResponse response;
+  try {
+    if (!routes_->dispatch(request, response) && !static_folder_.serve(request, response)) response.status = 404;
+  } catch (const std::exception& error) {
+    log_.error("Web request " + printable_request_text(request.target) + " failed inside the server: " +
+               error.what());
+    response = WebResponse();
+    response.status = 500;
+  } catch (...) {
+    log_.error("Web request " + printable_request_text(request.target) + " failed inside the server.");
+    response = WebResponse();
+    response.status = 500;
+  }
+  apply_byte_ranges(request, response);
+  // The server's own replies carry a JSON message; a refused command's 400 stays empty.
+  if (response.status >= 400 && response.status != 400 && response.body.empty()) {
+    Json body = Json::object();
+    body["message"] = reason_text(response.status);
+    response.set_content(body.dump(), "application/json");
+  }
+  return response;
 }

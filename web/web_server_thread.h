@@ -7,24 +7,30 @@
 #include <QtGlobal>
 #include <QThread>
 
+#include "app/stale_views.h"
 #include "base/logger.h"
 #include "web/command_backlog.h"
 #include "web/listen_address.h"
 #include "web/page_renderer.h"
 #include "web/request_guard.h"
+#include "web/server_limits.h"
+#include "web/static_folder.h"
+#include "web/web_message.h"
 
-class GatedHttpServer;
+class EventHub;
+class HttpServer;
 
 struct ControlState;
 class RequestRegistry;
 class Tournament;
 class WebRoutes;
 
-// The web controller's HTTP server, on a thread of its own.
+// The web controller's HTTP server: its I/O runs on this thread (see
+// HttpServer), its routes on the server's route pool.
 //
-// Routes run on the server's worker pool and reach the tournament only by emitting
-// these signals, so every connection must be queued onto the thread that owns the
-// store: connect_web_commands() (web/web_command_wiring.h) makes the five
+// Routes reach the tournament only by emitting these signals, so every
+// connection must be queued onto the thread that owns the store:
+// connect_web_commands() (web/web_command_wiring.h) makes the five
 // connections. Start-up then binds (on the GUI thread, so a taken port can be
 // reported) and starts the thread. The after-change pipeline keeps ControlState
 // (swap state, four button states, tournament generation) up to date. Every signal carries the tournament
@@ -39,7 +45,8 @@ class WebServerThread : public QThread {
   // (ZENTREL_WEB_ALLOWED_HOSTS, see RequestGuard). Failures are logged to `log`.
   WebServerThread(Tournament& tournament, ControlState& control, RequestRegistry& registry, Logger log,
                   const std::string& resource_folder, ListenAddress address = {},
-                  const std::string& allowed_hosts = {}, QObject* parent = nullptr);
+                  const std::string& allowed_hosts = {}, QObject* parent = nullptr,
+                  const ServerLimits& limits = {});
   ~WebServerThread() override;
 
   // Opens the listening socket; call on the GUI thread before start(). On
@@ -60,6 +67,9 @@ class WebServerThread : public QThread {
   // Commands emitted and not yet taken up by the store's thread.
   CommandBacklog& command_backlog() { return backlog_; }
 
+  // The live events ("GET /events"): publish() after every change.
+  EventHub& events() { return *events_; }
+
  signals:
   void web_undo(QString request_id, quint64 generation);
   void web_team1_win(QString request_id, quint64 generation);
@@ -71,17 +81,19 @@ class WebServerThread : public QThread {
   void run() override;
 
  private:
-  // Mounts the static folder and serves until stop().
-  void run_server();
+  // Every request: the routes, else the static folder, else 404; the
+  // server's own reply bodies; a failure becomes a plain 500.
+  WebResponse handle(const WebRequest& request) const;
 
   const Logger log_;
   CommandBacklog backlog_;
-  std::string static_folder_;
+  StaticFolder static_folder_;
   ListenAddress address_;
   int bound_port_ = 0;
   bool port_in_use_ = false;
   PageRenderer page_;
   RequestGuard guard_;
-  std::unique_ptr<GatedHttpServer> server_;
   std::unique_ptr<WebRoutes> routes_;
+  std::unique_ptr<HttpServer> server_;
+  std::unique_ptr<EventHub> events_;  // after server_: its streams use the server's I/O
 };

@@ -93,6 +93,44 @@ test("the page shows the match in play", async () => {
   await textBecomes("#swap-state", "Sides: normal");
 });
 
+test("a change made elsewhere reaches the page as a live event, without a poll", async () => {
+  await textBecomes("#connection-text", "Live");  // the event stream is open
+  const reads = [];
+  const onRequest = (request) => {
+    if (new URL(request.url()).pathname === "/match/current") reads.push(request.url());
+  };
+  page.on("request", onRequest);
+  try {
+    const before = await scores();
+    // A tool that is not this page records the game.
+    assert.equal((await fetch(program.url + "/win/blue")).status, 200);
+    await textBecomes("#blue-score", String(before[0] + 1));
+    assert.equal((await fetch(program.url + "/undo")).status, 200);
+    await textBecomes("#blue-score", String(before[0]));
+    assert.deepEqual(reads, [], "the page read the match instead of following the events");
+  } finally {
+    page.off("request", onRequest);
+  }
+});
+
+test("without the event stream the page polls and says so", async () => {
+  const context = await browser.newContext({ viewport: PHONE, isMobile: true });
+  const polling = await context.newPage();
+  await polling.route("**/events", (route) => route.abort());
+  try {
+    await polling.goto(program.url + "/");
+    await polling.waitForFunction(
+      () => document.querySelector("#connection-text")?.textContent === "Live (polling every second)");
+    const before = await scores();
+    assert.equal((await fetch(program.url + "/win/blue")).status, 200);
+    await polling.waitForFunction(
+      (wanted) => document.querySelector("#blue-score")?.textContent === wanted, String(before[0] + 1));
+    assert.equal((await fetch(program.url + "/undo")).status, 200);
+  } finally {
+    await context.close();
+  }
+});
+
 test("blue win raises blue's score and undo takes it back", async () => {
   await page.click("#btn-blue-win");
   await textBecomes("#blue-score", "1");

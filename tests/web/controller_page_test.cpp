@@ -54,7 +54,7 @@ TEST_F(ControllerPageTest, ServesThePageWithTheCurrentMatchEmbeddedSafely) {
 // The server refuses such a Host before the page is made (see the guard's
 // tests); the page escapes it all the same.
 TEST_F(ControllerPageTest, TheHostNameIsEscapedToo) {
-  httplib::Request request;
+  WebRequest request;
   request.set_header("Host", "<img src=x onerror=alert(1)>");
   const std::string page = PageRenderer(resource_folder() + "/templates")
                                .render_controller_page(request, tournament.get_current_match_data_json());

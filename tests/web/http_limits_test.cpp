@@ -55,6 +55,8 @@ TEST_F(HttpLimitsTest, OversizedMalformedAndUnknownRequestsGetTheirStatus) {
       {"half a UTF-8 sequence", "GET /team/%E0%A4 HTTP/1.1\r\n" + host + "\r\n", 404},
       {"a percent-encoded command path", "GET /win/%zzblue HTTP/1.1\r\n" + host + "\r\n", 404},
       {"climbing out of the static folder", "GET /static/%2e%2e/%2e%2e/etc/passwd HTTP/1.1\r\n" + host + "\r\n", 404},
+      {"two Host headers", "GET /win/blue HTTP/1.1\r\n" + host + "Host: evil.example\r\n\r\n", 400},
+      {"an empty Host header", "GET /win/blue HTTP/1.1\r\nHost: \r\n\r\n", 400},
   };
   for (const LimitCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -99,6 +101,29 @@ TEST_F(HttpLimitsTest, APayloadOnAGetIsSkippedAndTheConnectionStaysInStep) {
   EXPECT_EQ(Json::parse(first->body)["match"]["scores"], Json::array({0, 0}));
   EXPECT_EQ(second->status, 200);
   EXPECT_EQ(second->body, "{}");
+  EXPECT_TRUE(window.wins.empty());
+}
+
+}  // namespace
+
+namespace {
+
+// Line ends of LF alone are refused as soon as they arrive, not at the deadline.
+TEST_F(HttpLimitsTest, BareLineFeedsAreRefusedAtOnce) {
+  for (const std::string request : {"GET /win/blue HTTP/1.1\nHost: 127.0.0.1\n\n",
+                                    "GET /win/blue HTTP/1.1\r\nHost: 127.0.0.1\n\r\n"}) {
+    SCOPED_TRACE(request);
+    RawHttpConnection connection(server->port());
+    std::optional<RawReply> reply;
+    pump_while([&] {
+      connection.send(request);
+      reply = connection.read_reply(std::chrono::seconds(2));  // the request deadline is 5 s
+    });
+    ASSERT_TRUE(reply.has_value());
+    EXPECT_EQ(reply->status, 400);
+    EXPECT_EQ(reply->header("Connection"), "close");
+  }
+  deliver_events();
   EXPECT_TRUE(window.wins.empty());
 }
 

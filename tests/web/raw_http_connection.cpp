@@ -83,6 +83,23 @@ std::optional<RawReply> RawHttpConnection::read_reply(std::chrono::milliseconds 
   return reply;
 }
 
+std::optional<std::string> RawHttpConnection::read_until(const std::string& marker,
+                                                        std::chrono::milliseconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  std::size_t found;
+  while ((found = pending_.find(marker)) == std::string::npos) {
+    if (receive(deadline) != Received::Data) return std::nullopt;
+  }
+  std::string text = pending_.substr(0, found + marker.size());
+  pending_.erase(0, found + marker.size());
+  return text;
+}
+
+void RawHttpConnection::shrink_receive_buffer() {
+  const int size = 4096;
+  ::setsockopt(socket_, SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
+}
+
 bool RawHttpConnection::closed_by_server(std::chrono::milliseconds timeout) {
   const auto deadline = std::chrono::steady_clock::now() + timeout;
   Received received;

@@ -33,6 +33,13 @@ class RawHttpConnection {
   // The next whole reply (head and Content-Length body), or nothing when the
   // connection closes or `timeout` passes first.
   std::optional<RawReply> read_reply(std::chrono::milliseconds timeout = std::chrono::seconds(10));
+  // What arrived up to and including the next `marker`, or nothing when the
+  // connection closes or `timeout` passes first.
+  std::optional<std::string> read_until(const std::string& marker,
+                                        std::chrono::milliseconds timeout = std::chrono::seconds(10));
+  // Asks the kernel for a small receive buffer, so a client that stops
+  // reading soon holds the server's writes back.
+  void shrink_receive_buffer();
   // True once the server has closed the connection, within `timeout`; what it
   // sent before that is dropped.
   bool closed_by_server(std::chrono::milliseconds timeout = std::chrono::seconds(10));

@@ -7,8 +7,8 @@ namespace {
 // This machine is "stage-pc"; the installation adds two names.
 const RequestGuard kGuard("Stage-PC", " scores.lan, Replay.LAN:8000 ,");
 
-httplib::Request request_with(const httplib::Headers& headers) {
-  httplib::Request request;
+WebRequest request_with(const WebHeaders& headers) {
+  WebRequest request;
   request.method = "GET";
   request.path = "/win/blue";
   request.headers = headers;
@@ -55,7 +55,7 @@ TEST(RequestGuard, EveryRouteAnswersOnlyToTheNamesOfThisMachine) {
   };
   for (const auto& [host, allowed] : hosts) {
     SCOPED_TRACE("Host: " + host);
-    const httplib::Request request = host.empty() ? request_with({}) : request_with({{"Host", host}});
+    const WebRequest request = host.empty() ? request_with({}) : request_with({{"Host", host}});
     for (const RouteKind kind : {RouteKind::Page, RouteKind::Command, RouteKind::Read}) {
       const std::optional<std::string> refusal = kGuard.refusal(request, kind);
       EXPECT_EQ(!refusal.has_value(), allowed);
@@ -68,7 +68,7 @@ TEST(RequestGuard, EveryRouteAnswersOnlyToTheNamesOfThisMachine) {
 
 struct SiteCase {
   std::string name;
-  httplib::Headers headers;
+  WebHeaders headers;
   bool command_allowed;
 };
 
@@ -93,10 +93,17 @@ TEST(RequestGuard, CommandsFromAnotherSiteAreRefusedAndReadsStayOpen) {
       {"same-origin claim with a foreign Origin",
        {{"Host", "127.0.0.1:8000"}, {"Sec-Fetch-Site", "same-origin"}, {"Origin", "http://evil.example"}},
        false},
+      // Browsers without Fetch Metadata send neither header with an image, but a Referer.
+      {"Referer of the remote page", {{"Host", "127.0.0.1:8000"}, {"Referer", "http://127.0.0.1:8000/"}}, true},
+      {"Referer of another site", {{"Host", "127.0.0.1:8000"}, {"Referer", "http://evil.example/page"}}, false},
+      {"Referer of another port", {{"Host", "127.0.0.1:8000"}, {"Referer", "http://127.0.0.1:9000/?x=1"}}, false},
+      {"Referer that is no URL", {{"Host", "127.0.0.1:8000"}, {"Referer", "nonsense"}}, false},
+      {"same-origin Fetch Metadata wins over a stale Referer",
+       {{"Host", "127.0.0.1:8000"}, {"Sec-Fetch-Site", "same-origin"}, {"Referer", "http://evil.example/"}}, true},
   };
   for (const SiteCase& c : cases) {
     SCOPED_TRACE(c.name);
-    const httplib::Request request = request_with(c.headers);
+    const WebRequest request = request_with(c.headers);
     const std::optional<std::string> refusal = kGuard.refusal(request, RouteKind::Command);
     EXPECT_EQ(!refusal.has_value(), c.command_allowed);
     if (refusal) {

@@ -4,6 +4,8 @@
 
 #include "base/logger.h"
 
+#include "raw_http_connection.h"
+
 #include "web_test_fixture.h"
 
 namespace {
@@ -69,6 +71,36 @@ TEST_F(StaticFolderTest, NothingOutsideTheFolderIsServed) {
     EXPECT_TRUE(reply.status == 404 || reply.status == 400) << reply.status;
     EXPECT_EQ(reply.body.find("SECRET"), std::string::npos);
     EXPECT_EQ(reply.body.find("foo"), std::string::npos);
+  }
+}
+
+TEST_F(StaticFolderTest, RangesAreServedOnlyToThisMachineAndManyPartsAreRefused) {
+  struct Case {
+    std::string name, host, range;
+    int status;
+    std::string body_part, content_range;
+  };
+  const std::vector<Case> cases = {
+      {"the first bytes", "127.0.0.1", "bytes=0-4", 206, "\x89PNG ", "bytes 0-4/10"},
+      {"the last bytes", "127.0.0.1", "bytes=-5", 206, "alpha", "bytes 5-9/10"},
+      {"two parts", "127.0.0.1", "bytes=0-0, 5-9", 206, "Content-Range: bytes 5-9/10\r\n\r\nalpha", ""},
+      {"six parts", "127.0.0.1", "bytes=0-0,1-1,2-2,3-3,4-4,5-5", 416, "", "bytes */10"},
+      {"past the end", "127.0.0.1", "bytes=10-", 416, "", "bytes */10"},
+      {"not bytes", "127.0.0.1", "lines=1-2", 416, "", "bytes */10"},
+      // The guard answers first, whatever the range.
+      {"another host name", "evil.example", "bytes=99-", 403, "not a name of this machine", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::optional<RawReply> reply;
+    pump_while([&, port = server->port()] {
+      reply = raw_exchange(port, "GET /static/alpha.png HTTP/1.1\r\nHost: " + c.host + "\r\nRange: " + c.range +
+                                     "\r\n\r\n");
+    });
+    ASSERT_TRUE(reply.has_value());
+    EXPECT_EQ(reply->status, c.status);
+    EXPECT_NE(reply->body.find(c.body_part), std::string::npos) << reply->body;
+    EXPECT_EQ(reply->header("Content-Range"), c.content_range);
   }
 }
 

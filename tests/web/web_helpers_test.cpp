@@ -10,7 +10,6 @@
 #include <iterator>
 
 #include <gtest/gtest.h>
-#include <httplib.h>
 
 #include "web/access_log.h"
 #include "web/content_types.h"
@@ -33,8 +32,8 @@ TEST(ContentTypes, FollowTheExtensionInAnyLetterCase) {
   for (const auto& [path, type] : cases) EXPECT_EQ(content_type_for(path), type) << path;
 }
 
-httplib::Request get_request(const std::string& from, const std::string& target) {
-  httplib::Request request;
+WebRequest get_request(const std::string& from, const std::string& target) {
+  WebRequest request;
   request.remote_addr = from;
   request.method = "GET";
   request.target = target;
@@ -43,8 +42,8 @@ httplib::Request get_request(const std::string& from, const std::string& target)
 }
 
 TEST(AccessLog, OneLinePerRequestWithControlBytesMadeVisible) {
-  const httplib::Request request = get_request("192.168.1.20", "/team/\x1b[31mred\"quote\\");
-  httplib::Response response;
+  const WebRequest request = get_request("192.168.1.20", "/team/\x1b[31mred\"quote\\");
+  WebResponse response;
   response.status = 404;
   response.body = "{\"message\":\"x\"}";
   std::tm moment{};
@@ -71,8 +70,8 @@ TEST(AccessLog, EveryLineReachesRedirectedOutputAtOnce) {
   const int file = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   ASSERT_GE(file, 0);
   ::dup2(file, STDOUT_FILENO);
-  const httplib::Request request = get_request("127.0.0.1", "/match/current");
-  httplib::Response response;
+  const WebRequest request = get_request("127.0.0.1", "/match/current");
+  WebResponse response;
   response.status = 200;
   for (int line = 0; line < 3; ++line) write_access_log(request, response);
   std::ifstream in(path);  // read before anything could flush stdio

@@ -12,6 +12,7 @@
 
 #include "engine/match.h"
 #include "engine/team.h"
+#include "web/event_hub.h"
 #include "web/web_command_wiring.h"
 
 ObservedChanges::ObservedChanges(TournamentService& service, ChangePipeline& pipeline) : service_(service) {
@@ -46,6 +47,10 @@ void WebServerTest::SetUp() {
   ASSERT_TRUE(QFile::copy(ZENTREL_SOURCE_DIR "/templates/web_controller.html", templates + "/web_controller.html"));
   write_file("static/empty-graphic.png", "\x89PNG blank");
   tournament.blank_image = static_folder() + "/empty-graphic.png";
+  // The live events follow the pipeline as in the program, once a server runs.
+  pipeline.add_observer([this](const Change& change) {
+    if (server) server->events().publish(change.stale, change.generation);
+  });
   window.set_button_states();
 }
 
@@ -91,12 +96,12 @@ SampleIds WebServerTest::build_sample() {
   return ids;
 }
 
-void WebServerTest::start_server() {
+void WebServerTest::start_server(const ServerLimits& limits) {
   ListenAddress address;
   address.host = "127.0.0.1";
   address.port = 0;
   server = std::make_unique<WebServerThread>(tournament, control, registry, Logger::main(log_file), resource_folder(),
-                                             address);
+                                             address, "", nullptr, limits);
   connect_web_commands(*server, store_context, service, registry, control);
   std::string error;
   ASSERT_TRUE(server->bind(&error)) << error;

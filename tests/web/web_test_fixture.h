@@ -86,7 +86,7 @@ class WebServerTest : public ::testing::Test {
   // Delta (empty logo file); matches as in SampleIds. Button states refreshed.
   SampleIds build_sample();
 
-  void start_server();
+  void start_server(const ServerLimits& limits = {});
   HttpReply get(const std::string& path, const std::string& method = "GET");
   // Runs `work` on another thread while delivering Qt events here.
   void pump_while(const std::function<void()>& work);

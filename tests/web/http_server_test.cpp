@@ -6,17 +6,17 @@
 #include <gtest/gtest.h>
 
 #include "raw_http_connection.h"
-#include "web/gated_http_server.h"
+#include "web/http_server.h"
 
-// The gate in front of a bare server whose one route answers with the path,
-// with limits small enough to reach in a test.
+// The server with one route that answers with the path, and limits small
+// enough to reach in a test.
 namespace {
 
 using namespace std::chrono_literals;
 
-GateSettings small_gate() {
-  GateSettings settings;
-  settings.workers = 2;
+ServerLimits small_gate() {
+  ServerLimits settings;
+  settings.route_workers = 2;
   settings.max_connections = 32;
   settings.keep_alive_requests = 3;
   settings.idle_timeout = 300ms;
@@ -29,21 +29,21 @@ std::string request(const std::string& path, const std::string& extra_headers = 
   return "GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\n" + extra_headers + "\r\n";
 }
 
-class ConnectionGateTest : public ::testing::Test {
+class HttpServerTest : public ::testing::Test {
  protected:
   void TearDown() override { stop(); }
 
-  void start(const GateSettings& settings) {
-    server_ = std::make_unique<GatedHttpServer>(settings);
-    server_->Get(".*", [](const httplib::Request& request, httplib::Response& response) {
-      response.set_content(request.path, "text/plain");
+  void start(const ServerLimits& settings) {
+    server_ = std::make_unique<HttpServer>(settings, [](const WebRequest& request) {
+      WebResponse response;
+      // "/big": a reply far larger than any socket buffer.
+      response.set_content(request.path == "/big" ? std::string(4 << 20, 'b') : request.path, "text/plain");
+      return response;
     });
-    port = server_->bind_to_any_port("127.0.0.1");
-    ASSERT_GT(port, 0);
-    thread_ = std::thread([this] { server_->listen_after_bind(); });
-    const auto deadline = std::chrono::steady_clock::now() + 10s;
-    while (!server_->is_running() && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
-    ASSERT_TRUE(server_->is_running());
+    std::string error;
+    ASSERT_TRUE(server_->bind("127.0.0.1", 0, &error)) << error;
+    port = server_->port();
+    thread_ = std::thread([this] { server_->run(); });
   }
 
   void stop() {
@@ -56,11 +56,11 @@ class ConnectionGateTest : public ::testing::Test {
   int port = 0;
 
  private:
-  std::unique_ptr<GatedHttpServer> server_;
+  std::unique_ptr<HttpServer> server_;
   std::thread thread_;
 };
 
-TEST_F(ConnectionGateTest, ARequestNotCompleteByItsDeadlineIsAnswered408AndClosed) {
+TEST_F(HttpServerTest, ARequestNotCompleteByItsDeadlineIsAnswered408AndClosed) {
   start(small_gate());
   RawHttpConnection slow(port);
   ASSERT_TRUE(slow.send("GET /slow HTTP/1.1\r\nHost: 127.0.0.1\r\nX-One: 1\r\n"));
@@ -71,8 +71,8 @@ TEST_F(ConnectionGateTest, ARequestNotCompleteByItsDeadlineIsAnswered408AndClose
   EXPECT_TRUE(slow.closed_by_server());
 }
 
-TEST_F(ConnectionGateTest, SlowClientsHoldNoWorkerSoANormalRequestIsServed) {
-  GateSettings settings = small_gate();
+TEST_F(HttpServerTest, SlowClientsHoldNoWorkerSoANormalRequestIsServed) {
+  ServerLimits settings = small_gate();
   settings.request_deadline = 60s;  // the slow clients stay for the whole test
   start(settings);
   // Ten times as many half-sent requests as there are workers.
@@ -95,7 +95,28 @@ TEST_F(ConnectionGateTest, SlowClientsHoldNoWorkerSoANormalRequestIsServed) {
   EXPECT_EQ(finished->body, "/slow");
 }
 
-TEST_F(ConnectionGateTest, AnIdleConnectionIsClosedAfterTheIdleTimeout) {
+TEST_F(HttpServerTest, ClientsThatPipelineAndNeverReadHoldNoWorker) {
+  ServerLimits settings = small_gate();
+  settings.write_timeout = 60s;
+  settings.keep_alive_requests = 100;
+  start(settings);
+  // Five times as many stalled readers as there are workers.
+  std::vector<std::unique_ptr<RawHttpConnection>> stalled;
+  for (int i = 0; i < 10; ++i) {
+    stalled.push_back(std::make_unique<RawHttpConnection>(port));
+    stalled.back()->shrink_receive_buffer();
+    std::string pipelined;
+    for (int request = 0; request < 4; ++request) pipelined += "GET /big HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+    ASSERT_TRUE(stalled.back()->send(pipelined));
+  }
+  for (int round = 0; round < 5; ++round) {
+    const std::optional<RawReply> reply = get("/normal");
+    ASSERT_TRUE(reply.has_value()) << "round " << round;
+    EXPECT_EQ(reply->body, "/normal");
+  }
+}
+
+TEST_F(HttpServerTest, AnIdleConnectionIsClosedAfterTheIdleTimeout) {
   start(small_gate());
   RawHttpConnection idle(port);
   EXPECT_TRUE(idle.closed_by_server());
@@ -106,8 +127,8 @@ TEST_F(ConnectionGateTest, AnIdleConnectionIsClosedAfterTheIdleTimeout) {
   EXPECT_TRUE(kept.closed_by_server());
 }
 
-TEST_F(ConnectionGateTest, WhenFullTheConnectionWaitingLongestMakesRoom) {
-  GateSettings settings = small_gate();
+TEST_F(HttpServerTest, WhenFullTheConnectionWaitingLongestMakesRoom) {
+  ServerLimits settings = small_gate();
   settings.max_connections = 4;
   settings.idle_timeout = 60s;
   start(settings);
@@ -120,7 +141,7 @@ TEST_F(ConnectionGateTest, WhenFullTheConnectionWaitingLongestMakesRoom) {
   EXPECT_TRUE(idle.front()->closed_by_server());
 }
 
-TEST_F(ConnectionGateTest, PipelinedRequestsAreAnsweredInOrderAndABodyIsNotReadAsARequest) {
+TEST_F(HttpServerTest, PipelinedRequestsAreAnsweredInOrderAndABodyIsNotReadAsARequest) {
   start(small_gate());
   RawHttpConnection connection(port);
   ASSERT_TRUE(connection.send(request("/first") + request("/second", "Content-Length: 22\r\n") +
@@ -133,7 +154,7 @@ TEST_F(ConnectionGateTest, PipelinedRequestsAreAnsweredInOrderAndABodyIsNotReadA
   }
 }
 
-TEST_F(ConnectionGateTest, AConnectionServesAtMostTheKeepAliveCount) {
+TEST_F(HttpServerTest, AConnectionServesAtMostTheKeepAliveCount) {
   start(small_gate());  // three requests
   RawHttpConnection connection(port);
   for (int i = 1; i <= 3; ++i) {
@@ -145,7 +166,7 @@ TEST_F(ConnectionGateTest, AConnectionServesAtMostTheKeepAliveCount) {
   EXPECT_TRUE(connection.closed_by_server());
 }
 
-TEST_F(ConnectionGateTest, AClientThatClosesItsSendingSideStillGetsItsReply) {
+TEST_F(HttpServerTest, AClientThatClosesItsSendingSideStillGetsItsReply) {
   start(small_gate());
   RawHttpConnection connection(port);
   ASSERT_TRUE(connection.send(request("/last-words")));
@@ -156,8 +177,8 @@ TEST_F(ConnectionGateTest, AClientThatClosesItsSendingSideStillGetsItsReply) {
   EXPECT_TRUE(connection.closed_by_server());
 }
 
-TEST_F(ConnectionGateTest, StopClosesEveryHeldConnection) {
-  GateSettings settings = small_gate();
+TEST_F(HttpServerTest, StopClosesEveryHeldConnection) {
+  ServerLimits settings = small_gate();
   settings.idle_timeout = 60s;
   settings.request_deadline = 60s;
   start(settings);

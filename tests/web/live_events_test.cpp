@@ -1,0 +1,266 @@
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "app/stale_views.h"
+#include "engine/current_match_view.h"
+#include "raw_http_connection.h"
+#include "web/event_hub.h"
+#include "web_test_fixture.h"
+
+// GET /events against the controller's real server: what a subscriber
+// receives, in which order, and what happens to those it cannot serve.
+namespace {
+
+using namespace std::chrono_literals;
+
+struct Event {
+  std::uint64_t id = 0;
+  std::string name;
+  Json data;
+};
+
+// One subscriber: the reply head, then one event (or comment) at a time.
+class Subscriber {
+ public:
+  Subscriber(int port, const std::string& extra_headers = "", const std::string& host = "127.0.0.1")
+      : connection_(port) {
+    connection_.send("GET /events HTTP/1.1\r\nHost: " + host + "\r\n" + extra_headers + "\r\n");
+  }
+  RawHttpConnection& connection() { return connection_; }
+
+  std::optional<RawReply> head() { return connection_.read_reply(); }
+
+  // The next event; comments and the retry line are skipped unless asked for.
+  std::optional<Event> next(bool comments = false) {
+    for (;;) {
+      const std::optional<std::string> block = connection_.read_until("\n\n", 5s);
+      if (!block) return std::nullopt;
+      if (block->rfind(":", 0) == 0) {
+        if (comments) return Event{0, *block, nullptr};
+        continue;
+      }
+      if (block->rfind("retry:", 0) == 0) continue;
+      Event event;
+      std::size_t start = 0;
+      while (start < block->size() - 1) {
+        const std::size_t end = block->find('\n', start);
+        const std::string line = block->substr(start, end - start);
+        if (line.rfind("id: ", 0) == 0) event.id = std::stoull(line.substr(4));
+        if (line.rfind("event: ", 0) == 0) event.name = line.substr(7);
+        if (line.rfind("data: ", 0) == 0) event.data = Json::parse(line.substr(6));
+        start = end + 1;
+      }
+      return event;
+    }
+  }
+
+  std::vector<std::string> names(int count) {
+    std::vector<std::string> result;
+    for (int i = 0; i < count; ++i) {
+      const std::optional<Event> event = next();
+      if (!event) break;
+      result.push_back(event->name);
+    }
+    return result;
+  }
+
+ private:
+  RawHttpConnection connection_;
+};
+
+class LiveEventsTest : public WebServerTest {
+ protected:
+  void SetUp() override {
+    WebServerTest::SetUp();
+    ids = build_sample();
+  }
+
+  // As the after-change pipeline does once the window has applied a change.
+  void publish(StaleViews stale) { server->events().publish(stale, control.tournament_generation.load()); }
+
+  Json match_body() {
+    Json view = CurrentMatchView::take(tournament).to_json();
+    view["swap_state"] = control.swapstate.load();
+    return view;
+  }
+
+  // Waits (bounded) until the hub holds `count` streams.
+  bool subscribers_become(std::size_t count) {
+    const auto until = std::chrono::steady_clock::now() + 5s;
+    while (server->events().subscriber_count() != count) {
+      if (std::chrono::steady_clock::now() > until) return false;
+      std::this_thread::sleep_for(5ms);
+    }
+    return true;
+  }
+
+  SampleIds ids;
+};
+
+TEST_F(LiveEventsTest, ASubscriberGetsThePresentStateThenEveryChangeInOrder) {
+  start_server();
+  Subscriber subscriber(server->port());
+  const std::optional<RawReply> head = subscriber.head();
+  ASSERT_TRUE(head.has_value());
+  EXPECT_EQ(head->status, 200);
+  EXPECT_EQ(head->header("Content-Type"), "text/event-stream");
+  EXPECT_EQ(head->header("Cache-Control"), "no-store");
+  EXPECT_EQ(head->header("X-Content-Type-Options"), "nosniff");
+
+  std::vector<Event> present;
+  for (int i = 0; i < 3; ++i) present.push_back(subscriber.next().value_or(Event{}));
+  EXPECT_EQ(present[0].name, "match");
+  EXPECT_EQ(present[0].data, match_body());
+  EXPECT_EQ(present[1].name, "schedule");
+  EXPECT_EQ(present[1].data, (Json{{"schedule", {ids.match1, ids.match2, ids.match3}}}));
+  EXPECT_EQ(present[2].name, "standings");
+  EXPECT_EQ(present[2].data, Json::parse(get("/tournament/status").body));
+
+  // Each change is read when it is published, so the next waits for its events.
+  std::vector<Event> events;
+  const auto receive = [&](int count) {
+    for (int i = 0; i < count; ++i) events.push_back(subscriber.next().value_or(Event{}));
+  };
+  // A game: every view it touched, in one order, with increasing ids.
+  tournament.game_complete(0);
+  publish(StaleViews::current_match | StaleViews::schedule | StaleViews::standings);
+  receive(3);
+  // A side swap: only the match.
+  control.swapstate = true;
+  publish(StaleViews::current_match);
+  receive(1);
+  // Another tournament: named first, then all of it.
+  control.tournament_generation += 1;
+  publish(StaleViews::window | StaleViews::replaced);
+  receive(4);
+  std::vector<std::string> names;
+  for (const Event& event : events) names.push_back(event.name);
+  EXPECT_EQ(names, (std::vector<std::string>{"match", "schedule", "standings", "match", "tournament", "match",
+                                             "schedule", "standings"}));
+  std::uint64_t last = present[2].id;
+  for (const Event& event : events) {
+    EXPECT_GT(event.id, last) << event.name;
+    last = event.id;
+  }
+  EXPECT_EQ(events[0].data["match"]["scores"], Json::array({1, 0}));
+  EXPECT_EQ(events[0].data["swap_state"], false);
+  EXPECT_EQ(events[3].data["swap_state"], true);
+  EXPECT_EQ(events[4].data, (Json{{"generation", control.tournament_generation.load()}}));
+}
+
+TEST_F(LiveEventsTest, AReconnectingSubscriberGetsThePresentStateAtOnce) {
+  start_server();
+  std::uint64_t last_seen = 0;
+  {
+    Subscriber first(server->port());
+    ASSERT_TRUE(first.head().has_value());
+    for (int i = 0; i < 3; ++i) last_seen = first.next().value_or(Event{}).id;
+  }
+  tournament.game_complete(1);
+  publish(StaleViews::current_match | StaleViews::schedule | StaleViews::standings);
+  for (const std::string resume : {"Last-Event-ID: " + std::to_string(last_seen) + "\r\n", std::string()}) {
+    SCOPED_TRACE(resume);
+    Subscriber again(server->port(), resume);
+    ASSERT_TRUE(again.head().has_value());
+    std::optional<Event> match;
+    // The game may still be on its way when the stream opens: then it follows
+    // the state before it, at once.
+    for (int i = 0; i < 6 && !match; ++i) {
+      const std::optional<Event> event = again.next();
+      ASSERT_TRUE(event.has_value());
+      if (event->name == "match" && event->data["match"]["scores"] == Json::array({0, 1})) match = event;
+    }
+    ASSERT_TRUE(match.has_value()) << "the game never reached the new subscriber";
+    EXPECT_GT(match->id, last_seen);
+  }
+}
+
+TEST_F(LiveEventsTest, OnlyThisMachinesNamesMaySubscribe) {
+  start_server();
+  Subscriber foreign(server->port(), "", "scores.attacker.example");
+  const std::optional<RawReply> reply = foreign.head();
+  ASSERT_TRUE(reply.has_value());
+  EXPECT_EQ(reply->status, 403);
+  EXPECT_FALSE(Json::parse(reply->body).value("message", "").empty());
+  EXPECT_EQ(server->events().subscriber_count(), 0u);
+}
+
+TEST_F(LiveEventsTest, PastTheCapASubscriberIsTurnedAwayUntilOneLeaves) {
+  ServerLimits limits;
+  limits.max_subscribers = 2;
+  start_server(limits);
+  auto first = std::make_unique<Subscriber>(server->port());
+  Subscriber second(server->port());
+  ASSERT_EQ(first->head().value_or(RawReply{}).status, 200);
+  ASSERT_EQ(second.head().value_or(RawReply{}).status, 200);
+
+  Subscriber third(server->port());
+  const std::optional<RawReply> refused = third.head();
+  ASSERT_TRUE(refused.has_value());
+  EXPECT_EQ(refused->status, 503);
+  EXPECT_EQ(refused->header("Content-Type"), "application/json");
+  EXPECT_NE(Json::parse(refused->body).value("message", "").find("Too many"), std::string::npos);
+  EXPECT_EQ(get("/match/current").status, 200) << "the other routes serve on";
+
+  first.reset();
+  ASSERT_TRUE(subscribers_become(1));
+  Subscriber fourth(server->port());
+  EXPECT_EQ(fourth.head().value_or(RawReply{}).status, 200);
+}
+
+TEST_F(LiveEventsTest, ASubscriberThatStopsReadingIsDroppedAndTheOthersGoOn) {
+  // Every standings event carries this logo: a few of them fill any buffer.
+  write_file("static/alpha.png", std::string(64 * 1024, 'L'));
+  ServerLimits limits;
+  limits.subscriber_buffer = 1 << 20;
+  start_server(limits);
+  Subscriber stalled(server->port());
+  stalled.connection().shrink_receive_buffer();
+  Subscriber reader(server->port());
+  ASSERT_EQ(reader.head().value_or(RawReply{}).status, 200);
+  ASSERT_TRUE(subscribers_become(2));
+
+  int published = 0;
+  while (server->events().subscriber_count() == 2 && published < 500) {
+    publish(StaleViews::standings);
+    ++published;
+    for (int i = 0; i < 2; ++i) ASSERT_TRUE(reader.next().has_value()) << "after " << published;
+  }
+  EXPECT_EQ(server->events().subscriber_count(), 1u) << "still held after " << published << " events";
+  EXPECT_TRUE(stalled.connection().closed_by_server());
+
+  tournament.game_complete(0);
+  publish(StaleViews::current_match);
+  std::optional<Event> event;
+  do {  // past what was still on its way
+    event = reader.next();
+  } while (event && !(event->name == "match" && event->data["match"]["scores"] == Json::array({1, 0})));
+  EXPECT_TRUE(event.has_value()) << "the game never reached the reader";
+}
+
+TEST_F(LiveEventsTest, AnIdleStreamGetsACommentLineNowAndThen) {
+  ServerLimits limits;
+  limits.heartbeat = 50ms;
+  start_server(limits);
+  Subscriber subscriber(server->port());
+  ASSERT_TRUE(subscriber.head().has_value());
+  std::optional<Event> comment;
+  for (int i = 0; i < 5 && !(comment && comment->id == 0); ++i) comment = subscriber.next(true);
+  ASSERT_TRUE(comment.has_value());
+  EXPECT_EQ(comment->name, ": keep-alive\n\n");
+}
+
+TEST_F(LiveEventsTest, StopClosesEveryStream) {
+  start_server();
+  Subscriber subscriber(server->port());
+  ASSERT_TRUE(subscriber.head().has_value());
+  ASSERT_TRUE(subscribers_become(1));
+  server->stop();
+  EXPECT_TRUE(subscriber.connection().closed_by_server());
+}
+
+}  // namespace

@@ -1,0 +1,183 @@
+#include "web/event_hub.h"
+
+#include <algorithm>
+#include <array>
+#include <deque>
+#include <sstream>
+
+struct EventHub::Subscriber {
+  explicit Subscriber(beast::tcp_stream s) : stream(std::move(s)) {}
+
+  beast::tcp_stream stream;
+  std::deque<Text> queue;
+  std::size_t queued_bytes = 0;
+  bool writing = false;
+  bool closed = false;
+  std::array<char, 512> sink{};  // what the client sends is read and dropped, to see it close
+  std::list<std::shared_ptr<Subscriber>>::iterator position;
+};
+
+namespace {
+
+const char* const kNames[] = {"tournament", "match", "schedule", "standings"};
+
+std::string event_text(std::uint64_t id, const char* name, const std::string& body) {
+  std::string text;
+  text.reserve(body.size() + 48);
+  text += "id: ";
+  text += std::to_string(id);
+  text += "\nevent: ";
+  text += name;
+  text += "\ndata: ";
+  text += body;  // JSON text on one line: no "data:" line breaks needed
+  text += "\n\n";
+  return text;
+}
+
+std::string json_line(const Json& value) { return value.dump(-1, ' ', false, Json::error_handler_t::replace); }
+
+}  // namespace
+
+EventHub::EventHub(asio::io_context& io, asio::thread_pool& builders, const EventBodies& bodies,
+                   const ServerLimits& limits)
+    : io_(io), builder_(asio::make_strand(builders)), bodies_(bodies), limits_(limits), heartbeat_(io) {}
+
+EventHub::~EventHub() {
+  for (auto& subscriber : std::list<std::shared_ptr<Subscriber>>(subscribers_)) drop(*subscriber);
+}
+
+void EventHub::start() {
+  started_ = true;
+  publish(StaleViews::window, 0);
+  asio::post(io_, [this] { beat(); });
+}
+
+void EventHub::publish(StaleViews stale, std::uint64_t generation) {
+  if (!started_) return;
+  asio::post(builder_, [this, stale, generation] { build(stale, generation); });
+}
+
+void EventHub::build(StaleViews stale, std::uint64_t generation) {
+  std::vector<Built> events;
+  const bool replaced = includes(stale, StaleViews::replaced);
+  try {
+    if (replaced) events.push_back({kTournament, json_line(Json{{"generation", generation}})});
+    events.push_back({kMatch, json_line(bodies_.current_match_body())});
+    if (replaced || includes(stale, StaleViews::schedule | StaleViews::matches)) {
+      events.push_back({kSchedule, json_line(bodies_.schedule_body())});
+    }
+    if (replaced || includes(stale, StaleViews::standings | StaleViews::teams)) {
+      events.push_back({kStandings, json_line(bodies_.standings_body())});
+    }
+  } catch (const std::exception&) {
+    return;  // a view that cannot be read now is sent with the next change
+  }
+  asio::post(io_, [this, events = std::move(events)]() mutable { broadcast(std::move(events)); });
+}
+
+void EventHub::broadcast(std::vector<Built> events) {
+  for (Built& event : events) {
+    const Text text = std::make_shared<const std::string>(event_text(++last_id_, kNames[event.kind], event.body));
+    if (event.kind != kTournament) {
+      latest_[event.kind] = text;
+      latest_id_[event.kind] = last_id_;
+    }
+    for (auto& subscriber : std::list<std::shared_ptr<Subscriber>>(subscribers_)) send(*subscriber, text);
+  }
+}
+
+void EventHub::subscribe(beast::tcp_stream stream, const WebHeaders& headers, const std::string& last_event_id) {
+  (void)last_event_id;  // the present state goes to every subscriber, resuming or not
+  auto subscriber = std::make_shared<Subscriber>(std::move(stream));
+  subscribers_.push_front(subscriber);
+  subscriber->position = subscribers_.begin();
+  ++count_;
+  http::response<http::empty_body> head;
+  head.version(11);
+  head.result(http::status::ok);
+  for (const auto& [name, value] : headers) head.insert(name, value);
+  head.set(http::field::connection, "close");
+  std::ostringstream head_text;
+  head_text << head.base();
+  // A browser waits this long before reconnecting to a stream that ended.
+  send(*subscriber, std::make_shared<const std::string>(head_text.str() + "retry: 1000\n\n"));
+  std::array<Kind, 3> present = {kMatch, kSchedule, kStandings};
+  std::sort(present.begin(), present.end(), [this](Kind a, Kind b) { return latest_id_[a] < latest_id_[b]; });
+  for (const Kind kind : present) {
+    if (latest_[kind]) send(*subscriber, latest_[kind]);
+  }
+  watch_for_close(subscriber);
+}
+
+void EventHub::send(Subscriber& subscriber, const Text& text) {
+  if (subscriber.closed) return;
+  if (subscriber.queued_bytes + text->size() > limits_.subscriber_buffer && subscriber.queued_bytes > 0) {
+    // Cannot keep up: it reconnects and gets the present state. Reset rather
+    // than closed, so the kernel lets go of what it still holds for it.
+    beast::error_code ignored;
+    subscriber.stream.socket().set_option(asio::socket_base::linger(true, 0), ignored);
+    drop(subscriber);
+    return;
+  }
+  subscriber.queue.push_back(text);
+  subscriber.queued_bytes += text->size();
+  if (!subscriber.writing) write_next(*subscriber.position);
+}
+
+void EventHub::write_next(const std::shared_ptr<Subscriber>& subscriber) {
+  subscriber->writing = true;
+  subscriber->stream.expires_after(limits_.write_timeout);
+  asio::async_write(subscriber->stream, asio::buffer(*subscriber->queue.front()),
+                    [this, subscriber](beast::error_code error, std::size_t) {
+                      if (subscriber->closed) return;
+                      if (error) {
+                        drop(*subscriber);
+                        return;
+                      }
+                      subscriber->queued_bytes -= subscriber->queue.front()->size();
+                      subscriber->queue.pop_front();
+                      subscriber->writing = false;
+                      if (!subscriber->queue.empty()) write_next(subscriber);
+                    });
+}
+
+void EventHub::watch_for_close(const std::shared_ptr<Subscriber>& subscriber) {
+  // The stream's time-out belongs to the writes; this read waits for as long as it takes.
+  subscriber->stream.socket().async_read_some(asio::buffer(subscriber->sink),
+                                              [this, subscriber](beast::error_code error, std::size_t) {
+                                                if (subscriber->closed) return;
+                                                if (error) {
+                                                  drop(*subscriber);
+                                                  return;
+                                                }
+                                                watch_for_close(subscriber);
+                                              });
+}
+
+void EventHub::drop(Subscriber& subscriber) {
+  if (subscriber.closed) return;
+  subscriber.closed = true;
+  beast::error_code ignored;
+  asio::socket_base::linger abortive;
+  subscriber.stream.socket().get_option(abortive, ignored);
+  if (!abortive.enabled()) subscriber.stream.socket().shutdown(tcp::socket::shutdown_both, ignored);
+  subscriber.stream.close();
+  subscriber.queue.clear();
+  --count_;
+  subscribers_.erase(subscriber.position);  // may drop the last owner: nothing after this
+}
+
+void EventHub::close_all() {
+  heartbeat_.cancel();
+  for (auto& subscriber : std::list<std::shared_ptr<Subscriber>>(subscribers_)) drop(*subscriber);
+}
+
+void EventHub::beat() {
+  heartbeat_.expires_after(limits_.heartbeat);
+  heartbeat_.async_wait([this](beast::error_code error) {
+    if (error) return;
+    static const Text comment = std::make_shared<const std::string>(": keep-alive\n\n");
+    for (auto& subscriber : std::list<std::shared_ptr<Subscriber>>(subscribers_)) send(*subscriber, comment);
+    beat();
+  });
+}

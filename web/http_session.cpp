@@ -1,0 +1,377 @@
+#include "web/http_session.h"
+
+#include <algorithm>
+#include <array>
+
+#include "engine/json.h"
+#include "web/event_hub.h"
+#include "web/http_server.h"
+
+namespace {
+
+constexpr std::size_t kReadChunk = 16 * 1024;
+constexpr std::size_t kMaxDiscarded = 256 * 1024;  // read after a refusal before giving up on a clean close
+
+// The methods HTTP defines; any other token is answered 405.
+bool is_http_method(std::string_view method) {
+  static constexpr std::array<std::string_view, 10> methods = {"GET",     "HEAD",    "POST",  "PUT",   "DELETE",
+                                                               "CONNECT", "OPTIONS", "TRACE", "PATCH", "PRI"};
+  return std::find(methods.begin(), methods.end(), method) != methods.end();
+}
+
+std::string_view trimmed(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+  return text;
+}
+
+std::string_view view(beast::string_view text) { return {text.data(), text.size()}; }
+
+std::string_view buffered(const beast::flat_buffer& buffer) {
+  return {static_cast<const char*>(buffer.data().data()), buffer.size()};
+}
+
+// A parsed head the routes must never see.
+EarlyRefusal refuse_parsed_head(const http::request_parser<http::string_body>& parser, std::size_t max_request_line,
+                                std::size_t max_header_line) {
+  const auto& head = parser.get();
+  if (!is_http_method(view(head.method_string()))) return {405, "Method Not Allowed"};
+  if (head.target().size() + head.method_string().size() + 10 > max_request_line) {
+    return {414, "The request line is too long."};
+  }
+  std::size_t hosts = 0;
+  for (const auto& field : head) {
+    if (field.name_string().size() + 2 + field.value().size() > max_header_line) {
+      return {431, "The request headers are too large."};
+    }
+    if (field.name() == http::field::transfer_encoding) return {411, "A request body needs a Content-Length."};
+    if (field.name() == http::field::host) {
+      if (++hosts > 1) return {400, "The request has more than one Host header."};
+      if (trimmed(view(field.value())).empty()) return {400, "The request's Host header is empty."};
+    }
+  }
+  return {};
+}
+
+EarlyRefusal refusal_for(const beast::error_code& error) {
+  if (error == http::error::header_limit) return {431, "The request headers are too large."};
+  if (error == http::error::body_limit) return {413, "The request body is too large."};
+  if (error == http::error::bad_content_length) return {400, "The Content-Length cannot be read."};
+  return {400, "The request cannot be read."};
+}
+
+}  // namespace
+
+EarlyRefusal refuse_head_early(std::string_view head, bool start_line_parsed, std::size_t max_request_line,
+                               std::size_t max_header_line) {
+  // Only this request's head: the bytes after it may be the next request.
+  const std::size_t head_end =
+      start_line_parsed && head.substr(0, 2) == "\r\n" ? 0 : head.find("\r\n\r\n");
+  const std::string_view scanned = head.substr(0, head_end == std::string_view::npos ? head.size() : head_end + 4);
+  for (std::size_t i = scanned.find('\n'); i != std::string_view::npos; i = scanned.find('\n', i + 1)) {
+    if (i == 0 || scanned[i - 1] != '\r') return {400, "A line of the request does not end in CR LF."};
+  }
+  const std::size_t line_end = scanned.find("\r\n");
+  const std::size_t line_length = line_end == std::string_view::npos ? scanned.size() : line_end;
+  if (!start_line_parsed && line_length > max_request_line) return {414, "The request line is too long."};
+  if (start_line_parsed && line_length > max_header_line) return {431, "The request headers are too large."};
+  return {};
+}
+
+HttpSession::HttpSession(HttpServer& server, tcp::socket socket)
+    : server_(server), stream_(std::move(socket)), deadline_(server.io()), waiting_since_(Clock::now()) {
+  beast::error_code ignored;
+  stream_.socket().set_option(tcp::no_delay(true), ignored);
+  const tcp::endpoint remote = stream_.socket().remote_endpoint(ignored);
+  if (!ignored) {
+    remote_addr_ = remote.address().to_string();
+    remote_port_ = remote.port();
+  }
+}
+
+void HttpSession::start(Position position) {
+  position_ = position;
+  read_more();
+}
+
+void HttpSession::close() {
+  if (state_ == State::Closed) return;
+  state_ = State::Closed;
+  deadline_.cancel();
+  beast::error_code ignored;
+  stream_.socket().shutdown(tcp::socket::shutdown_both, ignored);
+  stream_.close();
+  server_.forget(position_);  // may drop the last owner: nothing after this
+}
+
+void HttpSession::read_more() {
+  if (state_ == State::Waiting) {
+    stream_.expires_after(server_.limits().idle_timeout);
+  } else {
+    stream_.expires_never();  // the request deadline has its own timer, so a 408 can still be sent
+  }
+  stream_.async_read_some(buffer_.prepare(kReadChunk),
+                          [self = shared_from_this()](beast::error_code error, std::size_t received) {
+                            self->on_read(error, received);
+                          });
+}
+
+void HttpSession::on_read(beast::error_code error, std::size_t received) {
+  if (state_ == State::Closed) return;
+  if (state_ == State::Lingering) {
+    discarded_ += received;
+    if (error || discarded_ > kMaxDiscarded) {
+      close();
+      return;
+    }
+    linger();
+    return;
+  }
+  if (error == asio::error::operation_aborted && deadline_passed_) {
+    refuse(408, "The request did not arrive in time.");
+    return;
+  }
+  if (error) {  // idle time-out, the client closed or failed
+    close();
+    return;
+  }
+  buffer_.commit(received);
+  if (state_ == State::Waiting) begin_request();
+  process();
+}
+
+void HttpSession::begin_request() {
+  state_ = State::Receiving;
+  deadline_passed_ = false;
+  deadline_.expires_after(server_.limits().request_deadline);
+  deadline_.async_wait([self = shared_from_this()](beast::error_code error) {
+    if (error || self->state_ != State::Receiving) return;
+    self->deadline_passed_ = true;
+    beast::error_code ignored;
+    self->stream_.socket().cancel(ignored);
+  });
+}
+
+void HttpSession::process() {
+  const ServerLimits& limits = server_.limits();
+  if (!parser_) {
+    parser_.emplace();
+    head_consumed_ = 0;
+    parser_->header_limit(static_cast<std::uint32_t>(limits.max_head));
+    parser_->body_limit(limits.max_body);
+  }
+  while (!parser_->is_done()) {
+    if (buffer_.size() == 0) {
+      read_more();
+      return;
+    }
+    const bool head_done_before = parser_->is_header_done();
+    if (!head_done_before) {
+      const EarlyRefusal early = refuse_head_early(buffered(buffer_), head_consumed_ > 0, limits.max_request_line,
+                                                   limits.max_header_line);
+      if (early.status != 0) {
+        refuse(early.status, early.message);
+        return;
+      }
+      // Beast limits what it has not consumed yet; the limit is for the whole head.
+      if (head_consumed_ >= limits.max_head) {
+        refuse(431, "The request headers are too large.");
+        return;
+      }
+      parser_->header_limit(static_cast<std::uint32_t>(limits.max_head - head_consumed_));
+    }
+    beast::error_code error;
+    // The parser takes the start line and each whole header line as soon as
+    // they are here, even when it asks for more.
+    const std::size_t used = parser_->put(buffer_.data(), error);
+    if (error && error != http::error::need_more) {
+      const EarlyRefusal refusal = refusal_for(error);
+      refuse(refusal.status, refusal.message);
+      return;
+    }
+    buffer_.consume(used);
+    if (!head_done_before) head_consumed_ += used;
+    if (error == http::error::need_more) {
+      read_more();
+      return;
+    }
+    if (!head_done_before && parser_->is_header_done()) {
+      const EarlyRefusal refusal = refuse_parsed_head(*parser_, limits.max_request_line, limits.max_header_line);
+      if (refusal.status != 0) {
+        refuse(refusal.status, refusal.message);
+        return;
+      }
+    }
+  }
+  serve();
+}
+
+void HttpSession::serve() {
+  http::request<http::string_body> message = parser_->release();
+  parser_.reset();
+  deadline_.cancel();
+  stream_.expires_never();
+  state_ = State::Serving;
+  WebRequest request;
+  request.method = std::string(message.method_string());
+  request.target = std::string(message.target());
+  request.path = decoded_target_path(request.target);
+  request.version = message.version() == 10 ? "HTTP/1.0" : "HTTP/1.1";
+  request.remote_addr = remote_addr_;
+  request.remote_port = remote_port_;
+  for (const auto& field : message) request.set_header(std::string(field.name_string()), std::string(field.value()));
+  request.body = std::move(message.body());
+  ++served_;
+  const bool close_after = !message.keep_alive() || served_ >= server_.limits().keep_alive_requests;
+  asio::post(server_.routes_, [self = shared_from_this(), request = std::move(request), close_after]() mutable {
+    WebResponse response;
+    try {
+      response = self->server_.handler_(request);
+    } catch (...) {
+      response = WebResponse();
+      response.status = 500;
+      response.set_content(R"({"message":"Internal Server Error"})", "application/json");
+    }
+    asio::post(self->server_.io(), [self, request = std::move(request), response = std::move(response),
+                                     close_after]() mutable { self->reply(request, std::move(response), close_after); });
+  });
+}
+
+void HttpSession::reply(const WebRequest& request, WebResponse response, bool close_after) {
+  if (state_ == State::Closed) return;
+  if (response.event_stream) {
+    EventHub* hub = server_.events_;
+    if (hub != nullptr && !hub->full()) {
+      if (server_.access_log_) server_.access_log_(request, response);
+      WebHeaders headers = response.headers;
+      for (const auto& [name, value] : server_.every_reply_headers_) {
+        if (!response.has_header(name)) headers.emplace(name, value);
+      }
+      hub->subscribe(std::move(stream_), headers, request.get_header_value("Last-Event-ID"));
+      state_ = State::Closed;
+      deadline_.cancel();
+      server_.forget(position_);
+      return;
+    }
+    response = WebResponse();
+    response.status = hub != nullptr ? 503 : 404;
+    response.set_header("Cache-Control", "no-store");
+    response.set_content(hub != nullptr ? R"({"message":"Too many live event streams are open. Try again later."})"
+                                        : R"({"message":"Not Found"})",
+                         "application/json");
+  }
+  write(request, response, close_after);
+}
+
+void HttpSession::write(const WebRequest& request, const WebResponse& response, bool close_after) {
+  if (server_.access_log_) server_.access_log_(request, response);
+  auto message = std::make_shared<http::response<http::string_body>>();
+  message->version(11);
+  message->result(static_cast<unsigned>(response.status));
+  for (const auto& [name, value] : response.headers) message->insert(name, value);
+  for (const auto& [name, value] : server_.every_reply_headers_) {
+    if (!response.has_header(name)) message->insert(name, value);
+  }
+  if (close_after) message->set(http::field::connection, "close");
+  const bool head_only = request.method == "HEAD";
+  if (head_only) {
+    message->content_length(response.body.size());
+  } else {
+    message->body() = response.body;
+    message->content_length(response.body.size());
+  }
+  stream_.expires_after(server_.limits().write_timeout);
+  http::async_write(stream_, *message,
+                    [self = shared_from_this(), message, close_after](beast::error_code error, std::size_t) {
+                      if (self->state_ == State::Closed) return;
+                      if (error) {
+                        self->close();
+                        return;
+                      }
+                      self->after_write(close_after);
+                    });
+}
+
+void HttpSession::after_write(bool close_after) {
+  if (close_after) {
+    close();
+    return;
+  }
+  state_ = State::Waiting;
+  waiting_since_ = Clock::now();
+  if (buffer_.size() > 0) {  // the next request was pipelined behind this one
+    begin_request();
+    process();
+  } else {
+    read_more();
+  }
+}
+
+void HttpSession::refuse(int status, const std::string& message) {
+  WebRequest request = request_for_log();
+  parser_.reset();
+  deadline_.cancel();
+  state_ = State::Serving;
+  Json body = Json::object();
+  body["message"] = message;
+  WebResponse response;
+  response.status = status;
+  response.set_content(body.dump(), "application/json");
+  if (status == 405) response.set_header("Allow", "GET");
+  if (server_.access_log_) server_.access_log_(request, response);
+  auto reply = std::make_shared<http::response<http::string_body>>();
+  reply->version(11);
+  reply->result(static_cast<unsigned>(status));
+  reply->set(http::field::connection, "close");
+  for (const auto& [name, value] : response.headers) reply->insert(name, value);
+  for (const auto& [name, value] : server_.every_reply_headers_) reply->insert(name, value);
+  reply->body() = response.body;
+  reply->prepare_payload();
+  stream_.expires_after(server_.limits().write_timeout);
+  http::async_write(stream_, *reply, [self = shared_from_this(), reply](beast::error_code error, std::size_t) {
+    if (self->state_ == State::Closed) return;
+    if (error) {
+      self->close();
+      return;
+    }
+    // Closing with unread input would reset the connection and could take the
+    // reply with it: close the sending side and read on for a moment first.
+    beast::error_code ignored;
+    self->stream_.socket().shutdown(tcp::socket::shutdown_send, ignored);
+    self->state_ = State::Lingering;
+    self->buffer_.clear();
+    self->stream_.expires_after(self->server_.limits().linger);
+    self->linger();
+  });
+}
+
+void HttpSession::linger() {
+  stream_.async_read_some(buffer_.prepare(kReadChunk),
+                          [self = shared_from_this()](beast::error_code error, std::size_t received) {
+                            self->buffer_.clear();
+                            self->on_read(error, received);
+                          });
+}
+
+// The request line's method, target and version, as far as they can be read.
+WebRequest HttpSession::request_for_log() const {
+  WebRequest request;
+  request.remote_addr = remote_addr_;
+  request.remote_port = remote_port_;
+  if (parser_ && head_consumed_ > 0) {
+    request.method = std::string(parser_->get().method_string());
+    request.target = std::string(parser_->get().target());
+    request.version = parser_->get().version() == 10 ? "HTTP/1.0" : "HTTP/1.1";
+    return request;
+  }
+  const std::string_view bytes = buffered(buffer_);
+  const std::string_view line = bytes.substr(0, std::min(bytes.find_first_of("\r\n"), std::size_t{512}));
+  const std::size_t first = line.find(' ');
+  const std::size_t last = line.rfind(' ');
+  request.method = std::string(line.substr(0, first));
+  if (first != std::string_view::npos && last > first) {
+    request.target = std::string(line.substr(first + 1, last - first - 1));
+    request.version = std::string(line.substr(last + 1));
+  }
+  return request;
+}
