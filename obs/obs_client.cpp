@@ -259,6 +259,7 @@ void ObsClient::push(const LabelPassFiles& files) {
       if (status.value("result", true)) continue;
       log_.warning("OBS refused " + text_field(result, "requestType") + ": " + text_field(status, "comment"));
     }
+    emit push_answered();
   });
 }
 

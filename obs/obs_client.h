@@ -66,6 +66,9 @@ class ObsClient : public QObject {
   void status_changed(const QString& status);
   // Connected, with the inputs and scenes known.
   void ready_changed(bool ready);
+  // OBS answered the batch of a push (it has taken the new settings; the sources
+  // apply them at its next frame).
+  void push_answered();
 
  private:
   void open();

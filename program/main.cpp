@@ -65,8 +65,10 @@ int run(int argc, char** argv) {
   ObsConnection obs(log.with_name("obs"));
   window.set_obs_connection(&obs);
   // After each label pass that replaced files (a pass cut short included), OBS is
-  // asked to show them at once.
-  label_passes.set_after_pass([&obs](const LabelPassFiles& files) { obs.push(files); });
+  // asked to show them at once; the current match's files as soon as they are
+  // written, not after the rest of the folder.
+  label_passes.set_after_pass([&obs](const LabelPassFiles& files) { obs.push(files); },
+                              LabelPassQueue::Report::current_match_first);
   obs.configure(obs_settings_of(core.config));
   // One order for Exit, closing the window and the quit signals. No web command
   // is taken from here on, and those already let in are applied first, so the

@@ -34,7 +34,8 @@ MatchLabels look_up_match(const LabelFolder& folder, const Tournament& tournamen
 // The current match's files come first, so the on-air score lands before the
 // rest. A current position outside the schedule (a hand-edited file) fails at the
 // current label after the match and schedule files, as it always has.
-bool write_labels(const Tournament& tournament, bool swap, LabelPassFiles* files, const std::atomic<bool>* stop) {
+bool write_labels(const Tournament& tournament, bool swap, LabelPassFiles* files, const std::atomic<bool>* stop,
+                  const std::function<void()>& current_match_written) {
   const auto stopped = [stop] { return stop && stop->load(); };
   LabelFolder folder(tournament.output_folder, tournament.blank_image, files);
   // An empty schedule writes nothing: the files of earlier passes stay as they are.
@@ -56,6 +57,7 @@ bool write_labels(const Tournament& tournament, bool swap, LabelPassFiles* files
     match_at(current == 0 ? 0 : current - 1);
     match_at(current);
     write_current_match_files(folder, schedule, tournament.current_match, swap);
+    if (current_match_written) current_match_written();
   }
   // Behind a newer state the rest of this one is stale: the next pass writes it.
   for (long long position = 0; position < length; ++position) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,5 +23,9 @@ struct LabelPassFiles {
 // the file group it is writing, the current match's files always written first;
 // returns false then, true when every file was written. `files` lists what was
 // written also when the pass stopped early.
+//
+// `current_match_written`, when given, is called as soon as the current match's
+// files are written, before the rest (not when the current position lies
+// outside the schedule: those files come last then).
 bool write_labels(const Tournament& tournament, bool swap, LabelPassFiles* files = nullptr,
-                  const std::atomic<bool>* stop = nullptr);
+                  const std::atomic<bool>* stop = nullptr, const std::function<void()>& current_match_written = {});

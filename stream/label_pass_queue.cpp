@@ -1,5 +1,6 @@
 #include "stream/label_pass_queue.h"
 
+#include <cstddef>
 #include <utility>
 
 #include "stream/label_writer.h"
@@ -31,24 +32,40 @@ void LabelPassQueue::wait_until_written() { worker_.wait_until_idle(); }
 
 std::uint64_t LabelPassQueue::passes_run() const { return worker_.runs(); }
 
-void LabelPassQueue::set_after_pass(AfterPass after_pass) {
+void LabelPassQueue::set_after_pass(AfterPass after_pass, Report report) {
   std::lock_guard guard(after_pass_mutex_);
   after_pass_ = std::move(after_pass);
+  report_ = report;
 }
 
 void LabelPassQueue::run_one(const std::atomic<bool>& newer_waiting) {
   AfterPass after_pass;
+  Report report = Report::whole_pass;
   {
     std::lock_guard guard(after_pass_mutex_);
     after_pass = after_pass_;
+    report = report_;
   }
-  // A pass cut short still reports the files it replaced.
-  const LabelPassResult result = writer_.run_pass(store_, swap_now_, &newer_waiting);  // never throws
-  if (after_pass && !result.files.replaced.empty()) {
+  std::size_t reported = 0;  // leading files of `replaced` already reported
+  const auto report_from = [&](const LabelPassFiles& so_far) {
+    LabelPassFiles part;
+    part.replaced.assign(so_far.replaced.begin() + static_cast<std::ptrdiff_t>(reported), so_far.replaced.end());
+    part.pictures = so_far.pictures;
+    reported = so_far.replaced.size();
     try {
-      after_pass(result.files);
+      after_pass(part);
     } catch (...) {
       // An observer never stops the passes.
     }
+  };
+  LabelWriter::FilesSoFar current_match_written;
+  if (after_pass && report == Report::current_match_first) {
+    current_match_written = [&](const LabelPassFiles& so_far) {
+      if (!so_far.replaced.empty()) report_from(so_far);
+    };
   }
+  // A pass cut short still reports the files it replaced.
+  const LabelPassResult result =
+      writer_.run_pass(store_, swap_now_, &newer_waiting, current_match_written);  // never throws
+  if (after_pass && !result.files.replaced.empty()) report_from(result.files);
 }

@@ -42,8 +42,16 @@ class LabelPassQueue {
   // Called on the worker thread after each pass that replaced a file, with what
   // it wrote, before the requests it covered are released. It must return
   // quickly: the next pass waits for it.
+  //
+  // With `current_match_first` a pass is reported in two parts: as soon as it
+  // has written the current match's files, with those it replaced (when it
+  // replaced any), then at its end with the files it replaced after them; the
+  // end report comes whenever the pass replaced anything, and its `pictures`
+  // are always the whole pass's. Whoever puts the files on air (OBS) does not
+  // wait for the rest of a long pass.
   using AfterPass = std::function<void(const LabelPassFiles&)>;
-  void set_after_pass(AfterPass after_pass);
+  enum class Report { whole_pass, current_match_first };
+  void set_after_pass(AfterPass after_pass, Report report = Report::whole_pass);
 
  private:
   // One pass on the worker thread, then the after-pass callback.
@@ -58,5 +66,6 @@ class LabelPassQueue {
   std::function<bool()> swap_now_;
   mutable std::mutex after_pass_mutex_;  // a leaf: guards only the callback's slot
   AfterPass after_pass_;
+  Report report_ = Report::whole_pass;
   CoalescingWorker<Pass> worker_;  // last: its thread stops first
 };

@@ -22,14 +22,16 @@ LabelPassResult report_failure(const Logger& log, const std::string& reason, Lab
 }  // namespace
 
 LabelPassResult LabelWriter::run_pass(const Tournament& store, const std::function<bool()>& swap_now,
-                                      const std::atomic<bool>* newer_waiting) {
+                                      const std::atomic<bool>* newer_waiting, const FilesSoFar& current_match_written) {
   LabelPassFiles files;
   try {
     std::lock_guard writer(lock_);
     const Tournament copy = store.snapshot();
     const bool swap = swap_now ? swap_now() : false;
     LabelPassResult result;
-    result.stopped = !write_labels(copy, swap, &files, newer_waiting);
+    std::function<void()> written;
+    if (current_match_written) written = [&] { current_match_written(files); };
+    result.stopped = !write_labels(copy, swap, &files, newer_waiting, written);
     result.files = std::move(files);
     return result;
   } catch (const std::exception& error) {

@@ -36,8 +36,13 @@ class LabelWriter {
   // Never throws: a failure ends the pass, is logged as one ERROR record and is
   // returned. With `newer_waiting`, the pass stops early once it turns true (see
   // write_labels), so the newer state's current match goes on air at once.
+  // `current_match_written` gets what the pass wrote so far as soon as the
+  // current match's files are written (see write_labels); it runs under the
+  // writer lock and must return quickly.
+  using FilesSoFar = std::function<void(const LabelPassFiles& so_far)>;
   LabelPassResult run_pass(const Tournament& store, const std::function<bool()>& swap_now,
-                           const std::atomic<bool>* newer_waiting = nullptr);
+                           const std::atomic<bool>* newer_waiting = nullptr,
+                           const FilesSoFar& current_match_written = {});
 
   // Holds off every pass while the result lives (tests stand in for a running pass).
   std::unique_lock<std::mutex> hold() { return std::unique_lock(lock_); }

@@ -1,7 +1,8 @@
 #pragma once
 
 #include <QElapsedTimer>
-#include <QTest>
+#include <QEventLoop>
+#include <QTimer>
 
 #include <chrono>
 #include <functional>
@@ -37,16 +38,26 @@ class ObsScreenshotTimer {
     struct Answer {
       bool given = false;
       std::optional<std::string> image;
+      QEventLoop* waiting = nullptr;
     };
     auto answer = std::make_shared<Answer>();
+    // Not QTest::qWaitFor: it sleeps 10 ms between looks, which would count in every time.
+    QEventLoop wait;
+    answer->waiting = &wait;
     const Json data{{"sourceName", source_}, {"imageFormat", "png"}, {"imageWidth", 320}};
     const bool sent = client_.send_request("GetSourceScreenshot", data, [answer](const Json& reply) {
       answer->given = true;
       const Json response = reply.value("responseData", Json::object());
       if (response.contains("imageData")) answer->image = response["imageData"].get<std::string>();
+      if (answer->waiting) answer->waiting->quit();
     });
-    if (!sent || !QTest::qWaitFor([&] { return answer->given; }, 5000)) return std::nullopt;
-    return answer->image;
+    if (sent && !answer->given) {
+      QTimer::singleShot(5000, &wait, &QEventLoop::quit);
+      wait.exec();
+    }
+    answer->waiting = nullptr;
+    if (!sent) return std::nullopt;
+    return answer->given ? answer->image : std::nullopt;
   }
 
  private:

@@ -64,7 +64,7 @@ TEST(ObsStudioPush, AWinShowsInObsWithinThreeHundredMilliseconds) {
   LabelPassQueue passes(writer, tournament, [] { return false; });
   passes.set_after_pass([&client](const LabelPassFiles& files) {
     QMetaObject::invokeMethod(&client, [&client, files] { client.push(files); }, Qt::QueuedConnection);
-  });
+  }, LabelPassQueue::Report::current_match_first);
   ObsScreenshotTimer timer(client, "Blue team score");
   QTest::qWait(2500);  // OBS has read the first files
 
