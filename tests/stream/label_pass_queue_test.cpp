@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "label_folder_fixture.h"
 #include "stream/label_pass_queue.h"
@@ -136,6 +140,62 @@ TEST_F(LabelPassQueueTest, ReportsTheFilesEachPassReplacedCurrentMatchFirst) {
   const std::vector<std::string> pictures = names_of(reported[1].pictures);
   EXPECT_NE(std::find(pictures.begin(), pictures.end(), "current-match-blue-icon.png"), pictures.end());
   EXPECT_EQ(reported[1].pictures.front(), label_path(pictures.front())) << "full paths";
+}
+
+// Reported current match first, the observer gets the on-air files while the
+// rest of the pass is still unwritten, then the rest; the two parts together
+// are the whole pass, and the end report always carries the whole pass's
+// pictures (also when only the current match changed).
+TEST_F(LabelPassQueueTest, ReportsTheCurrentMatchAsSoonAsItIsWrittenThenTheRest) {
+  LabelPassQueue queue(label_writer, tournament, [this] { return swapped.load(); });
+  queue.request();
+  queue.wait_until_written();
+
+  std::mutex reported_mutex;
+  std::vector<LabelPassFiles> reported;
+  std::vector<std::string> match_scores_then;  // match-1-scores.txt as each report came
+  queue.set_after_pass([&](const LabelPassFiles& files) {
+    std::lock_guard guard(reported_mutex);
+    reported.push_back(files);
+    match_scores_then.push_back(label("match-1-scores.txt"));
+  }, LabelPassQueue::Report::current_match_first);
+  tournament.game_complete(0);
+  queue.request();
+  queue.wait_until_written();
+  queue.request();  // nothing changed: nothing reported
+  queue.wait_until_written();
+  const auto take_reports = [&] {
+    std::lock_guard guard(reported_mutex);
+    return std::exchange(reported, {});
+  };
+
+  std::vector<LabelPassFiles> win = take_reports();
+  ASSERT_EQ(win.size(), 2u);
+  EXPECT_EQ(names_of(win[0].replaced),
+            (std::vector<std::string>{"current-match-scores.txt", "current-match-scores-horizontal.txt",
+                                      "current-match-blue-score.txt", "last-match-scores.txt",
+                                      "last-match-scores-horizontal.txt", "last-match-blue-score.txt"}));
+  EXPECT_EQ(match_scores_then[0], "0\n0\n") << "reported before the pass wrote the rest";
+  EXPECT_EQ(names_of(win[1].replaced),
+            (std::vector<std::string>{"match-1-scores.txt", "match-1-scores-horizontal.txt", "schedule-scores.txt",
+                                      "schedule-scores-combined.txt", "schedule-full-name.txt",
+                                      "schedule-full-tricode.txt"}));
+  const std::vector<std::string> first_pictures = names_of(win[0].pictures);
+  const std::vector<std::string> end_pictures = names_of(win[1].pictures);
+  EXPECT_NE(std::find(first_pictures.begin(), first_pictures.end(), "current-match-blue-icon.png"),
+            first_pictures.end());
+  EXPECT_EQ(std::find(first_pictures.begin(), first_pictures.end(), "match-2-team1-icon.png"), first_pictures.end());
+  EXPECT_NE(std::find(end_pictures.begin(), end_pictures.end(), "match-2-team1-icon.png"), end_pictures.end());
+
+  swapped = true;  // changes only the current match's files
+  queue.request();
+  queue.wait_until_written();
+  const std::vector<LabelPassFiles> swap = take_reports();
+  ASSERT_EQ(swap.size(), 2u);
+  EXPECT_FALSE(swap[0].replaced.empty());
+  EXPECT_TRUE(swap[1].replaced.empty());
+  EXPECT_NE(std::find(swap[1].pictures.begin(), swap[1].pictures.end(), label_path("match-2-team1-icon.png")),
+            swap[1].pictures.end());
 }
 
 }  // namespace

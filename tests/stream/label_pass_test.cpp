@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -244,6 +245,21 @@ TEST_F(WorkedExampleTest, APassStoppedForANewerStateWritesTheCurrentMatchFirstAn
     ASSERT_EQ(rewritten.count(name), 1u) << name;
     EXPECT_EQ(rewritten.at(name), bytes) << name;
   }
+}
+
+// Whoever puts the current match on air hears of it before the rest is written.
+TEST_F(WorkedExampleTest, SaysWhenTheCurrentMatchIsWrittenBeforeWritingTheRest) {
+  int calls = 0;
+  std::map<std::string, std::string> written_then;
+  EXPECT_TRUE(write_labels(tournament, false, nullptr, nullptr, [&] {
+    ++calls;
+    written_then = label_folder();
+  }));
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(written_then.count("current-match-teams.txt"), 1u);
+  EXPECT_EQ(written_then.count("last-match-scores.txt"), 1u);
+  EXPECT_EQ(written_then.count("match-1-scores.txt"), 0u);
+  EXPECT_EQ(written_then.count("standings-complete.txt"), 0u);
 }
 
 // OBS is told about a pass cut short too: it reports every file it replaced
