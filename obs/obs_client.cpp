@@ -270,6 +270,8 @@ bool ObsClient::send_request(const std::string& type, const Json& data, Reply re
 }
 
 bool ObsClient::send_batch(const Json& requests, Reply reply) {
+  // OBS's default execution (SerialRealtime) runs each request as it comes;
+  // SerialFrame would spread a push over frames. One refused input stops no other.
   return send(op_request_batch, {{"haltOnFailure", false}, {"requests", requests}}, std::move(reply));
 }
 
