@@ -16,6 +16,7 @@
   var STATE_URL = "/overlay/state";
   var EVENTS_URL = "/events";
   var REOPEN_MS = 2000;
+  var PLACEHOLDER_ID = "666";
 
   var shown = null;       // the state on screen
   var shownText = "";
@@ -123,6 +124,55 @@
     });
   }
 
+  // The "match" event carries the body of /match/current: enough for the
+  // scoreboard at once, named as the label files name it. The logo of a team
+  // already on screen is kept; /overlay/state, read right after, brings the rest.
+  function sideFrom(view, index) {
+    var team = view.teams[index];
+    if (!team) return null;
+    var known = null;
+    if (shown && shown.scoreboard) {
+      ["blue", "red"].forEach(function (side) {
+        var seen = shown.scoreboard[side];
+        if (seen && seen.id === team.id) known = seen;
+      });
+    }
+    return {
+      id: team.id,
+      name: team.name || team.tricode,
+      tricode: team.tricode || team.name,
+      score: (view.match.scores || [0, 0])[index],
+      logo: known ? known.logo : "",
+      placeholder: team.id === PLACEHOLDER_ID
+    };
+  }
+
+  function takeMatchEvent(event) {
+    if (!shown) return;
+    var view;
+    try {
+      view = JSON.parse(event.data);
+    } catch (error) {
+      return;
+    }
+    if (!view || !view.match || !Array.isArray(view.teams)) return;
+    var state = Object.assign({}, shown);
+    if (!view.match.id || view.teams.length < 2) {
+      state.scoreboard = null;
+    } else {
+      var blue = view.swap_state ? 1 : 0;
+      state.scoreboard = Object.assign({}, shown.scoreboard || {}, {
+        best_of: view.match.best_of,
+        best_of_text: "Best of " + view.match.best_of,
+        swapped: Boolean(view.swap_state),
+        blue: sideFrom(view, blue),
+        red: sideFrom(view, 1 - blue)
+      });
+    }
+    shownText = "";  // the next read is applied whatever it holds
+    apply(state);
+  }
+
   function take(text) {
     if (text === shownText) return;
     var state;
@@ -156,6 +206,7 @@
 
   function listen() {
     events = new EventSource(EVENTS_URL);
+    events.addEventListener("match", takeMatchEvent);
     ["tournament", "match", "schedule", "standings"].forEach(function (name) {
       events.addEventListener(name, read);
     });

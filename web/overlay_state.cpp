@@ -43,6 +43,7 @@ class StateWriter {
 
   Json team(const Team& team) const {
     Json object = Json::object();
+    object["id"] = team.id;
     object["name"] = team.get_name();
     object["tricode"] = team.get_tricode();
     object["logo"] = OverlayLogos::url(team.id, logos_.version_for(team.logo_small, blank_image_));
