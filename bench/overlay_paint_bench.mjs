@@ -2,7 +2,9 @@
 // Debian's headless chromium against the real program over loopback.
 // Each win is sent from the overlay page itself (fetch "/win/blue"), so the
 // start and the page's own requestAnimationFrame time of the frame that shows
-// the new score come from one clock. Prints median, p95 and max.
+// the new score come from one clock. Prints median, p95 and max of the whole
+// time, and of its two parts: win to the "match" event arriving (a second
+// event stream the benchmark opens in the page), and that event to the paint.
 // Usage: node bench/overlay_paint_bench.mjs path/to/zentrel [wins, default 40]
 import { createRequire } from "node:module";
 import { dirname, join } from "node:path";
@@ -38,9 +40,18 @@ try {
   const page = await browser.newPage({ viewport: { width: 1920, height: 1080 } });
   await page.goto(program.url + "/overlay/scoreboard");
   await page.waitForFunction(() => document.querySelector(".blue .score")?.textContent === "0");
+  await page.evaluate(() => new Promise((opened) => {
+    window.benchEvents = [];
+    const stream = new EventSource("/events");
+    stream.addEventListener("match", () => window.benchEvents.push(performance.now()));
+    stream.onopen = opened;
+  }));
   const times = [];
+  const toEvent = [];
+  const eventToPaint = [];
   for (let win = 1; win <= wins + WARM_UP; win++) {
     const start = await page.evaluate(() => {
+      window.benchEvents = [];
       const sent = performance.now();
       fetch("/win/blue");
       return sent;
@@ -49,13 +60,21 @@ try {
     // The frame after the change was applied: wait for its callback to have run.
     const painted = await page.evaluate(() => new Promise((done) => requestAnimationFrame(() =>
       requestAnimationFrame(() => done(window.zentrelOverlayPaint.at - performance.timeOrigin)))));
-    if (win > WARM_UP) times.push(painted - start);
+    const arrived = await page.evaluate(() => window.benchEvents[0]);
+    if (win > WARM_UP) {
+      times.push(painted - start);
+      toEvent.push(arrived - start);
+      eventToPaint.push(painted - arrived);
+    }
   }
-  times.sort((a, b) => a - b);
-  const median = percentile(times, 50);
-  const p95 = percentile(times, 95);
-  console.log(`overlay paint after a web win (${times.length} wins): median ${median.toFixed(1)} ms, ` +
-    `p95 ${p95.toFixed(1)} ms, max ${times[times.length - 1].toFixed(1)} ms (target p95 <= 50 ms)`);
+  const summary = (name, values) => {
+    const sorted = [...values].sort((a, b) => a - b);
+    console.log(`${name} (${sorted.length} wins): median ${percentile(sorted, 50).toFixed(1)} ms, ` +
+      `p95 ${percentile(sorted, 95).toFixed(1)} ms, max ${sorted[sorted.length - 1].toFixed(1)} ms`);
+  };
+  summary("web win to the overlay's painted frame (target p95 <= 50 ms)", times);
+  summary("  of which web win to the match event", toEvent);
+  summary("  of which match event to the painted frame", eventToPaint);
 } finally {
   await browser.close();
   await program.dispose();

@@ -325,9 +325,9 @@ void Ui::connect_add_panel_fields() {
 
 void Ui::show_web_controller_link(const std::string& listen_host, int port) {
   const std::string host = web_controller_host(listen_host, get_ip(), lan_ipv4_addresses());
-  web_controller_url_ = "http://" + host + ":" + std::to_string(port);
-  const QString shown = QString::fromStdString(web_controller_url_);
+  const QString shown = QString::fromStdString("http://" + host + ":" + std::to_string(port));
   QLabel* link = form.web_controller_label;
+  link->setProperty(kWebControllerUrlProperty, shown);
   link->setTextFormat(Qt::RichText);
   link->setTextInteractionFlags(Qt::TextBrowserInteraction);
   link->setOpenExternalLinks(true);
@@ -335,7 +335,7 @@ void Ui::show_web_controller_link(const std::string& listen_host, int port) {
 }
 
 void Ui::show_web_controller_unavailable() {
-  web_controller_url_.clear();
+  form.web_controller_label->setProperty(kWebControllerUrlProperty, QVariant());
   form.web_controller_label->setTextFormat(Qt::PlainText);
   form.web_controller_label->setText("not running");
 }

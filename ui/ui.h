@@ -215,7 +215,6 @@ class Ui : public QMainWindow {
   ControlState& control_state_;
   RequestRegistry& registry_;
   Dialogs& dialogs_;
-  std::string web_controller_url_;  // "http://host:port" once the web controller listens
   TournamentService& service_;
   ChangePipeline& pipeline_;
   int observer_id_ = -1;

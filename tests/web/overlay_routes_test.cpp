@@ -112,7 +112,7 @@ TEST_F(OverlayRoutesTest, ThemeNamesOutsideTheOverlaysFolderAreRefused) {
       {"/overlay/scoreboard?theme=..%2Fsecret.txt", 400},
       {"/overlay/scoreboard?theme=a%5Cb", 400},
       {"/overlay/scoreboard?theme=%2Ftmp", 400},
-      {"/overlay/scoreboard?theme=<script>", 400},
+      {"/overlay/scoreboard?theme=%3Cscript%3E", 400},
       {"/overlay/scoreboard?theme=missing", 404},
       {"/overlay/scoreboard?theme=linked", 404},
       {"/overlay/standings?theme=linked", 404},
