@@ -39,10 +39,15 @@
     return value === null || value === undefined || (Array.isArray(value) && value.length === 0);
   }
 
+  // The elements of `root` itself: not those of a list's entries (nor of its
+  // <template>), which take their values from their own entry.
   function scoped(root, selector) {
     var found = Array.prototype.slice.call(root.querySelectorAll(selector));
     if (root.matches && root.matches(selector)) found.unshift(root);
-    return found.filter(function (element) { return !element.closest("template"); });
+    var owner = root.closest ? root.closest("[data-list]") : null;
+    return found.filter(function (element) {
+      return !element.closest("template") && element.closest("[data-list]") === owner;
+    });
   }
 
   function restartAnimation(element) {
