@@ -424,7 +424,10 @@ void WebRoutes::overlay_page(const WebRequest& request, const std::string&, WebR
   overlays_.page(request, request.path.substr(request.path.rfind('/') + 1), response);
 }
 
+// Waits for pending commands like the other state reads, so a script's read
+// after its win sees it; the pages themselves show the score from the match event.
 void WebRoutes::overlay_state(const WebRequest&, const std::string&, WebResponse& response) const {
+  registry_.wait_for_outstanding_requests();
   overlays_.state(response);
 }
 

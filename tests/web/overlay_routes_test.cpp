@@ -81,7 +81,7 @@ TEST_F(OverlayRoutesTest, PagesAreHtmlUnderAStrictPolicyWithTheirScriptAndStyles
 TEST_F(OverlayRoutesTest, EveryOverlayRouteAnswersOnlyToThisMachinesNames) {
   const std::string here = "127.0.0.1:" + std::to_string(server->port());
   const std::string logo = state()["scoreboard"]["blue"]["logo"];
-  for (const std::string path : {std::string("/overlay/scoreboard"), std::string("/overlay/state"),
+  for (const std::string& path : {std::string("/overlay/scoreboard"), std::string("/overlay/state"),
                                  std::string("/overlay/theme/default/overlay.css"), logo}) {
     SCOPED_TRACE(path);
     EXPECT_EQ(get_with_host(path, here).status, 200);
