@@ -44,6 +44,19 @@ async function becomes(page, selector, text, timeout = 5000) {
   }
 }
 
+// The animation style of a score element after a change.
+async function scoreAnimation(page, selector) {
+  return page.evaluate((target) => {
+    const element = document.querySelector(target);
+    const style = getComputedStyle(element);
+    return {
+      changed: element.classList.contains("score-changed"),
+      name: style.animationName,
+      seconds: parseFloat(style.animationDuration),
+    };
+  }, selector);
+}
+
 async function command(program, path) {
   const reply = await fetch(program.url + path);
   assert.equal(reply.status, 200, `${path} answered ${reply.status}`);
@@ -104,9 +117,11 @@ describe("a tournament in play", () => {
     await command(program, "/win/blue");
     await becomes(page, ".blue .score", "1");
     assert.equal(await page.evaluate(() => window.sameDocument), true, "the page was reloaded");
-    // The change is animated briefly.
-    const durations = await page.evaluate(() => document.getAnimations().map((a) => a.effect.getTiming().duration));
-    assert.ok(durations.length > 0 && durations.every((ms) => ms <= 300), `animations: ${durations}`);
+    // The change is animated briefly (read from the style, not by catching the animation in flight).
+    const animation = await scoreAnimation(page, ".blue .score");
+    assert.equal(animation.changed, true);
+    assert.notEqual(animation.name, "none");
+    assert.ok(animation.seconds > 0 && animation.seconds <= 0.3, `animation of ${animation.seconds} s`);
 
     await command(program, "/sideswap");
     await becomes(page, ".blue .name", "Bravo Ravens");
@@ -123,7 +138,9 @@ describe("a tournament in play", () => {
     const before = await textOf(page, ".red .score");
     await command(program, "/win/red");
     await becomes(page, ".red .score", String(Number(before) + 1));
-    assert.equal(await page.evaluate(() => document.getAnimations().length), 0);
+    const animation = await scoreAnimation(page, ".red .score");
+    assert.equal(animation.changed, true);
+    assert.equal(animation.name, "none");
     await page.context().close();
   });
 
