@@ -76,22 +76,39 @@ void copy_tree(const QString& from, const QString& to) {
 }
 
 // Copies into a temporary sibling first, so a failed copy never leaves a partial
-// "static" that later starts would take as complete.
-void copy_static_folder(const QString& resource_static, const QString& data_static) {
-  if (!is_folder(resource_static)) {
-    throw StartupError("The package has no static folder at " + resource_static.toStdString());
-  }
-  const QString partial = data_static + ".partial";
+// folder that later starts would take as complete.
+void copy_folder_whole(const QString& from, const QString& to) {
+  const QString partial = to + ".partial";
   QDir(partial).removeRecursively();
   try {
-    copy_tree(resource_static, partial);
+    copy_tree(from, partial);
   } catch (...) {
     QDir(partial).removeRecursively();
     throw;
   }
-  if (!QDir().rename(partial, data_static)) {
+  if (!QDir().rename(partial, to)) {
     QDir(partial).removeRecursively();
-    throw StartupError("Cannot create the folder " + data_static.toStdString());
+    throw StartupError("Cannot create the folder " + to.toStdString());
+  }
+}
+
+void copy_static_folder(const QString& resource_static, const QString& data_static) {
+  if (!is_folder(resource_static)) {
+    throw StartupError("The package has no static folder at " + resource_static.toStdString());
+  }
+  copy_folder_whole(resource_static, data_static);
+}
+
+// Each shipped theme the data folder lacks, so a theme added by an upgrade
+// arrives too; a theme already there, edited or not, is never touched.
+void copy_missing_overlay_themes(const QString& resource_overlays, const QString& data_overlays) {
+  if (!is_folder(resource_overlays)) return;
+  make_folder(data_overlays, false);
+  QDirIterator themes(resource_overlays, QDir::Dirs | QDir::NoDotAndDotDot);
+  while (themes.hasNext()) {
+    const QFileInfo theme(themes.next());
+    const QString target = data_overlays + "/" + theme.fileName();
+    if (!QFileInfo::exists(target) && !QFileInfo(target).isSymLink()) copy_folder_whole(theme.filePath(), target);
   }
 }
 
@@ -152,6 +169,7 @@ void prepare_data_folder(const Folders& folders) {
     make_folder(data + "/streamlabels", false);
   }
   if (!is_folder(data + "/static")) copy_static_folder(native(folders.resource_folder) + "/static", data + "/static");
+  copy_missing_overlay_themes(native(folders.resource_folder) + "/overlays", data + "/overlays");
 }
 
 void ensure_logs_folder(const std::string& data_folder) { make_folder(native(data_folder) + "/logs", true); }

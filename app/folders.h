@@ -35,8 +35,9 @@ std::optional<std::string> package_resource_folder(const FolderInputs& inputs);
 Folders resolve_folders(const FolderInputs& inputs);
 
 // Packaged only: makes the data folder with "logs" and "streamlabels" when it
-// is missing, and copies the resource folder's "static" into it when it has
-// none. On macOS only the last level is made (Documents must exist); elsewhere
+// is missing, copies the resource folder's "static" into it when it has
+// none, and each theme of the resource folder's "overlays" that its
+// "overlays" lacks (never over one that is there). On macOS only the last level is made (Documents must exist); elsewhere
 // missing parents of the XDG data home are made too. Does nothing when not
 // packaged. Throws StartupError.
 void prepare_data_folder(const Folders& folders);

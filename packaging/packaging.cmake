@@ -3,7 +3,7 @@
 # the executable and the resources go to bin and share/zentrel of one prefix.
 
 install(TARGETS zentrel RUNTIME DESTINATION bin)
-install(DIRECTORY ${CMAKE_SOURCE_DIR}/static ${CMAKE_SOURCE_DIR}/templates DESTINATION share/zentrel)
+install(DIRECTORY ${CMAKE_SOURCE_DIR}/static ${CMAKE_SOURCE_DIR}/templates ${CMAKE_SOURCE_DIR}/overlays DESTINATION share/zentrel)
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/zentrel.desktop DESTINATION share/applications)
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/copyright DESTINATION share/doc/zentrel)
 

@@ -86,6 +86,7 @@ int run(int argc, char** argv) {
   const ListenAddress web_address = listen_address_from_environment();
   WebServerThread thread(*core.tournament, control_state, registry, log, core.folders.resource_folder, web_address,
                          core.settings.web_allowed_hosts);
+  thread.set_overlays_folder(core.folders.data_folder);
   // Web commands are queued onto the thread that owns the store (this one), not onto the window.
   QObject store_context;
   connect_web_commands(thread, store_context, service, registry, control_state);

@@ -7,3 +7,5 @@ for bench in build-bench/bench/*_bench; do
   echo "== $bench"
   "$bench" "$@"
 done
+echo "== scripts/bench-overlay.sh"
+ZENTREL_BENCH_NO_BUILD=1 bash scripts/bench-overlay.sh build-bench/zentrel

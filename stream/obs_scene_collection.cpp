@@ -3,6 +3,7 @@
 #include <QString>
 #include <QUuid>
 
+#include <cctype>
 #include <cstdint>
 #include <filesystem>
 #include <system_error>
@@ -16,6 +17,7 @@ namespace {
 
 // The scenes are laid out for a 1920x1080 canvas.
 constexpr double kCanvasWidth = 1920;
+constexpr double kCanvasHeight = 1080;
 
 // The oldest OBS the collection is written for (28.0.0, as libobs packs it). A
 // source without this loads as one saved before OBS 23 and gets that era's
@@ -45,6 +47,7 @@ enum class Kind {
   label_image,  // an Image (or Media) source showing a label image
   fixed_text,   // a Text source with its own text
   panel,        // a plain coloured rectangle
+  browser,      // a Browser source showing a web page over the whole canvas
 };
 
 // One source of a scene, named after what it shows.
@@ -78,6 +81,10 @@ Element heading(std::string name, std::string text, Box box) {
 
 Element panel(std::string name, Box box, Colour colour) {
   return {Kind::panel, std::move(name), "", box, Align::left, false, 0, false, colour};
+}
+
+Element browser(std::string name, std::string url) {
+  return {Kind::browser, std::move(name), std::move(url), {0, 0, kCanvasWidth, kCanvasHeight}};
 }
 
 struct Scene {
@@ -128,6 +135,18 @@ std::vector<Scene> zentrel_scenes() {
            label_list("Standings with points", "standings-complete.txt", {500, 260, 920, 660}, Align::left, 40),
        }},
   };
+}
+
+// The same scenes, each one Browser source with the overlay page of that name.
+std::vector<Scene> overlay_scenes(const std::string& web_controller_url) {
+  std::vector<Scene> scenes = zentrel_scenes();
+  for (Scene& scene : scenes) {
+    const std::string page = scene.name.substr(scene.name.rfind(' ') + 1);  // "Scoreboard", ...
+    std::string path = page;
+    for (char& c : path) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    scene.elements = {browser(page + " overlay", web_controller_url + "/overlay/" + path)};
+  }
+  return scenes;
 }
 
 std::string uuid_for(const std::string& source_name) {
@@ -195,6 +214,14 @@ class CollectionWriter {
         return text(element, false);
       case Kind::label_image:
         return image(element);
+      case Kind::browser:
+        return entry(element.name, "browser_source", "browser_source",
+                     Json{{"url", element.content},
+                          {"width", static_cast<int>(element.box.width)},
+                          {"height", static_cast<int>(element.box.height)},
+                          {"css", ""},  // the page's own transparent background, not OBS's default rule
+                          {"shutdown", false},
+                          {"restart_when_active", false}});
       case Kind::panel:
         break;
     }
@@ -242,8 +269,9 @@ class CollectionWriter {
 
   static Json item(const Element& element, int id) {
     // Images scale to fit their box; text keeps its font size and only shrinks
-    // when a long name would overflow. Panels are their own size.
-    const int bounds_type = element.kind == Kind::panel ? 0 : element.kind == Kind::label_image ? 2 : 6;
+    // when a long name would overflow. Panels and pages are their own size.
+    const bool own_size = element.kind == Kind::panel || element.kind == Kind::browser;
+    const int bounds_type = own_size ? 0 : element.kind == Kind::label_image ? 2 : 6;
     return Json{{"name", element.name},
                 {"source_uuid", uuid_for(element.name)},
                 {"visible", true},
@@ -294,12 +322,28 @@ ObsTextSource native_obs_text_source() {
 #endif
 }
 
-std::string obs_scene_collection(const std::string& label_folder, ObsTextSource text_source,
-                                 const std::set<std::string>& video_labels) {
-  const std::vector<Scene> scenes = zentrel_scenes();
+namespace {
+
+std::string collection_text(const std::vector<Scene>& scenes, const std::string& label_folder,
+                            ObsTextSource text_source, const std::set<std::string>& video_labels) {
   CollectionWriter writer(label_folder, text_source, video_labels);
   for (const Scene& scene : scenes) writer.add(scene);
   return writer.collection(scenes.front().name).dump(4) + '\n';
+}
+
+std::string with_json_extension(const std::string& path) { return path.ends_with(".json") ? path : path + ".json"; }
+
+}  // namespace
+
+std::string obs_scene_collection(const std::string& label_folder, ObsTextSource text_source,
+                                 const std::set<std::string>& video_labels) {
+  return collection_text(zentrel_scenes(), label_folder, text_source, video_labels);
+}
+
+std::string obs_overlay_scene_collection(const std::string& web_controller_url) {
+  std::string url = web_controller_url;
+  while (!url.empty() && url.back() == '/') url.pop_back();
+  return collection_text(overlay_scenes(url), "", native_obs_text_source(), {});
 }
 
 std::set<std::string> video_labels_in(const std::string& label_folder) {
@@ -318,8 +362,14 @@ std::set<std::string> video_labels_in(const std::string& label_folder) {
 
 std::string export_obs_scene_collection(const std::string& path, const std::string& label_folder,
                                         ObsTextSource text_source) {
-  const std::string name = path.ends_with(".json") ? path : path + ".json";
+  const std::string name = with_json_extension(path);
   const std::string folder = std::filesystem::absolute(label_folder).lexically_normal().generic_string();
   write_file_atomically(name, obs_scene_collection(folder, text_source, video_labels_in(folder)));
+  return name;
+}
+
+std::string export_obs_overlay_scene_collection(const std::string& path, const std::string& web_controller_url) {
+  const std::string name = with_json_extension(path);
+  write_file_atomically(name, obs_overlay_scene_collection(web_controller_url));
   return name;
 }

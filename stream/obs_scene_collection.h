@@ -30,3 +30,12 @@ std::set<std::string> video_labels_in(const std::string& label_folder);
 // replacing the file atomically. Returns the name written. Throws FileWriteError.
 std::string export_obs_scene_collection(const std::string& path, const std::string& label_folder,
                                         ObsTextSource text_source);
+
+// The same collection (name, scenes, order) for an OBS with the Browser source:
+// each scene holds one 1920x1080 Browser source showing the overlay page of
+// the web controller at `web_controller_url` ("http://192.168.1.20:8000"):
+// "/overlay/scoreboard", "/overlay/schedule" and "/overlay/standings".
+std::string obs_overlay_scene_collection(const std::string& web_controller_url);
+
+// Writes it as export_obs_scene_collection does. Throws FileWriteError.
+std::string export_obs_overlay_scene_collection(const std::string& path, const std::string& web_controller_url);

@@ -327,6 +327,7 @@ void Ui::show_web_controller_link(const std::string& listen_host, int port) {
   const std::string host = web_controller_host(listen_host, get_ip(), lan_ipv4_addresses());
   const QString shown = QString::fromStdString("http://" + host + ":" + std::to_string(port));
   QLabel* link = form.web_controller_label;
+  link->setProperty(kWebControllerUrlProperty, shown);
   link->setTextFormat(Qt::RichText);
   link->setTextInteractionFlags(Qt::TextBrowserInteraction);
   link->setOpenExternalLinks(true);
@@ -334,6 +335,7 @@ void Ui::show_web_controller_link(const std::string& listen_host, int port) {
 }
 
 void Ui::show_web_controller_unavailable() {
+  form.web_controller_label->setProperty(kWebControllerUrlProperty, QVariant());
   form.web_controller_label->setTextFormat(Qt::PlainText);
   form.web_controller_label->setText("not running");
 }

@@ -18,3 +18,7 @@ std::vector<std::string> lan_ipv4_addresses();
 // The local IPv4 address of the interface that routes towards the local network;
 // "127.0.0.1" on any failure.
 std::string routed_ipv4_address();
+
+// The window's web controller link carries the address it shows
+// ("http://host:port") as this property, empty while the controller is not running.
+inline constexpr char kWebControllerUrlProperty[] = "web_controller_url";

@@ -67,6 +67,12 @@ std::string PageRenderer::render_controller_page(const WebRequest& request, cons
   return page.render(values);
 }
 
+std::string render_template_text(const std::string& text, const std::string& name, const Json& values) {
+  mustache page(text);
+  if (!page.is_valid()) throw std::runtime_error("The page template " + name + " does not parse: " + page.error_message());
+  return page.render(to_mustache(values));
+}
+
 std::string json_for_script(const Json& value) {
   const std::string text = value.dump(-1, ' ', false, Json::error_handler_t::replace);
   std::string safe;

@@ -27,6 +27,11 @@ class PageRenderer {
   std::string templates_folder_;
 };
 
+// Renders the mustache template `text` (named `name` in errors) with `values`:
+// objects, lists, texts and booleans as they are, null as false, numbers as
+// their JSON text. Throws std::runtime_error when it does not parse.
+std::string render_template_text(const std::string& text, const std::string& name, const Json& values);
+
 // JSON text that can sit inside an HTML <script> element: "<", ">", "&" and the
 // line separators U+2028/U+2029 are written as \uXXXX escapes, which leaves the
 // value unchanged but means no "</script>" or "<!--" can close or confuse it.

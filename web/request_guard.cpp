@@ -12,6 +12,9 @@ namespace {
 constexpr const char* kPagePolicy =
     "default-src 'none'; script-src 'self'; style-src 'self'; img-src 'self'; connect-src 'self'; "
     "base-uri 'none'; form-action 'none'; frame-ancestors 'none'";
+constexpr const char* kOverlayPolicy =
+    "default-src 'none'; script-src 'self'; style-src 'self'; img-src 'self'; font-src 'self'; connect-src 'self'; "
+    "base-uri 'none'; form-action 'none'; frame-ancestors 'none'";
 
 std::string lower(std::string_view text) {
   std::string out(text);
@@ -146,8 +149,8 @@ std::optional<std::string> RequestGuard::refusal(const WebRequest& request, Rout
 }
 
 void RequestGuard::add_route_headers(RouteKind kind, WebResponse& response) {
-  if (kind != RouteKind::Page) return;
-  response.set_header("Content-Security-Policy", kPagePolicy);
+  if (kind != RouteKind::Page && kind != RouteKind::Overlay) return;
+  response.set_header("Content-Security-Policy", kind == RouteKind::Page ? kPagePolicy : kOverlayPolicy);
   response.set_header("X-Frame-Options", "DENY");
 }
 

@@ -7,8 +7,10 @@
 
 #include "web/web_message.h"
 
-// What a route is to the guard. Static files and unknown paths are reads.
-enum class RouteKind { Page, Command, Read };
+// What a route is to the guard. Static files and unknown paths are reads. An
+// overlay is a page for OBS's browser source: an open read, with the page's
+// policy plus the fonts of its theme.
+enum class RouteKind { Page, Command, Read, Overlay };
 
 // The web controller's security rules, all of them. There is no login: anyone
 // who can reach the port may use the remote. What the guard stops is a browser

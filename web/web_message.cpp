@@ -29,8 +29,9 @@ std::string WebRequest::get_header_value(std::string_view name) const { return f
 
 std::string WebResponse::get_header_value(std::string_view name) const { return first_value(headers, name); }
 
-std::string decoded_target_path(std::string_view target) {
-  const std::string_view path = target.substr(0, target.find('?'));
+namespace {
+
+std::string percent_decoded(std::string_view path, bool plus_is_space) {
   std::string out;
   out.reserve(path.size());
   for (std::size_t i = 0; i < path.size(); ++i) {
@@ -43,7 +44,29 @@ std::string decoded_target_path(std::string_view target) {
         continue;
       }
     }
-    out.push_back(path[i]);
+    out.push_back(plus_is_space && path[i] == '+' ? ' ' : path[i]);
   }
   return out;
+}
+
+}  // namespace
+
+std::string decoded_target_path(std::string_view target) {
+  return percent_decoded(target.substr(0, target.find('?')), false);
+}
+
+std::optional<std::string> query_value(std::string_view target, std::string_view name) {
+  const std::size_t question = target.find('?');
+  if (question == std::string_view::npos) return std::nullopt;
+  std::string_view query = target.substr(question + 1);
+  query = query.substr(0, query.find('#'));
+  while (!query.empty()) {
+    const std::size_t amp = query.find('&');
+    const std::string_view pair = query.substr(0, amp);
+    query = amp == std::string_view::npos ? std::string_view() : query.substr(amp + 1);
+    const std::size_t equals = pair.find('=');
+    if (percent_decoded(pair.substr(0, equals), true) != name) continue;
+    return equals == std::string_view::npos ? std::string() : percent_decoded(pair.substr(equals + 1), true);
+  }
+  return std::nullopt;
 }

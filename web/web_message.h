@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -52,3 +53,7 @@ struct WebResponse {
 // The path of a request target (before "?"), percent-decoded; a "%" not
 // followed by two hex digits stays as written.
 std::string decoded_target_path(std::string_view target);
+
+// The value of the first `name=value` pair in the target's query, percent- and
+// "+"-decoded; nothing when the query has no such pair.
+std::optional<std::string> query_value(std::string_view target, std::string_view name);

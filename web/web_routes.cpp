@@ -17,6 +17,7 @@
 #include "engine/uuid.h"
 #include "web/access_log.h"
 #include "web/content_types.h"
+#include "web/overlay_themes.h"
 #include "web/page_renderer.h"
 #include "web/request_guard.h"
 #include "web/web_server_thread.h"
@@ -101,7 +102,8 @@ WebRoutes::WebRoutes(Tournament& tournament, const ControlState& control, Reques
       registry_(registry),
       signals_(server_thread),
       page_(page),
-      guard_(guard) {}
+      guard_(guard),
+      overlays_(tournament, control, server_thread.overlay_themes()) {}
 
 const std::vector<WebRoutes::Route>& WebRoutes::table() {
   static const std::vector<Route> routes = {
@@ -124,6 +126,13 @@ const std::vector<WebRoutes::Route>& WebRoutes::table() {
       {"/matches", false, "", RouteKind::Read, &WebRoutes::get_all_matches},
       {"/matches/", true, "", RouteKind::Read, &WebRoutes::get_match},
       {"/events", false, "", RouteKind::Read, &WebRoutes::get_events},
+      // ---- overlays for OBS's browser source ----
+      {"/overlay/scoreboard", false, "", RouteKind::Overlay, &WebRoutes::overlay_page},
+      {"/overlay/schedule", false, "", RouteKind::Overlay, &WebRoutes::overlay_page},
+      {"/overlay/standings", false, "", RouteKind::Overlay, &WebRoutes::overlay_page},
+      {"/overlay/state", false, "", RouteKind::Read, &WebRoutes::overlay_state},
+      {"/overlay/logo/", true, "", RouteKind::Read, &WebRoutes::overlay_logo},
+      {"/overlay/theme/", true, "", RouteKind::Read, &WebRoutes::overlay_theme_file, true},
   };
   return routes;
 }
@@ -136,7 +145,7 @@ bool WebRoutes::matches(const Route& route, const std::string& path, std::string
     return false;
   }
   parameter = path.substr(route.prefix.size(), path.size() - fixed);
-  return parameter.find('/') == std::string::npos;
+  return route.parameter_is_path || parameter.find('/') == std::string::npos;
 }
 
 bool WebRoutes::dispatch(const WebRequest& request, WebResponse& response) const {
@@ -189,6 +198,10 @@ void WebRoutes::run(const Route& route, const WebRequest& request, const std::st
   } catch (const ResourceNotFound& error) {
     response = WebResponse();
     send_json(response, message_body(error.message()), 404);
+    return;
+  } catch (const OverlayThemes::Refusal& refused) {
+    response = WebResponse();
+    send_json(response, message_body(refused.message), refused.status);
     return;
   } catch (const NotAWholeNumber& refused) {
     response = WebResponse();
@@ -403,4 +416,25 @@ void WebRoutes::get_events(const WebRequest&, const std::string&, WebResponse& r
   response.set_header("Cache-Control", "no-store");
   response.set_header("Content-Type", "text/event-stream");
   response.event_stream = true;
+}
+
+// ---- overlays ----
+
+void WebRoutes::overlay_page(const WebRequest& request, const std::string&, WebResponse& response) const {
+  overlays_.page(request, request.path.substr(request.path.rfind('/') + 1), response);
+}
+
+// Waits for pending commands like the other state reads, so a script's read
+// after its win sees it; the pages themselves show the score from the match event.
+void WebRoutes::overlay_state(const WebRequest&, const std::string&, WebResponse& response) const {
+  registry_.wait_for_outstanding_requests();
+  overlays_.state(response);
+}
+
+void WebRoutes::overlay_theme_file(const WebRequest&, const std::string& path, WebResponse& response) const {
+  overlays_.theme_file(path, response);
+}
+
+void WebRoutes::overlay_logo(const WebRequest& request, const std::string& team_id, WebResponse& response) const {
+  overlays_.logo(request, team_id, response);
 }

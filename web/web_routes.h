@@ -7,6 +7,7 @@
 #include "engine/json.h"
 #include "web/event_hub.h"
 #include "web/logo_cache.h"
+#include "web/overlay_pages.h"
 
 #include "web/web_message.h"
 
@@ -51,13 +52,15 @@ class WebRoutes : public EventBodies {
  private:
   using Handler = void (WebRoutes::*)(const WebRequest&, const std::string& parameter,
                                       WebResponse&) const;
-  // A path is `prefix` alone, or `prefix` + one parameter (no "/") + `suffix`.
+  // A path is `prefix` alone, or `prefix` + one parameter (no "/", unless
+  // `parameter_is_path`) + `suffix`.
   struct Route {
     std::string prefix;
     bool has_parameter;
     std::string suffix;
     RouteKind kind;
     Handler handler;
+    bool parameter_is_path = false;
   };
   static const std::vector<Route>& table();
   static bool matches(const Route& route, const std::string& path, std::string& parameter);
@@ -89,6 +92,11 @@ class WebRoutes : public EventBodies {
   void get_match(const WebRequest&, const std::string& match_id, WebResponse&) const;
   // ---- live events ----
   void get_events(const WebRequest&, const std::string&, WebResponse&) const;
+  // ---- overlays (OverlayPages) ----
+  void overlay_page(const WebRequest&, const std::string&, WebResponse&) const;
+  void overlay_state(const WebRequest&, const std::string&, WebResponse&) const;
+  void overlay_theme_file(const WebRequest&, const std::string& path, WebResponse&) const;
+  void overlay_logo(const WebRequest&, const std::string& team_id, WebResponse&) const;
 
   // Counts a command about to be sent to the store's thread; refuses it (503)
   // when too many already wait there. The wiring counts it out on arrival.
@@ -107,4 +115,5 @@ class WebRoutes : public EventBodies {
   const PageRenderer& page_;
   const RequestGuard& guard_;
   mutable LogoCache logos_;  // thread-safe; reads fill it
+  OverlayPages overlays_;
 };

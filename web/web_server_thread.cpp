@@ -36,6 +36,8 @@ WebServerThread::WebServerThread(Tournament& tournament, ControlState& control, 
       address_(std::move(address)),
       page_(resource_folder + "/templates"),
       guard_(RequestGuard::for_this_machine(allowed_hosts)),
+      resource_folder_(resource_folder),
+      overlay_themes_(resource_folder + "/overlays", resource_folder + "/overlays"),
       routes_(std::make_unique<WebRoutes>(tournament, control, registry, *this, page_, guard_)),
       server_(std::make_unique<HttpServer>(
           limits, [this](const WebRequest& request) { return handle(request); }, write_access_log,
@@ -45,6 +47,10 @@ WebServerThread::WebServerThread(Tournament& tournament, ControlState& control, 
 }
 
 WebServerThread::~WebServerThread() { stop(); }
+
+void WebServerThread::set_overlays_folder(const std::string& data_folder) {
+  overlay_themes_ = OverlayThemes(data_folder + "/overlays", resource_folder_ + "/overlays");
+}
 
 bool WebServerThread::bind(std::string* error) {
   if (!server_->bind(address_.host, address_.port, error, &port_in_use_)) return false;

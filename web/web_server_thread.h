@@ -11,6 +11,7 @@
 #include "base/logger.h"
 #include "web/command_backlog.h"
 #include "web/listen_address.h"
+#include "web/overlay_themes.h"
 #include "web/page_renderer.h"
 #include "web/request_guard.h"
 #include "web/server_limits.h"
@@ -67,6 +68,11 @@ class WebServerThread : public QThread {
   // Commands emitted and not yet taken up by the store's thread.
   CommandBacklog& command_backlog() { return backlog_; }
 
+  // The overlay themes, `overlays/` of the resource folder until
+  // set_overlays_folder() names the data folder's. Call it before start().
+  const OverlayThemes& overlay_themes() const { return overlay_themes_; }
+  void set_overlays_folder(const std::string& data_folder);
+
   // The live events ("GET /events"): publish() after every change.
   EventHub& events() { return *events_; }
 
@@ -93,6 +99,8 @@ class WebServerThread : public QThread {
   bool port_in_use_ = false;
   PageRenderer page_;
   RequestGuard guard_;
+  std::string resource_folder_;
+  OverlayThemes overlay_themes_;
   std::unique_ptr<WebRoutes> routes_;
   std::unique_ptr<HttpServer> server_;
   std::unique_ptr<EventHub> events_;  // after server_: its streams use the server's I/O

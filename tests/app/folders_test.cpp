@@ -115,6 +115,9 @@ class PackagedDataFolder : public ::testing::TestWithParam<PackageLayout> {
     const std::string resources = root.file(layout.resource_folder);
     write_text(resources + "/static/tbd-team-icon.png", std::string("\x89PNG\0\1", 6));
     write_text(resources + "/static/fonts/a.ttf", "font");
+    write_text(resources + "/overlays/default/overlay.css", "shipped default");
+    write_text(resources + "/overlays/default/scoreboard.html", "shipped page");
+    write_text(resources + "/overlays/neon/overlay.css", "shipped neon");
     make_folder(root.file(layout.executable_folder));
     // macOS needs Documents; on Linux not even ~/.local/share exists yet.
     if (is_macos_platform(layout.platform)) make_folder(root.file("home/Documents"));
@@ -149,6 +152,28 @@ TEST_P(PackagedDataFolder, AnExistingStaticIsLeftAsItIs) {
   prepare_data_folder(folders);
   EXPECT_EQ(read_text(data("static/tbd-team-icon.png")), "operator's own icon");
   EXPECT_FALSE(QFile::exists(QString::fromStdString(data("static/fonts/a.ttf"))));
+}
+
+TEST_P(PackagedDataFolder, AFirstStartCopiesTheShippedOverlayThemes) {
+  prepare_data_folder(folders);
+  EXPECT_EQ(read_text(data("overlays/default/overlay.css")), "shipped default");
+  EXPECT_EQ(read_text(data("overlays/default/scoreboard.html")), "shipped page");
+  EXPECT_EQ(read_text(data("overlays/neon/overlay.css")), "shipped neon");
+  EXPECT_FALSE(QDir(QString::fromStdString(data("overlays/default.partial"))).exists());
+}
+
+// An edited theme stays as the crew left it, also when the package ships a
+// newer one; a theme the data folder lacks (deleted, or new in an upgrade) comes.
+TEST_P(PackagedDataFolder, AnOverlayThemeThereIsNeverOverwritten) {
+  write_text(data("static/tbd-team-icon.png"), "operator's own icon");
+  write_text(data("overlays/default/overlay.css"), "crew's edit");
+  write_text(data("overlays/mine/overlay.css"), "crew's theme");
+  prepare_data_folder(folders);
+  prepare_data_folder(folders);
+  EXPECT_EQ(read_text(data("overlays/default/overlay.css")), "crew's edit");
+  EXPECT_FALSE(QFile::exists(QString::fromStdString(data("overlays/default/scoreboard.html"))));
+  EXPECT_EQ(read_text(data("overlays/mine/overlay.css")), "crew's theme");
+  EXPECT_EQ(read_text(data("overlays/neon/overlay.css")), "shipped neon");
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, PackagedDataFolder, ::testing::ValuesIn(PACKAGE_LAYOUTS),

@@ -9,4 +9,4 @@ export PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1
 if [ ! -d node_modules/playwright-core ]; then
   npm ci --no-audit --no-fund
 fi
-ZENTREL_BINARY="$binary" exec node --test remote_page.test.mjs
+ZENTREL_BINARY="$binary" exec node --test remote_page.test.mjs overlay_pages.test.mjs

@@ -28,28 +28,33 @@ function drawLogo(path, colour) {
   if (made.status !== 0) throw new Error(`convert could not draw ${path}: ${made.stderr}`);
 }
 
-function writeTournament(folder) {
-  drawLogo(join(folder, "static", "alpha-logo.png"), "#1f6bff");
-  drawLogo(join(folder, "static", "bravo-logo.png"), "#e3273d");
+// Four teams, two of them with logos. `matches` (id, teams, best_of) makes the
+// schedule, in its order; "666" is the team still to be decided.
+export function sampleTournament(folder, matches = [
+  { id: "m-semi-1", teams: ["t-alpha", "t-bravo"], best_of: 3 },
+  { id: "m-semi-2", teams: ["t-charlie", "t-delta"], best_of: 3 },
+]) {
   const team = (id, name, tricode, logo) => ({
     id, name, tricode, logo_big: "", logo_small: logo ? join(folder, "static", logo) : "",
   });
-  const tournament = {
+  return {
     teams: [
       team("t-alpha", "Alpha Wolves", "ALP", "alpha-logo.png"),
       team("t-bravo", "Bravo Ravens", "BRV", "bravo-logo.png"),
       team("t-charlie", "Charlie Foxes", "CHA", ""),
       team("t-delta", "Delta Owls", "DEL", ""),
     ],
-    matches: [
-      { id: "m-semi-1", teams: ["t-alpha", "t-bravo"], best_of: 3 },
-      { id: "m-semi-2", teams: ["t-charlie", "t-delta"], best_of: 3 },
-    ],
-    schedule: ["m-semi-1", "m-semi-2"],
+    matches,
+    schedule: matches.map((match) => match.id),
     default_best_of: 1,
     pts_config: { win: 3, tie: 1, loss: 0 },
   };
-  writeFileSync(join(folder, "default-tournament.json"), JSON.stringify(tournament));
+}
+
+function writeTournament(folder, build) {
+  drawLogo(join(folder, "static", "alpha-logo.png"), "#1f6bff");
+  drawLogo(join(folder, "static", "bravo-logo.png"), "#e3273d");
+  writeFileSync(join(folder, "default-tournament.json"), JSON.stringify(build(folder)));
 }
 
 async function waitUntilServing(url, child, output) {
@@ -67,13 +72,15 @@ async function waitUntilServing(url, child, output) {
   throw new Error(`zentrel did not answer at ${url}; its output:\n${output.join("")}`);
 }
 
-export async function startZentrel(binary) {
+// `tournament(folder)` gives the tournament to start with (sampleTournament by default).
+export async function startZentrel(binary, { tournament = sampleTournament } = {}) {
   if (!binary) throw new Error("ZENTREL_BINARY must name the zentrel executable");
   const folder = mkdtempSync(join(tmpdir(), "zentrel-browser-"));
   copyFileSync(binary, join(folder, "zentrel"));
   cpSync(join(repository, "static"), join(folder, "static"), { recursive: true });
   cpSync(join(repository, "templates"), join(folder, "templates"), { recursive: true });
-  writeTournament(folder);
+  cpSync(join(repository, "overlays"), join(folder, "overlays"), { recursive: true });
+  writeTournament(folder, tournament);
 
   const port = await freePort();
   const url = `http://127.0.0.1:${port}`;

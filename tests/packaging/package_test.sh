@@ -43,6 +43,8 @@ root="$work/root"
 dpkg-deb -x "$deb" "$root"
 for file in usr/bin/zentrel usr/share/zentrel/static/form.ui usr/share/zentrel/static/tbd-team-icon.png \
   usr/share/zentrel/templates/web_controller.html usr/share/applications/zentrel.desktop \
+  usr/share/zentrel/overlays/default/overlay.css usr/share/zentrel/overlays/default/scoreboard.html \
+  usr/share/zentrel/static/overlay.js \
   usr/share/icons/hicolor/16x16/apps/zentrel.png usr/share/icons/hicolor/48x48/apps/zentrel.png \
   usr/share/man/man1/zentrel.1.gz usr/share/doc/zentrel/copyright; do
   [ -f "$root/$file" ] || fail "the package lacks /$file"
@@ -86,6 +88,7 @@ if [ -z "$answered" ]; then
 fi
 curl -sf "$web/" | grep -qi '<html' || fail "the remote page (from the installed templates) is not served"
 curl -sf -o /dev/null "$web/static/tbd-team-icon.png" || fail "the installed static folder is not served"
+curl -sf "$web/overlay/scoreboard" | grep -qF '/overlay/theme/default/overlay.css' || fail "the scoreboard overlay is not served"
 
 data="$home/.local/share/zentrel"
 [ -d "$data" ] || fail "no data folder $data"
@@ -95,6 +98,10 @@ grep -qF "\"openfile\": \"$data/default-tournament.json\"" "$data/config.cfg" ||
 [ -d "$data/streamlabels" ] || fail "no streamlabels folder in the data folder"
 cmp -s "$data/static/tbd-team-icon.png" "$root/usr/share/zentrel/static/tbd-team-icon.png" ||
   fail "static was not copied into the data folder"
+cmp -s "$data/overlays/default/overlay.css" "$root/usr/share/zentrel/overlays/default/overlay.css" ||
+  fail "the default overlay theme was not copied into the data folder"
+curl -sf "$web/overlay/theme/default/overlay.css" | cmp -s - "$data/overlays/default/overlay.css" ||
+  fail "the overlay stylesheet is not served from the data folder"
 find "$root" | sort | diff "$work/root-before" - || fail "the program wrote into its installed folders"
 
 kill "$program_pid"

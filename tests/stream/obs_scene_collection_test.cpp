@@ -117,6 +117,42 @@ TEST(ObsSceneCollection, EveryItemFindsItsSourceAndTheImporterFindsItsKeys) {
   }
 }
 
+// For an OBS with the Browser source: the same collection, each scene one
+// full-canvas page of the web controller.
+TEST(ObsSceneCollection, TheOverlayCollectionHasTheSameScenesOfOneBrowserSourceEach) {
+  const Json labels = parse_json_text(obs_scene_collection("/labels", ObsTextSource::freetype2, {}));
+  const Json overlays = parse_json_text(obs_overlay_scene_collection("http://192.168.1.20:8000/"));
+  for (const char* key : {"name", "current_scene", "current_program_scene", "scene_order"}) {
+    EXPECT_EQ(overlays[key], labels[key]) << key;
+  }
+  const auto sources = sources_by_name(overlays);
+  const std::map<std::string, std::string> pages = {
+      {scoreboard, "http://192.168.1.20:8000/overlay/scoreboard"},
+      {"Zentrel – Schedule", "http://192.168.1.20:8000/overlay/schedule"},
+      {"Zentrel – Standings", "http://192.168.1.20:8000/overlay/standings"},
+  };
+  std::set<std::string> browser_sources;
+  for (const auto& [scene_name, url] : pages) {
+    SCOPED_TRACE(scene_name);
+    const Json& items = sources.at(scene_name)["settings"]["items"];
+    ASSERT_EQ(items.size(), 1u);
+    const std::string name = items[0]["name"];
+    browser_sources.insert(name);
+    const Json& source = sources.at(name);
+    EXPECT_EQ(items[0]["source_uuid"], source["uuid"]);
+    EXPECT_EQ(items[0]["pos"], Json({{"x", 0.0}, {"y", 0.0}}));
+    EXPECT_EQ(items[0]["visible"], true);
+    EXPECT_EQ(source["id"], "browser_source");
+    EXPECT_EQ(source["settings"]["url"], url);
+    EXPECT_EQ(source["settings"]["width"], 1920);
+    EXPECT_EQ(source["settings"]["height"], 1080);
+    // OBS's default custom CSS would paint over the page's own background.
+    EXPECT_EQ(source["settings"]["css"], "");
+  }
+  EXPECT_EQ(browser_sources.size(), 3u);
+  EXPECT_EQ(sources.size(), 6u);  // three scenes, three pages: no label source left
+}
+
 // Blue on the left half of the canvas, red on the right, nothing off screen.
 TEST(ObsSceneCollection, ScoreboardKeepsBlueLeftAndRedRightOnTheCanvas) {
   const Json collection = parse_json_text(obs_scene_collection("/labels", ObsTextSource::freetype2, {}));

@@ -54,6 +54,31 @@ TEST_F(ObsSceneExport, FileMenuEntryWritesTheCollectionChosenInTheSaveDialog) {
   EXPECT_TRUE(error_log_lines().empty());
 }
 
+TEST_F(ObsSceneExport, WhileTheWebControllerListensBrowserSourcesCanBeChosen) {
+  Ui& window = open_window();
+  window.show_web_controller_link("127.0.0.1", 8123);
+  struct Case {
+    bool browser_sources;
+    std::string file, first_source_kind;
+  };
+  for (const Case& c : {Case{true, "/overlay-scenes.json", "browser_source"},
+                        Case{false, "/label-scenes.json", "color_source"}}) {
+    SCOPED_TRACE(c.file);
+    dialogs_.shown.clear();
+    dialogs_.question_answers = {c.browser_sources};
+    dialogs_.file_answers = {QString::fromStdString(folder() + c.file)};
+    window.form.actionExportObsSceneCollection->trigger();
+    ASSERT_EQ(dialogs_.shown.size(), 2u);
+    EXPECT_EQ(dialogs_.shown[0].kind, ScriptedDialogs::Kind::Question);
+    EXPECT_TRUE(dialogs_.shown[0].text.contains("http://127.0.0.1:8123/overlay/"));
+    const Json collection = parse_json_text(read_whole_file(folder() + c.file));
+    EXPECT_EQ(collection["sources"][0]["id"], c.first_source_kind);
+    if (c.browser_sources) {
+      EXPECT_EQ(collection["sources"][0]["settings"]["url"], "http://127.0.0.1:8123/overlay/scoreboard");
+    }
+  }
+}
+
 TEST_F(ObsSceneExport, CancelWritesNothingAndAFailedWriteIsReported) {
   Ui& window = open_window();
   window.form.actionExportObsSceneCollection->trigger();

@@ -1,0 +1,81 @@
+// From a web win to the scoreboard overlay's next painted frame showing it, in
+// Debian's headless chromium against the real program over loopback.
+// Each win is sent from the overlay page itself (fetch "/win/blue"), so the
+// start and the page's own requestAnimationFrame time of the frame that shows
+// the new score come from one clock. Prints median, p95 and max of the whole
+// time, and of its two parts: win to the "match" event arriving (a second
+// event stream the benchmark opens in the page), and that event to the paint.
+// Usage: node bench/overlay_paint_bench.mjs path/to/zentrel [wins, default 40]
+import { createRequire } from "node:module";
+import { dirname, join } from "node:path";
+import { fileURLToPath } from "node:url";
+
+import { sampleTournament, startZentrel } from "../tests/browser/zentrel_program.mjs";
+
+const here = dirname(fileURLToPath(import.meta.url));
+// The browser tests' own playwright-core (npm ci in tests/browser).
+const { chromium } = createRequire(join(here, "../tests/browser/package.json"))("playwright-core");
+
+const binary = process.argv[2];
+const wins = Number(process.argv[3] ?? 40);
+const WARM_UP = 3;
+
+function percentile(sorted, p) {
+  return sorted[Math.min(sorted.length - 1, Math.ceil((p / 100) * sorted.length) - 1)];
+}
+
+const program = await startZentrel(binary, {
+  // One long series, so every win changes the score on air and nothing else.
+  tournament: (folder) => sampleTournament(folder, [
+    { id: "m-long", teams: ["t-alpha", "t-bravo"], best_of: 2 * (wins + WARM_UP) + 1 },
+  ]),
+});
+const browser = await chromium.launch({
+  executablePath: "/usr/bin/chromium",
+  headless: true,
+  args: ["--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
+    "--disable-background-networking", "--disable-component-update", "--disable-sync"],
+});
+try {
+  const page = await browser.newPage({ viewport: { width: 1920, height: 1080 } });
+  await page.goto(program.url + "/overlay/scoreboard");
+  await page.waitForFunction(() => document.querySelector(".blue .score")?.textContent === "0");
+  await page.evaluate(() => new Promise((opened) => {
+    window.benchEvents = [];
+    const stream = new EventSource("/events");
+    stream.addEventListener("match", () => window.benchEvents.push(performance.now()));
+    stream.onopen = opened;
+  }));
+  const times = [];
+  const toEvent = [];
+  const eventToPaint = [];
+  for (let win = 1; win <= wins + WARM_UP; win++) {
+    const start = await page.evaluate(() => {
+      window.benchEvents = [];
+      const sent = performance.now();
+      fetch("/win/blue");
+      return sent;
+    });
+    await page.waitForFunction((score) => document.querySelector(".blue .score")?.textContent === String(score), win);
+    // The frame after the change was applied: wait for its callback to have run.
+    const painted = await page.evaluate(() => new Promise((done) => requestAnimationFrame(() =>
+      requestAnimationFrame(() => done(window.zentrelOverlayPaint.at - performance.timeOrigin)))));
+    const arrived = await page.evaluate(() => window.benchEvents[0]);
+    if (win > WARM_UP) {
+      times.push(painted - start);
+      toEvent.push(arrived - start);
+      eventToPaint.push(painted - arrived);
+    }
+  }
+  const summary = (name, values) => {
+    const sorted = [...values].sort((a, b) => a - b);
+    console.log(`${name} (${sorted.length} wins): median ${percentile(sorted, 50).toFixed(1)} ms, ` +
+      `p95 ${percentile(sorted, 95).toFixed(1)} ms, max ${sorted[sorted.length - 1].toFixed(1)} ms`);
+  };
+  summary("web win to the overlay's painted frame (target p95 <= 50 ms)", times);
+  summary("  of which web win to the match event", toEvent);
+  summary("  of which match event to the painted frame", eventToPaint);
+} finally {
+  await browser.close();
+  await program.dispose();
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "engine/json.h"
+
+class OverlayLogos;
+class Tournament;
+
+// What the overlay pages show, in one JSON object ("/overlay/state"), with the
+// names and rules of the label files:
+//   scoreboard  the current match as the label files have it (the match in play,
+//               or the last one once all are decided), null for an empty
+//               schedule: {"number", "best_of", "best_of_text", "swapped",
+//               "blue": side, "red": side}; a side is {"id", "name",
+//               "tricode", "score", "logo" (URL), "placeholder"}. Blue is the first team
+//               and red the second, the other way round while `swapped`.
+//   schedule    every match in schedule order: {"number", "current" (in play),
+//               "finished", "best_of", "teams": [two teams of {"id",
+//               "name", "tricode", "logo", "placeholder"}], "scores": [two numbers]}
+//   standings   every team but the placeholder, most points first: {"position",
+//               "id", "name", "tricode", "points", "logo"}
+// Names fall back to the tricode and tricodes to the name, as on the labels.
+// Takes the store lock to copy, and reads logo files after releasing it.
+Json overlay_state(const Tournament& tournament, bool swapped, OverlayLogos& logos);
