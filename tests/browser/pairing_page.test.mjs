@@ -24,12 +24,20 @@ let url;
 let browser;
 const policyViolations = [];
 
-// One line to the server, its one-line answer back.
-async function ask(command) {
+// The next line of the server's output that starts with `word`; the access
+// log's lines share the output and are passed over.
+async function lineStartingWith(word) {
+  for (;;) {
+    const { value, done } = await lines.next();
+    assert.ok(!done, "the pairing server ended");
+    if (value.startsWith(word + " ")) return value;
+  }
+}
+
+// One line to the server, its answer back.
+async function ask(command, answerWord = command) {
   server.stdin.write(command + "\n");
-  const { value, done } = await lines.next();
-  assert.ok(!done, "the pairing server ended");
-  return value;
+  return lineStartingWith(answerWord);
 }
 
 async function newCode() {
@@ -70,7 +78,7 @@ before(async () => {
   folder = mkdtempSync(join(tmpdir(), "zentrel-pairing-"));
   server = spawn(serverBinary, [repository, folder], { stdio: ["pipe", "pipe", "inherit"] });
   lines = createInterface({ input: server.stdout })[Symbol.asyncIterator]();
-  const first = (await lines.next()).value ?? "";
+  const first = await lineStartingWith("port");
   assert.match(first, /^port \d+$/);
   url = `http://127.0.0.1:${first.slice(5)}`;
   browser = await chromium.launch({
@@ -129,7 +137,7 @@ test("an unpaired phone is told why its button did nothing, pairs with a typed c
   await other.context.close();
 
   // Revoked in the window: the next press is refused and the page offers pairing again.
-  assert.match(await ask("revoke"), /^revoked [1-9]/);
+  assert.match(await ask("revoke", "revoked"), /^revoked [1-9]/);
   await page.click("#btn-red-win");
   await textContains(page, "#feedback", "only paired devices may press the buttons");
   await textContains(page, "#pair-status", "not paired");
