@@ -56,19 +56,20 @@ DevicePanel::DevicePanel(DeviceRegistry& devices, Dialogs& dialogs, QWidget* par
       devices_(devices),
       dialogs_(dialogs),
       access_combo_(new QComboBox(this)),
-      loopback_checkbox_(new QCheckBox("Let this machine press the buttons without pairing (local tools, OBS docks)",
-                                       this)),
+      loopback_checkbox_(new QCheckBox("Let this machine press them without pairing", this)),
       table_(new QTableWidget(0, kColumns, this)) {
   setObjectName("device_panel");
   access_combo_->setObjectName("web_access_combo");
   access_combo_->addItems({"Anyone on the network", "Paired devices only"});
   loopback_checkbox_->setObjectName("web_loopback_checkbox");
+  loopback_checkbox_->setToolTip("Requests from this computer itself (local tools, OBS docks) need no token.");
   table_->setObjectName("device_table");
   table_->setHorizontalHeaderLabels({"Name", "Kind", "Paired", "Last used", ""});
+  table_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
   table_->horizontalHeader()->setSectionResizeMode(kName, QHeaderView::Stretch);
   table_->verticalHeader()->hide();
   table_->setSelectionMode(QAbstractItemView::NoSelection);
-  table_->setMinimumHeight(110);
+  table_->setMinimumHeight(80);
   auto* pair_button = new QPushButton("Pair a device…", this);
   pair_button->setObjectName("pair_device_button");
   auto* token_button = new QPushButton("New token…", this);
