@@ -11,6 +11,8 @@
 #include "app/change_pipeline.h"
 #include "app/command_line.h"
 #include "app/control_state.h"
+#include "app/device_registry.h"
+#include "app/folders.h"
 #include "app/obs_settings.h"
 #include "app/recovery_start.h"
 #include "app/recovery_writer.h"
@@ -55,6 +57,8 @@ int run(int argc, char** argv) {
   // through this pipeline (allowed commands, labels, recovery copy, observers).
   ChangePipeline pipeline(*core.tournament, control_state, registry, core.config, &label_passes, &recovery_writer);
   TournamentService service(*core.tournament, control_state, core.config, pipeline);
+  // Who may press the web controller's buttons: the window edits it, the web checks it.
+  DeviceRegistry devices(join_path(core.folders.data_folder, "devices.json"), log.with_name("devices"));
   QtDialogs screen_dialogs;
   HeadlessDialogs headless_dialogs;
   const bool headless = QGuiApplication::platformName() == "offscreen";
@@ -62,6 +66,7 @@ int run(int argc, char** argv) {
   Ui window(core.config, *core.tournament, core.settings, core.folders.resource_folder, control_state, registry,
             dialogs, service, pipeline, label_passes, label_writer, log);
   window.setup(recovery);
+  window.set_device_registry(devices);
   ObsConnection obs(log.with_name("obs"));
   window.set_obs_connection(&obs);
   // After each label pass that replaced files (a pass cut short included), OBS is
@@ -90,6 +95,7 @@ int run(int argc, char** argv) {
   // Web commands are queued onto the thread that owns the store (this one), not onto the window.
   QObject store_context;
   connect_web_commands(thread, store_context, service, registry, control_state);
+  thread.set_device_registry(&devices);
   // The live events follow every change, as one observer of the pipeline.
   const int events_observer = pipeline.add_observer(
       [&thread](const Change& change) { thread.events().publish(change.stale, change.generation); });
@@ -111,6 +117,7 @@ int run(int argc, char** argv) {
   // OBS goes before the label passes: a pass that already took the callback ends first.
   label_passes.set_after_pass(nullptr);
   label_passes.wait_until_written();
+  devices.flush();
   return status;
 }
 

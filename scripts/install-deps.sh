@@ -21,6 +21,7 @@ PACKAGES=(
   qtbase5-dev qttools5-dev libqt5websockets5-dev
   nlohmann-json3-dev libcpp-httplib-dev libssl-dev ca-certificates openssl
   libkainjow-mustache-dev
+  libqrencode-dev  # the QR code of the pairing dialog
   file  # the Debian package: cpack's shlibdeps needs it
 )
 

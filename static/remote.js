@@ -240,6 +240,11 @@
       .then(function (response) {
         setOnline(true);
         if (response.status === 400) { showFeedback(texts.refused, "refused"); return; }
+        if (response.status === 401) {
+          showFeedback("Not done: only paired devices may press the buttons, and this one is not paired (or was unpaired). Enter the pairing code from Zentrel's window below.", "blocked");
+          checkPairing();
+          return;
+        }
         if (response.status === 403) {
           return messageOf(response).then(function (message) {
             showFeedback("Blocked by Zentrel's security check: " + (message || "this command is not accepted from here."), "blocked");
@@ -276,6 +281,75 @@
       });
   }
 
+  // ---- pairing ----
+  // The page never sees the token: the server keeps it in an HttpOnly cookie.
+
+  function showPairing(text, kind, formShown) {
+    var box = $("pair-status");
+    box.className = "pair-status" + (kind ? " " + kind : "");
+    box.textContent = text;
+    $("pair-form").classList.toggle("hidden", !formShown);
+  }
+
+  function checkPairing() {
+    return fetchWithTimeout("/pair/status", READ_TIMEOUT_MS)
+      .then(function (response) {
+        if (!response.ok) throw new Error("status " + response.status);
+        return response.json();
+      })
+      .then(function (status) {
+        if (status.paired) {
+          showPairing("This device is paired as \u201c" + status.name + "\u201d.", "paired", false);
+        } else if (status.paired_only) {
+          showPairing("This device is not paired, and only paired devices may press the buttons. Enter the code shown in Zentrel's window.", "needed", true);
+        } else {
+          // Nothing to do now; the QR code from the window still pairs it.
+          showPairing("Anyone on the network may press the buttons.", "", false);
+        }
+      })
+      .catch(function () { showPairing("Cannot tell whether this device is paired: Zentrel cannot be reached.", "needed", false); });
+  }
+
+  function pair(code) {
+    showPairing("Pairing…", "", true);
+    var controller = new AbortController();
+    var timer = setTimeout(function () { controller.abort(); }, COMMAND_TIMEOUT_MS);
+    return fetch("/pair", {
+      method: "POST",
+      cache: "no-store",
+      headers: { "Content-Type": "application/json" },
+      body: JSON.stringify({ code: code }),
+      signal: controller.signal
+    })
+      .then(function (response) {
+        if (response.ok) {
+          $("pair-code").value = "";
+          return checkPairing();
+        }
+        return messageOf(response).then(function (message) {
+          showPairing(message || "Pairing failed (status " + response.status + ").", "needed", true);
+        });
+      })
+      .catch(function () { showPairing("Not paired: cannot reach Zentrel.", "needed", true); })
+      .finally(function () { clearTimeout(timer); });
+  }
+
+  $("pair-form").addEventListener("submit", function (event) {
+    event.preventDefault();
+    var code = $("pair-code").value.trim();
+    if (code) pair(code);
+  });
+
+  // The QR code in the window opens this page with "#pair=<code>": a fragment
+  // never reaches the server's log. It is taken off the address at once.
+  function pairFromAddress() {
+    var match = /^#pair=([A-Za-z0-9-]{1,20})$/.exec(location.hash);
+    if (!match) return checkPairing();
+    history.replaceState(null, "", location.pathname + location.search);
+    $("pair-code").value = match[1];
+    return pair(match[1]);
+  }
+
   buttons.forEach(function (button) {
     button.addEventListener("click", function () { runCommand(button.getAttribute("data-path")); });
   });
@@ -286,4 +360,5 @@
   render();
   readCurrentMatch();
   followEvents();
+  pairFromAddress();
 })();

@@ -13,6 +13,7 @@
 #include "engine/tournament.h"
 #include "engine/uuid.h"
 #include "stream/label_pass_queue.h"
+#include "ui/device_panel.h"
 #include "ui/refusal_codes.h"
 #include "ui/text_fit.h"
 #include "ui/web_controller_address.h"
@@ -332,6 +333,8 @@ void Ui::show_web_controller_link(const std::string& listen_host, int port) {
   link->setTextInteractionFlags(Qt::TextBrowserInteraction);
   link->setOpenExternalLinks(true);
   link->setText("<a href=\"" + shown + "/\">" + shown + "</a>");
+  web_controller_url_ = shown;
+  if (device_panel_) device_panel_->set_controller_url(shown);
 }
 
 void Ui::show_web_controller_unavailable() {

@@ -1,15 +1,20 @@
 #include "ui/ui.h"
 
 #include "app/config.h"
+#include "app/device_registry.h"
 #include "app/tournament_service.h"
+#include "app/web_access_settings.h"
 #include "engine/tournament.h"
+#include "ui/device_panel.h"
 #include "ui/number_text.h"
 #include "ui/widget_values.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QPushButton>
 #include <QSpinBox>
+#include <QVBoxLayout>
 
 // Neither panel writes the tournament file or the stream labels: the points rule
 // and best-of reach a file with the next Save, the labels with the next write.
@@ -41,7 +46,23 @@ void Ui::edit_tournament_config() {
 // empty password field keeps the saved password, see obs_link.cpp).
 void Ui::edit_program_config() {
   guarded([this] {
-    apply_obs_settings();
+    if (device_panel_) {
+      set_web_access_settings(config, device_panel_->shown_settings());
+      devices_->set_access(device_panel_->shown_settings());
+    }
+    apply_obs_settings();  // saves config.cfg
     service_.set_auto_write_labels(form.autolive_changes_checkbox->isChecked());
   });
+}
+
+// Shown above "Apply program settings", which stores it with the rest.
+void Ui::set_device_registry(DeviceRegistry& devices) {
+  devices_ = &devices;
+  devices.set_access(web_access_settings_of(config));
+  QWidget* group = form.save_program_config_button->parentWidget();
+  device_panel_ = new DevicePanel(devices, dialogs_, group);
+  device_panel_->set_controller_url(web_controller_url_);
+  device_panel_->show_settings(devices.access());
+  auto* layout = static_cast<QVBoxLayout*>(group->layout());
+  layout->insertWidget(layout->indexOf(form.save_program_config_button), device_panel_);
 }

@@ -19,6 +19,8 @@ struct Change;
 class ChangePipeline;
 class Config;
 struct ControlState;
+class DevicePanel;
+class DeviceRegistry;
 class Dialogs;
 class QEvent;
 class TextFit;
@@ -174,6 +176,10 @@ class Ui : public QMainWindow {
   void show_obs_status(const QString& status);
   void set_up_obs();  // guarded; File → "Set up OBS", enabled while connected
 
+  // Who may press the web controller's buttons: adds the devices part to the
+  // program settings (settings_panels.cpp).
+  void set_device_registry(DeviceRegistry& devices);
+
   void on_team1win_click();     // logged; the button runs it bracketed with from_api
   void on_team2win_click();     // logged
   void undo_last_game();        // logged; the undo button
@@ -225,6 +231,9 @@ class Ui : public QMainWindow {
   std::function<void()> clean_end_;
   ObsConnection* obs_ = nullptr;
   QLabel* obs_status_label_ = nullptr;
+  DeviceRegistry* devices_ = nullptr;
+  DevicePanel* device_panel_ = nullptr;
+  QString web_controller_url_;  // "http://host:port" once the web controller listens
   // The form's texts for the current match while there is none.
   struct EmptyMatchTexts {
     QString blue, red, first_score, second_score, best_of;

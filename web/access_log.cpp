@@ -45,7 +45,14 @@ std::string access_log_line(const WebRequest& request, const WebResponse& respon
   std::string line;
   line.reserve(96 + request.target.size());
   append_printable(line, request.remote_addr);
-  line += " - - [";
+  // The user field names the paired device, never its token.
+  if (response.device_name.empty()) {
+    line += " - - [";
+  } else {
+    line += " - \"";
+    append_printable(line, response.device_name);
+    line += "\" [";
+  }
   line += local_time_text(when);
   line += "] \"";
   append_printable(line, request.method);

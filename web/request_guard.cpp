@@ -131,7 +131,7 @@ std::optional<std::string> RequestGuard::refusal(const WebRequest& request, Rout
              "name, or add the name to ZENTREL_WEB_ALLOWED_HOSTS.";
     }
   }
-  if (kind != RouteKind::Command) return std::nullopt;
+  if (kind != RouteKind::Command && kind != RouteKind::Pairing) return std::nullopt;
   const std::string fetch_site = lower(trimmed(request.get_header_value("Sec-Fetch-Site")));
   bool other_site = fetch_site == "cross-site" || fetch_site == "same-site" ||
                     (request.has_header("Origin") &&

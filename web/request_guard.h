@@ -9,18 +9,20 @@
 
 // What a route is to the guard. Static files and unknown paths are reads. An
 // overlay is a page for OBS's browser source: an open read, with the page's
-// policy plus the fonts of its theme.
-enum class RouteKind { Page, Command, Read, Overlay };
+// policy plus the fonts of its theme. Pairing (trading a code for a device
+// token) is refused from other sites as commands are, but needs no token.
+enum class RouteKind { Page, Command, Read, Overlay, Pairing };
 
-// The web controller's security rules, all of them. There is no login: anyone
-// who can reach the port may use the remote. What the guard stops is a browser
-// being turned against the controller by some other web site:
+// The web controller's rules against other web sites. Who may press the
+// buttons (paired devices, see command_access.h) is checked after it. What the
+// guard stops is a browser being turned against the controller by some other
+// web site:
 //  - every request must name this machine in its Host header: an IP address,
 //    "localhost", the host name, "<host name>.local" or a name listed in the
 //    installation setting ZENTREL_WEB_ALLOWED_HOSTS. A page on a domain that
 //    re-resolves to this machine (DNS rebinding) sends its own name and gets no
 //    answer. A request without a Host header (HTTP/1.0 tools) passes.
-//  - a command that a browser marks as sent by another site (Sec-Fetch-Site
+//  - a command or pairing request that a browser marks as sent by another site (Sec-Fetch-Site
 //    "cross-site" or "same-site", or an Origin other than the Host; without
 //    either, a Referer of another origin) is refused.
 //    Requests without those headers (curl, scripts, control-surface tools) and

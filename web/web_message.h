@@ -39,6 +39,8 @@ struct WebResponse {
   // The route asks for the connection to become an event stream (GET /events):
   // the server hands it to the event hub instead of writing a reply.
   bool event_stream = false;
+  // The paired device or token that sent the request, for the access log.
+  std::string device_name;
 
   bool has_header(std::string_view name) const { return headers.find(std::string(name)) != headers.end(); }
   std::string get_header_value(std::string_view name) const;

@@ -9,6 +9,7 @@
 #include <QString>
 
 #include "app/control_state.h"
+#include "app/device_registry.h"
 #include "base/logger.h"
 #include "app/request_registry.h"
 #include "engine/current_match_view.h"
@@ -16,13 +17,19 @@
 #include "engine/tournament.h"
 #include "engine/uuid.h"
 #include "web/access_log.h"
+#include "web/command_access.h"
 #include "web/content_types.h"
 #include "web/overlay_themes.h"
+#include "web/device_name.h"
 #include "web/page_renderer.h"
 #include "web/request_guard.h"
 #include "web/web_server_thread.h"
 
 namespace {
+
+constexpr const char* kUnpairedMessage =
+    "Only paired devices may press the buttons. Pair this device with the code shown in Zentrel's window "
+    "(Program settings, \"Pair a device…\"), or ask the operator.";
 
 // A command whose window button is disabled.
 struct CommandRefused {};
@@ -133,6 +140,8 @@ const std::vector<WebRoutes::Route>& WebRoutes::table() {
       {"/overlay/state", false, "", RouteKind::Read, &WebRoutes::overlay_state},
       {"/overlay/logo/", true, "", RouteKind::Read, &WebRoutes::overlay_logo},
       {"/overlay/theme/", true, "", RouteKind::Read, &WebRoutes::overlay_theme_file, true},
+      {"/pair", false, "", RouteKind::Pairing, &WebRoutes::pair_device, false, "POST"},
+      {"/pair/status", false, "", RouteKind::Read, &WebRoutes::get_pairing_status},
   };
   return routes;
 }
@@ -156,13 +165,21 @@ bool WebRoutes::dispatch(const WebRequest& request, WebResponse& response) const
     return true;
   }
   if (route == nullptr) return false;
-  if (request.method != "GET") {
+  if (request.method != route->method) {
     response.status = 405;
-    response.set_header("Allow", "GET");
+    response.set_header("Allow", route->method);
+    return true;
+  }
+  CommandPermit permit;
+  if (route->kind == RouteKind::Command) permit = command_permit(devices_, request);
+  if (!permit.allowed) {
+    response.set_header("WWW-Authenticate", "Bearer");
+    send_json(response, message_body(kUnpairedMessage), 401);
     return true;
   }
   run(*route, request, parameter, response);
   RequestGuard::add_route_headers(route->kind, response);
+  if (permit.device_name) response.device_name = *permit.device_name;
   return true;
 }
 
@@ -405,6 +422,62 @@ void WebRoutes::get_all_matches(const WebRequest&, const std::string&, WebRespon
 void WebRoutes::get_match(const WebRequest&, const std::string& match_id, WebResponse& response) const {
   Json body = Json::object();
   body[match_id] = tournament_.get_match(match_id).to_dict(true);
+  send_json(response, body);
+}
+
+// ---- pairing ----
+
+// The code comes in a JSON body ({"code": "ABCD-EFGH"}), never in the URL, so
+// it stays out of the access log and the browser's history.
+void WebRoutes::pair_device(const WebRequest& request, const std::string&, WebResponse& response) const {
+  if (devices_ == nullptr) {
+    send_json(response, message_body("Pairing is not available in this Zentrel."), 503);
+    return;
+  }
+  const Json body = Json::parse(request.body, nullptr, false);
+  if (!body.is_object() || !body.contains("code") || !body["code"].is_string()) {
+    send_json(response, message_body("Send the pairing code as JSON, for example {\"code\": \"ABCD-EFGH\"}."), 400);
+    return;
+  }
+  const std::string name = device_name_from_user_agent(request.get_header_value("User-Agent"));
+  const PairingResult result = devices_->pair(body["code"].get<std::string>(), name, request.remote_addr);
+  switch (result.outcome) {
+    case PairingOutcome::Paired: {
+      response.set_header("Set-Cookie", std::string(kDeviceCookie) + "=" + result.token +
+                                            "; HttpOnly; SameSite=Strict; Path=/; Max-Age=31536000");
+      Json paired = Json::object();
+      paired["paired"] = true;
+      paired["name"] = result.device_name;
+      send_json(response, paired);
+      response.device_name = result.device_name;
+      return;
+    }
+    case PairingOutcome::WrongCode:
+      send_json(response, message_body("That pairing code is not right. Check the code in Zentrel's window and try again."), 403);
+      return;
+    case PairingOutcome::Expired:
+      send_json(response, message_body("This pairing code has expired (a code lasts 2 minutes). Make a new one in Zentrel's window."), 403);
+      return;
+    case PairingOutcome::AlreadyUsed:
+      send_json(response, message_body("This pairing code was already used: each code pairs one device. Make a new one in Zentrel's window."), 403);
+      return;
+    case PairingOutcome::TooManyTries:
+      response.set_header("Retry-After", "60");
+      send_json(response, message_body("Too many wrong pairing codes from this address. Wait a minute, then try again."), 429);
+      return;
+  }
+}
+
+// Whether this browser is paired, and whether the buttons need it. Looking
+// does not count as using the token.
+void WebRoutes::get_pairing_status(const WebRequest& request, const std::string&, WebResponse& response) const {
+  Json body = Json::object();
+  std::optional<std::string> name;
+  const std::string token = presented_token(request);
+  if (devices_ != nullptr && !token.empty()) name = devices_->device_for_token(token, false);
+  body["paired"] = name.has_value();
+  body["name"] = name ? Json(*name) : Json(nullptr);
+  body["paired_only"] = devices_ != nullptr && devices_->access().paired_only;
   send_json(response, body);
 }
 

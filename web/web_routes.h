@@ -12,6 +12,7 @@
 #include "web/web_message.h"
 
 struct ControlState;
+class DeviceRegistry;
 class PageRenderer;
 class RequestGuard;
 class RequestRegistry;
@@ -38,6 +39,10 @@ class WebRoutes : public EventBodies {
   WebRoutes(Tournament& tournament, const ControlState& control, RequestRegistry& registry,
             WebServerThread& server_thread, const PageRenderer& page, const RequestGuard& guard);
 
+  // Who may press the buttons; set before the server starts. Without it
+  // anyone may, and the pairing routes answer 503.
+  void set_device_registry(DeviceRegistry* devices) { devices_ = devices; }
+
   // Every request passes the guard first (403 when it refuses, whatever the
   // path). Answers the request when its path names a route (405 for a method
   // other than GET); false leaves it to the static mount and the 404 reply.
@@ -61,6 +66,7 @@ class WebRoutes : public EventBodies {
     RouteKind kind;
     Handler handler;
     bool parameter_is_path = false;
+    const char* method = "GET";
   };
   static const std::vector<Route>& table();
   static bool matches(const Route& route, const std::string& path, std::string& parameter);
@@ -90,6 +96,9 @@ class WebRoutes : public EventBodies {
   void get_schedule(const WebRequest&, const std::string& item, WebResponse&) const;
   void get_all_matches(const WebRequest&, const std::string&, WebResponse&) const;
   void get_match(const WebRequest&, const std::string& match_id, WebResponse&) const;
+  // ---- pairing ----
+  void pair_device(const WebRequest&, const std::string&, WebResponse&) const;
+  void get_pairing_status(const WebRequest&, const std::string&, WebResponse&) const;
   // ---- live events ----
   void get_events(const WebRequest&, const std::string&, WebResponse&) const;
   // ---- overlays (OverlayPages) ----
@@ -114,6 +123,7 @@ class WebRoutes : public EventBodies {
   WebServerThread& signals_;
   const PageRenderer& page_;
   const RequestGuard& guard_;
+  DeviceRegistry* devices_ = nullptr;
   mutable LogoCache logos_;  // thread-safe; reads fill it
   OverlayPages overlays_;
 };

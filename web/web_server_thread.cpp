@@ -65,6 +65,8 @@ void WebServerThread::run() {
   server_->run();
 }
 
+void WebServerThread::set_device_registry(DeviceRegistry* devices) { routes_->set_device_registry(devices); }
+
 void WebServerThread::stop() {
   server_->stop();
   wait();

@@ -22,6 +22,7 @@ class EventHub;
 class HttpServer;
 
 struct ControlState;
+class DeviceRegistry;
 class RequestRegistry;
 class Tournament;
 class WebRoutes;
@@ -59,6 +60,10 @@ class WebServerThread : public QThread {
   bool bind_found_port_in_use() const { return port_in_use_; }
   // The port bound (useful with port 0); 0 before bind().
   int port() const { return bound_port_; }
+
+  // Who may press the buttons (see command_access.h); before start(). Without
+  // it anyone on the network may.
+  void set_device_registry(DeviceRegistry* devices);
 
   // Stops serving and joins the thread; safe to call at any time, and again.
   void stop();

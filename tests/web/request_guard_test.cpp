@@ -109,6 +109,8 @@ TEST(RequestGuard, CommandsFromAnotherSiteAreRefusedAndReadsStayOpen) {
     if (refusal) {
       EXPECT_NE(refusal->find("another web site"), std::string::npos) << *refusal;
     }
+    // Trading a pairing code is refused from other sites as a command is.
+    EXPECT_EQ(kGuard.refusal(request, RouteKind::Pairing).has_value(), refusal.has_value());
     EXPECT_FALSE(kGuard.refusal(request, RouteKind::Read).has_value());
     EXPECT_FALSE(kGuard.refusal(request, RouteKind::Page).has_value());
   }

@@ -103,18 +103,22 @@ void WebServerTest::start_server(const ServerLimits& limits) {
   server = std::make_unique<WebServerThread>(tournament, control, registry, Logger::main(log_file), resource_folder(),
                                              address, "", nullptr, limits);
   connect_web_commands(*server, store_context, service, registry, control);
+  server->set_device_registry(devices);
   std::string error;
   ASSERT_TRUE(server->bind(&error)) << error;
   server->start();
 }
 
-HttpReply http_get(int port, const std::string& path, const std::string& method) {
+HttpReply http_get(int port, const std::string& path, const std::string& method, const httplib::Headers& headers,
+                   const std::string& body) {
   httplib::Client client("127.0.0.1", port);
   client.set_connection_timeout(5);
   client.set_read_timeout(10);
   httplib::Request request;
   request.method = method;
   request.path = path;
+  request.headers = headers;
+  request.body = body;
   HttpReply reply;
   auto result = client.send(request);
   if (!result) {

@@ -72,6 +72,8 @@ struct SampleIds {
 // going through the real pipeline (without labels or recovery copies). HTTP calls
 // run on another thread while the main thread delivers the queued signals, as the
 // GUI thread would.
+class DeviceRegistry;
+
 class WebServerTest : public ::testing::Test {
  protected:
   void SetUp() override;
@@ -104,7 +106,10 @@ class WebServerTest : public ::testing::Test {
   ObservedChanges window{service, pipeline};
   QObject store_context;  // lives on the main thread, which owns the store here
   std::unique_ptr<WebServerThread> server;
+  DeviceRegistry* devices = nullptr;  // handed to the server by start_server() when set
 };
 
 // A GET on another thread, without pumping Qt events (for tests that hold the GUI side back).
-HttpReply http_get(int port, const std::string& path, const std::string& method = "GET");
+// `headers` and `body` go with it as given.
+HttpReply http_get(int port, const std::string& path, const std::string& method = "GET",
+                   const httplib::Headers& headers = {}, const std::string& body = {});

@@ -1,0 +1,17 @@
+#pragma once
+
+class Config;
+
+// Who may press the web controller's buttons, as config.cfg keeps it.
+struct WebAccessSettings {
+  // "web_command_access": "anyone" (the default: anyone on the network) or "paired".
+  bool paired_only = false;
+  // "web_command_loopback": requests from this machine itself pass without a token.
+  bool loopback_allowed = true;
+
+  bool operator==(const WebAccessSettings&) const = default;
+};
+
+// An absent or ill-typed key keeps its default.
+WebAccessSettings web_access_settings_of(const Config& config);
+void set_web_access_settings(Config& config, const WebAccessSettings& settings);

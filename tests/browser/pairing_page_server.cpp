@@ -1,0 +1,104 @@
+// The web controller with "Paired devices only" (loopback not let through),
+// for the browser test of the page's pairing flow: the real server, routes,
+// service and device registry, with the window's part played on standard input.
+//   pairing_page_server <resource folder> <data folder>
+// prints "port <n>", then answers each line read:
+//   "code"        → "code <a new pairing code>"
+//   "revoke"      → "revoked <count>" (every device and token)
+//   "scores"      → "scores <first> <second>" of the match in play
+// and ends at the end of its input.
+#include <QCoreApplication>
+#include <QObject>
+#include <QSocketNotifier>
+
+#include <unistd.h>
+
+#include <iostream>
+#include <string>
+
+#include "app/change_pipeline.h"
+#include "app/config.h"
+#include "app/control_state.h"
+#include "app/device_registry.h"
+#include "app/request_registry.h"
+#include "app/tournament_service.h"
+#include "engine/match.h"
+#include "engine/team.h"
+#include "engine/tournament.h"
+#include "web/web_command_wiring.h"
+#include "web/web_server_thread.h"
+
+namespace {
+
+void build_tournament(Tournament& tournament, const std::string& resource_folder) {
+  tournament.blank_image = resource_folder + "/static/empty-graphic.png";
+  const auto team = [&tournament](const std::string& name, const std::string& tricode) {
+    Team record;
+    record.name = name;
+    record.tricode = tricode;
+    return tournament.add_team(record);
+  };
+  Match match;
+  match.teams = {team("Alpha Wolves", "ALP"), team("Bravo Ravens", "BRV")};
+  match.best_of = 5;
+  tournament.add_match(match);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::cerr << "usage: pairing_page_server <resource folder> <data folder>\n";
+    return 2;
+  }
+  QCoreApplication application(argc, argv);
+  const std::string resource_folder = argv[1];
+  Tournament tournament;
+  build_tournament(tournament, resource_folder);
+  ControlState control;
+  RequestRegistry registry;
+  Config config("", Json::object());
+  ChangePipeline pipeline(tournament, control, registry, config, nullptr, nullptr);
+  TournamentService service(tournament, control, config, pipeline);
+  DeviceRegistry devices(std::string(argv[2]) + "/devices.json", Logger());
+  devices.set_access({true, false});
+
+  ListenAddress address;
+  address.host = "127.0.0.1";
+  address.port = 0;
+  WebServerThread server(tournament, control, registry, Logger(), resource_folder, address);
+  QObject store_context;
+  connect_web_commands(server, store_context, service, registry, control);
+  server.set_device_registry(&devices);
+  std::string error;
+  if (!server.bind(&error)) {
+    std::cerr << error << "\n";
+    return 1;
+  }
+  server.start();
+  service.refresh_views();
+  std::cout << "port " << server.port() << std::endl;
+
+  QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
+  QObject::connect(&input, &QSocketNotifier::activated, [&] {
+    std::string line;
+    if (!std::getline(std::cin, line)) {
+      input.setEnabled(false);
+      application.quit();
+      return;
+    }
+    if (line == "code") {
+      std::cout << "code " << devices.new_pairing_code() << std::endl;
+    } else if (line == "revoke") {
+      int count = 0;
+      for (const PairedDevice& device : devices.devices()) count += devices.revoke(device.id) ? 1 : 0;
+      std::cout << "revoked " << count << std::endl;
+    } else if (line == "scores") {
+      const Json scores = tournament.get_current_match_data_json()["match"]["scores"];
+      std::cout << "scores " << scores[0] << " " << scores[1] << std::endl;
+    }
+  });
+  const int status = application.exec();
+  server.stop();
+  return status;
+}

@@ -1,0 +1,124 @@
+#include "window_fixture.h"
+
+#include "app/device_registry.h"
+#include "app/web_access_settings.h"
+#include "base/file_io.h"
+#include "base/json_syntax.h"
+#include "ui/device_panel.h"
+#include "ui/pairing_dialog.h"
+#include "ui/qr_image.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+
+namespace {
+
+class DevicePanelTest : public WindowTest {
+ protected:
+  void SetUp() override {
+    WindowTest::SetUp();
+    devices_ = std::make_unique<DeviceRegistry>(data_dir_.path().toStdString() + "/devices.json", Logger());
+  }
+  DevicePanel* panel(Ui& window) { return window.findChild<DevicePanel*>("device_panel"); }
+  QTableWidget* table(Ui& window) { return window.findChild<QTableWidget*>("device_table"); }
+
+  std::unique_ptr<DeviceRegistry> devices_;  // outlives the window: TearDown closes it first
+};
+
+TEST_F(DevicePanelTest, ProgramSettingsShowAndStoreWhoCanPressTheButtons) {
+  set_web_access_settings(*config_, {true, false});
+  Ui& window = open_window();
+  window.set_device_registry(*devices_);
+  EXPECT_EQ(devices_->access(), (WebAccessSettings{true, false})) << "the saved settings apply from the start";
+  auto* combo = window.findChild<QComboBox*>("web_access_combo");
+  auto* loopback = window.findChild<QCheckBox*>("web_loopback_checkbox");
+  ASSERT_TRUE(combo && loopback && panel(window));
+  EXPECT_EQ(combo->currentText(), "Paired devices only");
+  EXPECT_FALSE(loopback->isChecked());
+
+  combo->setCurrentText("Anyone on the network");
+  loopback->setChecked(true);
+  EXPECT_EQ(devices_->access(), (WebAccessSettings{true, false})) << "nothing changes before Apply";
+  window.form.save_program_config_button->click();
+  EXPECT_EQ(devices_->access(), (WebAccessSettings{false, true}));
+  const Json saved = parse_json_text(read_whole_file(config_->path()));
+  EXPECT_EQ(saved["web_command_access"], "anyone");
+  EXPECT_EQ(saved["web_command_loopback"], true);
+}
+
+TEST_F(DevicePanelTest, ListFollowsPairingRenameAndRevoke) {
+  Ui& window = open_window();
+  window.set_device_registry(*devices_);
+  const std::string token = devices_->pair(devices_->new_pairing_code(), "Chrome on Android", "10.0.0.5").token;
+  QCoreApplication::processEvents();  // a phone pairs on a server thread: the list follows by a queued call
+  QTableWidget* list = table(window);
+  ASSERT_EQ(list->rowCount(), 1);
+  EXPECT_EQ(list->item(0, 0)->text(), "Chrome on Android");
+  EXPECT_EQ(list->item(0, 1)->text(), "device");
+  EXPECT_EQ(list->item(0, 3)->text(), "never");
+
+  list->item(0, 0)->setText("Stage phone");
+  EXPECT_EQ(devices_->devices()[0].name, "Stage phone");
+  list->item(0, 0)->setText("  ");
+  QCoreApplication::processEvents();
+  EXPECT_EQ(devices_->devices()[0].name, "Stage phone") << "a device keeps a name";
+
+  qobject_cast<QPushButton*>(list->cellWidget(0, 4))->click();
+  EXPECT_EQ(devices_->device_for_token(token), std::nullopt) << "at once";
+  QCoreApplication::processEvents();
+  EXPECT_EQ(list->rowCount(), 0);
+}
+
+TEST_F(DevicePanelTest, NewTokenIsShownOnceAndWorks) {
+  Ui& window = open_window();
+  window.set_device_registry(*devices_);
+  dialogs_.text_answers.push_back(QString("Stream Deck"));
+  window.findChild<QPushButton*>("new_token_button")->click();
+  auto* field = window.findChild<QLineEdit*>("token_field");
+  ASSERT_NE(field, nullptr);
+  const std::string token = field->text().toStdString();
+  EXPECT_EQ(devices_->device_for_token(token), "Stream Deck");
+  EXPECT_EQ(read_whole_file(devices_->file_path()).find(token), std::string::npos);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(table(window)->item(0, 1)->text(), "token");
+
+  dialogs_.text_answers.push_back(std::nullopt);  // cancelled: nothing made
+  window.findChild<QPushButton*>("new_token_button")->click();
+  EXPECT_EQ(devices_->devices().size(), 1u);
+}
+
+TEST_F(DevicePanelTest, PairingDialogShowsACodeThatPairsAndItsQrCode) {
+  Ui& window = open_window();
+  window.set_device_registry(*devices_);
+  window.show_web_controller_link("127.0.0.1", 8000);
+  window.findChild<QPushButton*>("pair_device_button")->click();
+  auto* dialog = window.findChild<PairingDialog*>("pairing_dialog");
+  ASSERT_NE(dialog, nullptr);
+  const QString code = dialog->findChild<QLabel*>("pairing_code_label")->text();
+  EXPECT_FALSE(dialog->findChild<QLabel*>("pairing_qr_label")->pixmap(Qt::ReturnByValue).isNull());
+  EXPECT_EQ(dialog->findChild<QLabel*>("pairing_time_label")->text(), "Valid for 2:00");
+  EXPECT_EQ(devices_->pair(code.toStdString(), "Phone", "10.0.0.5").outcome, PairingOutcome::Paired);
+
+  dialog->findChild<QPushButton*>("pairing_new_code_button")->click();
+  const QString next = dialog->findChild<QLabel*>("pairing_code_label")->text();
+  EXPECT_NE(next, code);
+  EXPECT_EQ(devices_->pair(next.toStdString(), "Phone 2", "10.0.0.6").outcome, PairingOutcome::Paired);
+}
+
+TEST(QrImage, SquareWithQuietZoneAndNullWhenTooLong) {
+  const QImage image = qr_image("http://192.168.1.20:8000/#pair=ABCD-EFGH", 4);
+  ASSERT_FALSE(image.isNull());
+  EXPECT_EQ(image.width(), image.height());
+  EXPECT_EQ(image.width() % 4, 0);
+  EXPECT_EQ(image.pixelColor(0, 0), QColor(Qt::white));
+  EXPECT_EQ(image.pixelColor(16, 16), QColor(Qt::black)) << "a finder pattern's corner after the quiet zone";
+  EXPECT_TRUE(qr_image(QString(8000, 'x')).isNull());
+}
+
+}  // namespace

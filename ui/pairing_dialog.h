@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QDialog>
+#include <QString>
+
+class DeviceRegistry;
+class QLabel;
+class QPushButton;
+class QTimer;
+
+// Pairs a phone: a fresh code, as a QR code of the web controller's address
+// with the code in it and as text for typing, and the time it has left. The
+// code goes in the address's fragment ("#pair=..."), which a browser never
+// sends, so it reaches no log; the page trades it for a token.
+class PairingDialog : public QDialog {
+  Q_OBJECT
+
+ public:
+  // `controller_url`: "http://host:port", empty while the web controller is not running.
+  PairingDialog(DeviceRegistry& devices, const QString& controller_url, QWidget* parent = nullptr);
+
+  // Makes a new code (the one before stops working).
+  void new_code();
+
+ private:
+  void show_time_left();
+
+  DeviceRegistry& devices_;
+  const QString controller_url_;
+  QLabel* qr_label_;
+  QLabel* code_label_;
+  QLabel* address_label_;
+  QLabel* time_label_;
+  QPushButton* new_code_button_;
+  QTimer* timer_;
+};
