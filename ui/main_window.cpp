@@ -1,6 +1,8 @@
 #include "ui/ui.h"
 
 #include "ui/combo_choice.h"
+#include "ui/import_panel.h"
+#include "ui/update_notice.h"
 
 #include "app/config.h"
 #include "app/control_state.h"
@@ -90,7 +92,7 @@ bool names_regular_file(const Json& value) {
 Ui::Ui(Config& loaded_config, Tournament& tournament, const InstallSettings& settings,
        const std::string& resource_folder, ControlState& control_state, RequestRegistry& registry,
        Dialogs& dialogs, TournamentService& service, ChangePipeline& pipeline, LabelPassQueue& label_passes,
-       LabelWriter& label_writer, Logger log, QWidget* parent)
+       Logger log, QWidget* parent)
     : QMainWindow(parent),
       config(loaded_config),
       tournament(tournament),
@@ -102,7 +104,6 @@ Ui::Ui(Config& loaded_config, Tournament& tournament, const InstallSettings& set
       service_(service),
       pipeline_(pipeline),
       label_passes_(label_passes),
-      label_writer_(label_writer),
       log_(std::move(log)),
       error_dialog_(dialogs, settings, log_) {
   load_form(resource_folder_ + "/static/form.ui");
@@ -119,10 +120,16 @@ Ui::Ui(Config& loaded_config, Tournament& tournament, const InstallSettings& set
   italicfont.setItalic(true);
   setWindowIcon(QIcon(QString::fromStdString(resource_folder_ + "/static/qorvi.ico")));
   watch_published_buttons();
+  imports_ = std::make_unique<ImportPanel>(*this, *form.actionOpenFromChallonge, *form.actionOpenfromFACEIT, config,
+                                           settings_, dialogs_, service_, error_dialog_, log_);
+  update_notice_ = std::make_unique<UpdateNotice>(*statusBar(), config, settings_, service_, error_dialog_);
   observer_id_ = pipeline_.add_observer([this](const Change& change) { on_change(change); });
 }
 
 Ui::~Ui() {
+  // The workers end first: a finished import must not reach a window half gone.
+  imports_.reset();
+  update_notice_.reset();
   pipeline_.remove_observer(observer_id_);
   label_passes_.wait_until_written();
 }
@@ -182,6 +189,12 @@ bool Ui::eventFilter(QObject* watched, QEvent* event) {
   return QMainWindow::eventFilter(watched, event);
 }
 
+void Ui::set_import_timeouts(HttpTimeouts timeouts) { imports_->set_timeouts(timeouts); }
+
+void Ui::set_version_check_timeouts(HttpTimeouts timeouts) { update_notice_->set_timeouts(timeouts); }
+
+bool Ui::background_work_running() const { return imports_->running() || update_notice_->running(); }
+
 bool Ui::swapstate() const { return service_.swapped(); }
 
 // ---- set-up ----
@@ -215,7 +228,7 @@ void Ui::setup(const StartRecovery& recovery) {
   // Once only: a refresh must not undo a tick the operator has not applied yet.
   form.autolive_changes_checkbox->setChecked(config.auto_write_to_stream());
   show_obs_settings();
-  guarded([this] { version_check(); });
+  update_notice_->check();
   for (QComboBox* team_choice : {form.add_match_team1_dropdown, form.add_match_team2_dropdown,
                                  form.edit_match_team1_dropdown, form.edit_match_team2_dropdown}) {
     team_choice->setCurrentIndex(-1);
@@ -257,7 +270,6 @@ void Ui::connect_menu_actions() {
   const std::pair<QAction*, void (Ui::*)()> actions[] = {
       {form.actionNew, &Ui::new_tournament},     {form.actionOpen, &Ui::open_file},
       {form.actionRecover, &Ui::recover_file},
-      {form.actionOpenFromChallonge, &Ui::open_challonge}, {form.actionOpenfromFACEIT, &Ui::open_faceit},
       {form.actionSave, &Ui::save_file},         {form.actionSaveAs, &Ui::save_as},
       {form.actionSaveAsState, &Ui::save_as_state}, {form.actionSaveState, &Ui::save_state},
       {form.actionExit, &Ui::exit_app},          {form.actionHelp, &Ui::open_github},

@@ -53,16 +53,13 @@ void Ui::show_obs_settings() {
 }
 
 // An empty password field keeps the saved password.
-void Ui::apply_obs_settings() {
+ObsSettings Ui::obs_settings_from_panel() const {
   ObsSettings settings = obs_settings_of(config);
   settings.enabled = form.obs_enabled_checkbox->isChecked();
   const QString address = form.obs_address_field->text().trimmed();
   settings.address = address.isEmpty() ? ObsSettings{}.address : address.toStdString();
   if (!form.obs_password_field->text().isEmpty()) settings.password = form.obs_password_field->text().toStdString();
-  set_obs_settings(config, settings);
-  save_config(config);
-  show_obs_settings();
-  if (obs_) obs_->configure(settings);
+  return settings;
 }
 
 void Ui::set_up_obs() {

@@ -1,6 +1,8 @@
 #include "ui/ui.h"
 
 #include "app/config.h"
+#include "app/program_settings.h"
+#include "obs/obs_connection.h"
 #include "app/tournament_service.h"
 #include "engine/tournament.h"
 #include "ui/number_text.h"
@@ -41,7 +43,11 @@ void Ui::edit_tournament_config() {
 // empty password field keeps the saved password, see obs_link.cpp).
 void Ui::edit_program_config() {
   guarded([this] {
-    apply_obs_settings();
-    service_.set_auto_write_labels(form.autolive_changes_checkbox->isChecked());
+    ProgramSettings settings;
+    settings.auto_write_labels = form.autolive_changes_checkbox->isChecked();
+    settings.obs = obs_settings_from_panel();
+    service_.save_program_settings(settings);
+    show_obs_settings();
+    if (obs_) obs_->configure(settings.obs);
   });
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/obs_settings.h"
 #include "app/recovery_start.h"
 #include "app/stale_views.h"
 #include "providers/http_client.h"
@@ -12,6 +13,7 @@
 #include <chrono>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -20,11 +22,12 @@ class ChangePipeline;
 class Config;
 struct ControlState;
 class Dialogs;
+class ImportPanel;
+class UpdateNotice;
 class QEvent;
 class TextFit;
 class QLabel;
 class LabelPassQueue;
-class LabelWriter;
 class ObsConnection;
 class QCheckBox;
 class QListWidget;
@@ -60,7 +63,7 @@ class Ui : public QMainWindow {
   Ui(Config& loaded_config, Tournament& tournament, const InstallSettings& settings,
      const std::string& resource_folder, ControlState& control_state, RequestRegistry& registry,
      Dialogs& dialogs, TournamentService& service, ChangePipeline& pipeline, LabelPassQueue& label_passes,
-     LabelWriter& label_writer, Logger log, QWidget* parent = nullptr);
+     Logger log, QWidget* parent = nullptr);
   ~Ui() override;  // waits for running label passes
 
   // ---- state shared by all commands ----
@@ -73,10 +76,12 @@ class Ui : public QMainWindow {
   Config& config;          // the very object start-up reads and saves
   Tournament& tournament;  // the one tournament
   FormWidgets form;        // every widget of the form, by object name
-  // Time limits of the provider imports' requests and of the update check, which
-  // runs during set-up and so must not hold the window up for long.
-  HttpTimeouts import_timeouts;
-  HttpTimeouts version_check_timeouts{std::chrono::seconds(5), std::chrono::seconds(5)};
+
+  // Time limits of the provider imports' requests and of the update check.
+  void set_import_timeouts(HttpTimeouts timeouts);
+  void set_version_check_timeouts(HttpTimeouts timeouts);
+  // An import or the update check is still running on its worker thread.
+  bool background_work_running() const;
 
   // Side swap: false = the current match's first team plays blue. Owned by the
   // tournament service.
@@ -153,8 +158,6 @@ class Ui : public QMainWindow {
   void new_tournament();  // the File menu's "New" (`new` is a C++ keyword); logged
   void open_file();       // guarded
   void recover_file();    // guarded; Open, starting in the recovery folder
-  void open_challonge();  // guarded
-  void open_faceit();     // guarded
   void save_file();       // guarded
   void save_state();      // guarded
   void save_as();         // guarded
@@ -164,7 +167,6 @@ class Ui : public QMainWindow {
   void open_github();             // logged
   void edit_tournament_config();  // guarded
   void edit_program_config();     // guarded
-  void version_check();           // runs inside the guarded set-up
 
   // ---- OBS Studio (obs_link.cpp) ----
   // The connection the window shows in its status bar, configures from the
@@ -199,7 +201,8 @@ class Ui : public QMainWindow {
   void refresh_views(StaleViews stale);
   void report_recovery(const StartRecovery& recovery);
   void show_obs_settings();
-  void apply_obs_settings();
+  // What the OBS fields of the program settings panel ask for.
+  ObsSettings obs_settings_from_panel() const;
   // The shared tail of both delete flows: unticks the confirmation, turns the
   // delete button off and takes `row` out of `list`.
   void take_confirmed_row(QListWidget* list, int row, QCheckBox* confirmation, QPushButton* delete_button);
@@ -219,9 +222,10 @@ class Ui : public QMainWindow {
   ChangePipeline& pipeline_;
   int observer_id_ = -1;
   LabelPassQueue& label_passes_;  // main's; the window only waits for it
-  LabelWriter& label_writer_;
   const Logger log_;
   ErrorDialog error_dialog_;
+  std::unique_ptr<ImportPanel> imports_;
+  std::unique_ptr<UpdateNotice> update_notice_;
   std::function<void()> clean_end_;
   ObsConnection* obs_ = nullptr;
   QLabel* obs_status_label_ = nullptr;

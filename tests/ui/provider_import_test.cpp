@@ -9,6 +9,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCursor>
+#include <QEventLoop>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -107,6 +108,7 @@ TEST_F(ChallongeImport, ReplacesTheTournamentRemembersTheCodeAndWarnsAboutBestOf
   dialogs_.text_answers = {QString(kCode)};
 
   window.form.actionOpenFromChallonge->trigger();
+  finish_background_work();
 
   ASSERT_FALSE(dialogs_.shown.empty());
   EXPECT_EQ(dialogs_.shown[0].kind, ScriptedDialogs::Kind::Text);
@@ -153,6 +155,7 @@ TEST_F(ChallongeImport, FewerThanTwoMatchesOrParticipantsLeaveTheTournamentAlone
     service_.reply(challonge_path("participants"), 200, first_entries(participants, test.participants));
     dialogs_.text_answers = {QString(kCode)};
     window.form.actionOpenFromChallonge->trigger();
+    finish_background_work();
 
     expect_load_failure("challonge");
     EXPECT_EQ(tournament_.teams, teams_before);
@@ -168,6 +171,7 @@ TEST_F(ChallongeImport, NoCodeDoesNothing) {
     dialogs_.shown.clear();
     dialogs_.text_answers = {answer};
     window.form.actionOpenFromChallonge->trigger();
+    finish_background_work();
     EXPECT_EQ(dialogs_.shown.size(), 1u) << "only the input dialog";
     EXPECT_TRUE(service_.requests().empty());
     EXPECT_TRUE(tournament_.teams.contains("former"));
@@ -185,6 +189,7 @@ TEST_F(ChallongeImport, NoKeySaysWhereToPutOneBeforeAskingForACode) {
     config_->values()["challonge_api_key"] = key;
     dialogs_.text_answers = {QString(kCode)};
     window.form.actionOpenFromChallonge->trigger();
+    finish_background_work();
 
     ASSERT_EQ(dialogs_.shown.size(), 1u) << "the notice only, no input dialog";
     const ScriptedDialogs::Shown& notice = dialogs_.shown[0];
@@ -209,6 +214,7 @@ TEST_F(ChallongeImport, ARefusedKeyKeepsTheAccessTextAndAddsStatusAndHint) {
   dialogs_.text_answers = {QString(kCode)};
 
   window.form.actionOpenFromChallonge->trigger();
+  finish_background_work();
 
   ASSERT_EQ(dialogs_.messages().size(), 1u);
   EXPECT_EQ(dialogs_.messages()[0].text.toStdString(),
@@ -233,6 +239,7 @@ TEST_F(ChallongeImport, AStoppedImportNamesTheMatchInTheNotice) {
   dialogs_.text_answers = {QString(kCode)};
 
   window.form.actionOpenFromChallonge->trigger();
+  finish_background_work();
 
   ASSERT_EQ(dialogs_.messages().size(), 1u);
   EXPECT_EQ(dialogs_.messages()[0].title, "Please read!");
@@ -260,6 +267,7 @@ TEST_F(ChallongeImport, AnImportWithoutAMatchToPlayShowsNoMatch) {
   dialogs_.text_answers = {QString(kCode)};
 
   window.form.actionOpenFromChallonge->trigger();
+  finish_background_work();
 
   EXPECT_TRUE(tournament_.schedule.empty());
   const FormWidgets& form = window.form;
@@ -282,6 +290,7 @@ TEST_F(ChallongeImport, AMalformedReplyLeavesTheTournamentAsItWas) {
   dialogs_.text_answers = {QString(kCode)};
 
   window.form.actionOpenFromChallonge->trigger();
+  finish_background_work();
 
   ASSERT_EQ(dialogs_.messages().size(), 1u);
   EXPECT_TRUE(dialogs_.messages()[0].text.startsWith("RecordFormatError: "));
@@ -293,11 +302,12 @@ TEST_F(ChallongeImport, AServiceThatNeverAnswersEndsWithTheTimeOutError) {
   FakeService silent(FakeService::Mode::Silent);
   settings_.challonge_api = silent.base_url();
   Ui& window = open_window();
-  window.import_timeouts = {std::chrono::milliseconds(500), std::chrono::milliseconds(500)};
+  window.set_import_timeouts({std::chrono::milliseconds(500), std::chrono::milliseconds(500)});
   dialogs_.text_answers = {QString(kCode)};
   const auto started = std::chrono::steady_clock::now();
 
   window.form.actionOpenFromChallonge->trigger();
+  finish_background_work();
 
   EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
   ASSERT_EQ(dialogs_.messages().size(), 1u);
@@ -307,6 +317,52 @@ TEST_F(ChallongeImport, AServiceThatNeverAnswersEndsWithTheTimeOutError) {
   EXPECT_TRUE(tournament_.teams.contains("former"));
   EXPECT_EQ(config_->values()["use_challonge"], false);
   expect_not_busy();
+}
+
+// The request runs off the GUI thread: the window keeps answering, both import
+// entries are off, and Cancel ends the request long before its 30 s deadline.
+TEST_F(ImportTest, CancelEndsAnImportThatNeverGetsAnAnswerAndChangesNothing) {
+  struct Case {
+    const char* name;
+    QAction* FormWidgets::*action;
+  };
+  const Case cases[] = {{"Challonge", &FormWidgets::actionOpenFromChallonge},
+                        {"FACEIT", &FormWidgets::actionOpenfromFACEIT}};
+  FakeService silent(FakeService::Mode::Silent);
+  settings_.challonge_api = silent.base_url();
+  settings_.faceit_api = silent.base_url();
+  Ui& window = open_window();
+  const Json config_before = config_->values();
+  const auto teams_before = tournament_.teams;
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    dialogs_.shown.clear();
+    dialogs_.text_answers = {QString(kCode)};
+    (window.form.*test.action)->trigger();
+
+    ASSERT_TRUE(window.background_work_running());
+    EXPECT_FALSE(window.form.actionOpenFromChallonge->isEnabled());
+    EXPECT_FALSE(window.form.actionOpenfromFACEIT->isEnabled());
+    // The window still answers while the request waits.
+    QApplication::processEvents(QEventLoop::AllEvents, 200);
+    window.form.refresh_ui_button->click();
+    EXPECT_TRUE(window.background_work_running());
+    auto* cancel = window.statusBar()->findChild<QPushButton*>("busy_cancel_button");
+    ASSERT_NE(cancel, nullptr);
+    ASSERT_TRUE(cancel->isVisible());
+    const auto started = std::chrono::steady_clock::now();
+    cancel->click();
+    finish_background_work();
+
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(3));
+    EXPECT_TRUE(dialogs_.messages().empty()) << "a cancel is no error";
+    EXPECT_EQ(tournament_.teams, teams_before);
+    EXPECT_EQ(config_->values(), config_before);
+    EXPECT_TRUE(window.form.actionOpenFromChallonge->isEnabled());
+    EXPECT_TRUE(window.form.actionOpenfromFACEIT->isEnabled());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(window.statusBar()->currentMessage(), "The import was cancelled.");
+  }
 }
 
 TEST_F(FaceitImport, ReplacesTheTournamentAndRemembersTheCode) {
@@ -319,6 +375,7 @@ TEST_F(FaceitImport, ReplacesTheTournamentAndRemembersTheCode) {
   dialogs_.text_answers = {QString(kCode)};
 
   window.form.actionOpenfromFACEIT->trigger();
+  finish_background_work();
 
   ASSERT_FALSE(dialogs_.shown.empty());
   EXPECT_EQ(dialogs_.shown[0].title, "FACEIT Tournament ID");
@@ -348,6 +405,7 @@ TEST_F(FaceitImport, TeamsWithoutMatchesFailAndLeaveTheTournamentAsItWas) {
   dialogs_.text_answers = {QString(kCode)};
 
   window.form.actionOpenfromFACEIT->trigger();
+  finish_background_work();
 
   expect_load_failure("faceit");
   EXPECT_FALSE(tournament_.teams.contains("fal"));
@@ -368,6 +426,7 @@ TEST_F(FaceitImport, AChampionshipWithNeitherTeamsNorMatchesLeavesTheTournamentA
   dialogs_.text_answers = {QString(kCode)};
 
   window.form.actionOpenfromFACEIT->trigger();
+  finish_background_work();
 
   expect_load_failure("faceit");
   EXPECT_TRUE(tournament_.teams.contains("former"));

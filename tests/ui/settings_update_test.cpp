@@ -256,9 +256,10 @@ TEST_F(UpdateCheck, AFailedCheckIsReportedAndTheWindowStaysUsable) {
     std::unique_ptr<FakeService> service;
     settings_.version_url = test.address(service);
     construct_window();
-    window_->version_check_timeouts = {std::chrono::milliseconds(500), std::chrono::milliseconds(500)};
+    window_->set_version_check_timeouts({std::chrono::milliseconds(500), std::chrono::milliseconds(500)});
     const auto started = std::chrono::steady_clock::now();
     window_->setup();
+    finish_background_work();
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
 
     ASSERT_EQ(dialogs_.messages().size(), 1u);

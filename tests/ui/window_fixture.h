@@ -38,6 +38,9 @@ class WindowTest : public ::testing::Test {
   // Builds the window; open_window() also runs its set-up.
   Ui& construct_window();
   Ui& open_window();
+  // Runs the event loop until the window's import or update check has ended and
+  // its result has been shown.
+  void finish_background_work();
 
   // Store helpers: teams get ids "t1", "t2", ... unless given.
   std::string add_team(const std::string& name, const std::string& tricode, const std::string& id = "");
