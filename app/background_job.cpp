@@ -8,11 +8,11 @@ BackgroundJob::BackgroundJob() : receiver_(std::make_unique<QObject>()) {}
 
 BackgroundJob::~BackgroundJob() {
   cancel();
-  join();
+  wait_for_worker();
   // receiver_ goes now: a result posted but not yet delivered is dropped with it.
 }
 
-void BackgroundJob::join() {
+void BackgroundJob::wait_for_worker() {
   if (worker_.joinable()) worker_.join();
 }
 
@@ -22,7 +22,7 @@ void BackgroundJob::cancel() {
 
 void BackgroundJob::start(Work work, Failed failed) {
   if (running_) return;
-  join();  // the last job's thread has posted its result already
+  wait_for_worker();  // the last job's thread has posted its result already
   running_ = true;
   cancel_ = std::make_shared<CancelSignal>();
   QObject* receiver = receiver_.get();

@@ -37,7 +37,7 @@ class BackgroundJob {
   void cancel();
 
  private:
-  void join();
+  void wait_for_worker();
 
   bool running_ = false;
   std::shared_ptr<CancelSignal> cancel_;
