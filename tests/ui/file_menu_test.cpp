@@ -86,7 +86,7 @@ TEST_F(FileMenu, SaveAsAddsJsonRecordsTheWrittenNameAndTheNextStartLoadsIt) {
                                     nullptr);
   TournamentService restarted_service(restarted, control_state_, restarted_config.config, restarted_pipeline);
   Ui restarted_window(restarted_config.config, restarted, settings_, folder(), control_state_, registry_, dialogs_,
-                      restarted_service, restarted_pipeline, restarted_labels, label_writer_, log_);
+                      restarted_service, restarted_pipeline, restarted_labels, log_);
   restarted_window.setup();
   restarted_window.wait_for_label_passes();
   EXPECT_EQ(restarted_config.config.values()["openfile"], folder() + "/semis.json");

@@ -139,7 +139,7 @@ TEST_F(RecoveryWindow, WorkBuiltByHandAndNeverSavedComesBackAfterACleanEnd) {
                                     &recovery_writer_);
   TournamentService restarted_service(restarted, control_state_, *config_, restarted_pipeline);
   Ui restarted_window(*config_, restarted, settings_, folder(), control_state_, registry_, dialogs_,
-                      restarted_service, restarted_pipeline, restarted_passes, label_writer_, log_);
+                      restarted_service, restarted_pipeline, restarted_passes, log_);
   restarted_window.setup(start);
   restarted_window.wait_for_label_passes();
   const QString copy_name = QString::fromStdString(std::filesystem::path(*kept).filename().string());
