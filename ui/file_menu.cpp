@@ -1,4 +1,4 @@
-#include "ui/ui.h"
+#include "ui/file_menu.h"
 
 #include "app/config.h"
 #include "app/install_settings.h"
@@ -6,12 +6,17 @@
 #include "app/tournament_file.h"
 #include "app/tournament_service.h"
 #include "engine/tournament.h"
+#include "stream/label_pass_queue.h"
+#include "ui/command_guard.h"
 #include "ui/dialogs.h"
+#include "ui/error_dialog.h"
 
+#include <QAction>
 #include <QUrl>
 
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 namespace {
 
@@ -21,77 +26,100 @@ const char kDefaultTournamentFile[] = "tournament-config.json";
 
 }  // namespace
 
-// Keeps the points rule, the default best-of and the placeholder's icon; asks
-// nothing and writes neither a file nor the stream labels.
-void Ui::new_tournament() {
-  logged("new", [this] { service_.new_tournament(); });
+FileMenu::FileMenu(PanelContext context, Config& config, const InstallSettings& settings,
+                   LabelPassQueue& label_passes)
+    : context_(std::move(context)), config_(config), settings_(settings), label_passes_(label_passes) {}
+
+void FileMenu::connect_actions() {
+  const std::pair<QAction*, void (FileMenu::*)()> actions[] = {
+      {form_.actionNew, &FileMenu::new_tournament},
+      {form_.actionOpen, &FileMenu::open_file},
+      {form_.actionRecover, &FileMenu::recover_file},
+      {form_.actionSave, &FileMenu::save_file},
+      {form_.actionSaveAs, &FileMenu::save_as},
+      {form_.actionSaveAsState, &FileMenu::save_as_state},
+      {form_.actionSaveState, &FileMenu::save_state},
+      {form_.actionExit, &FileMenu::exit_app},
+      {form_.actionHelp, &FileMenu::open_github},
+      {form_.actionExportObsSceneCollection, &FileMenu::export_obs_scenes},
+  };
+  for (const auto& [action, command] : actions) {
+    connect(action, &QAction::triggered, this, [this, command = command] { (this->*command)(); });
+  }
 }
 
-void Ui::open_file() {
-  guarded([this] { open_chosen_file(QString()); });
+// Keeps the points rule, the default best-of and the placeholder's icon; asks
+// nothing and writes neither a file nor the stream labels.
+void FileMenu::new_tournament() {
+  run_logged(context_.log, "new", [this] { context_.service.new_tournament(); });
+}
+
+void FileMenu::open_file() {
+  context_.errors.run_guarded([this] { open_chosen_file(QString()); });
 }
 
 // The kept copies of replaced tournaments are ordinary tournament files: opened
 // as Open opens any other.
-void Ui::recover_file() {
-  guarded([this] {
-    open_chosen_file(QString::fromStdString(RecoveryFolder::in(config.data_folder()).folder));
+void FileMenu::recover_file() {
+  context_.errors.run_guarded([this] {
+    open_chosen_file(QString::fromStdString(RecoveryFolder::in(config_.data_folder()).folder));
   });
 }
 
 // The file replaces the tournament whole or not at all, so a broken file leaves
 // both the tournament and the configuration as they were.
-void Ui::open_chosen_file(const QString& folder) {
-  const QString path = dialogs_.open_file_name(this, "Select a tournament file", kTournamentFilter, folder);
+void FileMenu::open_chosen_file(const QString& folder) {
+  const QString path =
+      context_.dialogs.open_file_name(&context_.window, "Select a tournament file", kTournamentFilter, folder);
   if (path.isEmpty()) return;
-  service_.open_file(path.toStdString());
+  context_.service.open_file(path.toStdString());
 }
 
-void Ui::save_file() {
-  guarded([this] { save_to_configured_file(false); });
+void FileMenu::save_file() {
+  context_.errors.run_guarded([this] { save_to_configured_file(false); });
 }
 
-void Ui::save_state() {
-  guarded([this] { save_to_configured_file(true); });
+void FileMenu::save_state() {
+  context_.errors.run_guarded([this] { save_to_configured_file(true); });
 }
 
-void Ui::save_to_configured_file(bool savestate) {
-  save_to(tournament, config.open_file().value_or(kDefaultTournamentFile), savestate);
+void FileMenu::save_to_configured_file(bool savestate) {
+  save_to(context_.tournament, config_.open_file().value_or(kDefaultTournamentFile), savestate);
 }
 
-void Ui::save_as() {
-  guarded([this] { save_as_file(false); });
+void FileMenu::save_as() {
+  context_.errors.run_guarded([this] { save_as_file(false); });
 }
 
-void Ui::save_as_state() {
-  guarded([this] { save_as_file(true); });
+void FileMenu::save_as_state() {
+  context_.errors.run_guarded([this] { save_as_file(true); });
 }
 
 // The name recorded is the one save_to wrote (".json" added where missing), so
 // the next start opens this very file.
-void Ui::save_as_file(bool savestate) {
-  const QString chosen = dialogs_.save_file_name(this, "Save Tournament As..", kTournamentFilter);
+void FileMenu::save_as_file(bool savestate) {
+  const QString chosen = context_.dialogs.save_file_name(&context_.window, "Save Tournament As..", kTournamentFilter);
   if (chosen.isEmpty()) return;
-  const std::string written = save_to(tournament, chosen.toStdString(), savestate);
-  config.values()["openfile"] = written;
-  save_config(config);
+  const std::string written = save_to(context_.tournament, chosen.toStdString(), savestate);
+  config_.values()["openfile"] = written;
+  save_config(config_);
 }
 
 // Ends the process at once: nothing is asked. The clean end main set runs first
 // (web commands stopped and the admitted ones applied, unsaved changes kept for
 // the next start, the run marker removed); running label passes are let finish
 // so no label file is left half replaced.
-void Ui::exit_app() {
+void FileMenu::exit_app() {
   if (clean_end_) clean_end_();
-  wait_for_label_passes();
+  label_passes_.wait_until_written();
   std::fflush(nullptr);
   std::_Exit(0);
 }
 
-void Ui::open_github() {
-  logged("open_github", [this] {
-    if (!dialogs_.open_url(QUrl(QString::fromStdString(settings_.project_url)))) {
-      dialogs_.warning(this, "Open Url", "Could not open url");
+void FileMenu::open_github() {
+  run_logged(context_.log, "open_github", [this] {
+    if (!context_.dialogs.open_url(QUrl(QString::fromStdString(settings_.project_url)))) {
+      context_.dialogs.warning(&context_.window, "Open Url", "Could not open url");
     }
   });
 }

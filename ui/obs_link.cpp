@@ -1,79 +1,59 @@
-#include "ui/ui.h"
+#include "ui/obs_link.h"
 
-#include "app/config.h"
-#include "app/obs_settings.h"
 #include "engine/tournament.h"
 #include "obs/obs_client.h"
 #include "obs/obs_connection.h"
 #include "obs/obs_scene_setup.h"
 #include "stream/obs_scene_collection.h"
 #include "ui/dialogs.h"
+#include "ui/error_dialog.h"
 
 #include <QAction>
-#include <QCheckBox>
 #include <QLabel>
-#include <QLineEdit>
+#include <QMainWindow>
 #include <QMetaObject>
 #include <QStatusBar>
 
 #include <filesystem>
+#include <utility>
 
-namespace {
+ObsLink::ObsLink(PanelContext context, QMainWindow& window) : context_(std::move(context)), window_(window) {}
 
-const char kSavedPasswordHint[] = "saved (type a new one to replace it)";
+void ObsLink::connect_actions() {
+  connect(form_.actionSetUpObs, &QAction::triggered, this, [this] { set_up_obs(); });
+}
 
-}  // namespace
-
-void Ui::set_obs_connection(ObsConnection* obs) {
+void ObsLink::set_obs_connection(ObsConnection* obs) {
   obs_ = obs;
   if (!obs_) return;
-  connect(obs_, &ObsConnection::status_changed, this, &Ui::show_obs_status);
-  connect(obs_, &ObsConnection::ready_changed, form.actionSetUpObs, &QAction::setEnabled);
+  connect(obs_, &ObsConnection::status_changed, this, &ObsLink::show_obs_status);
+  connect(obs_, &ObsConnection::ready_changed, form_.actionSetUpObs, &QAction::setEnabled);
   show_obs_status(obs_->status());
-  form.actionSetUpObs->setEnabled(obs_->ready());
+  form_.actionSetUpObs->setEnabled(obs_->ready());
 }
 
-void Ui::show_obs_status(const QString& status) {
-  if (!obs_status_label_) {
-    obs_status_label_ = new QLabel(this);
-    obs_status_label_->setObjectName("obs_status_label");
-    statusBar()->addPermanentWidget(obs_status_label_);
+void ObsLink::show_obs_status(const QString& status) {
+  if (!status_label_) {
+    status_label_ = new QLabel(&window_);
+    status_label_->setObjectName("obs_status_label");
+    window_.statusBar()->addPermanentWidget(status_label_);
   }
-  obs_status_label_->setText(status);
+  status_label_->setText(status);
 }
 
-// The password is never put back into the field: the field only says whether
-// one is saved.
-void Ui::show_obs_settings() {
-  const ObsSettings saved = obs_settings_of(config);
-  form.obs_enabled_checkbox->setChecked(saved.enabled);
-  form.obs_address_field->setText(QString::fromStdString(saved.address));
-  form.obs_password_field->clear();
-  form.obs_password_field->setPlaceholderText(saved.password.empty() ? "none" : kSavedPasswordHint);
-}
-
-// An empty password field keeps the saved password.
-ObsSettings Ui::obs_settings_from_panel() const {
-  ObsSettings settings = obs_settings_of(config);
-  settings.enabled = form.obs_enabled_checkbox->isChecked();
-  const QString address = form.obs_address_field->text().trimmed();
-  settings.address = address.isEmpty() ? ObsSettings{}.address : address.toStdString();
-  if (!form.obs_password_field->text().isEmpty()) settings.password = form.obs_password_field->text().toStdString();
-  return settings;
-}
-
-void Ui::set_up_obs() {
-  guarded([this] {
+void ObsLink::set_up_obs() {
+  context_.errors.run_guarded([this] {
     if (!obs_) return;
-    const std::string folder = std::filesystem::absolute(tournament.output_folder).lexically_normal().generic_string();
+    const std::string folder =
+        std::filesystem::absolute(context_.tournament.output_folder).lexically_normal().generic_string();
     std::vector<ObsSetupScene> scenes =
         obs_setup_scenes(obs_scene_collection(folder, native_obs_text_source(), video_labels_in(folder)));
     const auto report = [this](const std::string& failure) {
       QMetaObject::invokeMethod(this, [this, failure] {
         if (failure.empty()) {
-          statusBar()->showMessage("OBS: the Zentrel scenes are set up");
+          window_.statusBar()->showMessage("OBS: the Zentrel scenes are set up");
         } else {
-          dialogs_.warning(this, "Set up OBS", QString::fromStdString(failure));
+          context_.dialogs.warning(&window_, "Set up OBS", QString::fromStdString(failure));
         }
       }, Qt::QueuedConnection);
     };
@@ -89,8 +69,9 @@ void Ui::set_up_obs() {
         }
         QMetaObject::invokeMethod(this, [this, scenes, report, clashes] {
           if (!clashes.isEmpty() &&
-              !dialogs_.question(this, "Set up OBS",
-                                 "OBS already has these scenes:\n" + clashes.join("\n") + "\n\nReplace them?")) {
+              !context_.dialogs.question(&window_, "Set up OBS",
+                                         "OBS already has these scenes:\n" + clashes.join("\n") +
+                                             "\n\nReplace them?")) {
             return;
           }
           obs_->with_client([scenes, report](ObsClient& client) { set_up_obs_scenes(client, scenes, report); });

@@ -1,9 +1,10 @@
-#include "ui/ui.h"
+#include "ui/file_menu.h"
 
 #include "app/folders.h"
 #include "engine/tournament.h"
 #include "stream/obs_scene_collection.h"
 #include "ui/dialogs.h"
+#include "ui/error_dialog.h"
 
 namespace {
 
@@ -14,11 +15,12 @@ const char kSuggestedFile[] = "zentrel-scenes.json";
 
 // The collection names the label files, not their content: it stays right after
 // later passes, unless a team icon changes between picture and video.
-void Ui::export_obs_scenes() {
-  guarded([this] {
+void FileMenu::export_obs_scenes() {
+  context_.errors.run_guarded([this] {
+    const Tournament& tournament = context_.tournament;
     const QString start = QString::fromStdString(join_path(tournament.base_dir, kSuggestedFile));
     const QString chosen =
-        dialogs_.save_file_name_at(this, "Export OBS scene collection", start, kSceneCollectionFilter);
+        context_.dialogs.save_file_name_at(&context_.window, "Export OBS scene collection", start, kSceneCollectionFilter);
     if (chosen.isEmpty()) return;
     export_obs_scene_collection(chosen.toStdString(), tournament.output_folder, native_obs_text_source());
   });

@@ -135,6 +135,8 @@ QStringList WindowTest::row_texts(const QListWidget* list) {
   return texts;
 }
 
+FormWidgets form_of(QWidget& window) { return FormWidgets::find_in(&window); }
+
 QString shown_text(const QPushButton* button) { return QString(button->text()).replace('\n', ' '); }
 
 QStringList WindowTest::item_texts(const QComboBox* combo_box) {

@@ -11,6 +11,7 @@
 #include "scripted_dialogs.h"
 #include "stream/label_pass_queue.h"
 #include "stream/label_writer.h"
+#include "ui/form_widgets.h"
 #include "ui/ui.h"
 
 #include <QStringList>
@@ -77,6 +78,9 @@ class WindowTest : public ::testing::Test {
  private:
   int next_team_ = 1;
 };
+
+// The window's widgets, found by object name: the one way tests reach them.
+FormWidgets form_of(QWidget& window);
 
 // A button's text with the line breaks a fit put in read as blanks.
 QString shown_text(const QPushButton* button);
