@@ -67,7 +67,7 @@ void ImportPanel::open_challonge() {
     const std::optional<std::string> code = asked_code(dialogs_, &window_, "Challonge Tournament ID", "challonge.com");
     if (!code) return;
     const ImportSource source{*code, settings_.challonge_api, *api_key, timeouts_};
-    start("Importing the tournament from Challonge…",
+    start("Importing the tournament from Challonge…", true,
           [base = service_.snapshot(), source, log = log_](CancelSignal& cancel) {
             return fetch_challonge_import(base, source, &cancel, log);
           });
@@ -80,20 +80,20 @@ void ImportPanel::open_faceit() {
     const std::optional<std::string> code = asked_code(dialogs_, &window_, "FACEIT Tournament ID", "faceit.com");
     if (!code) return;
     const ImportSource source{*code, settings_.faceit_api, "", timeouts_};
-    start("Importing the championship from FACEIT…", [base = service_.snapshot(), source](CancelSignal& cancel) {
+    start("Importing the championship from FACEIT…", false, [base = service_.snapshot(), source](CancelSignal& cancel) {
       return fetch_faceit_import(base, source, &cancel);
     });
   });
 }
 
-void ImportPanel::start(const QString& busy_message, Build build) {
+void ImportPanel::start(const QString& busy_message, bool challonge, Build build) {
   challonge_action_.setEnabled(false);
   faceit_action_.setEnabled(false);
   busy_.emplace(window_.statusBar(), busy_message, [this] { job_.cancel(); });
   job_.start(
-      [this, build = std::move(build)](CancelSignal& cancel) -> BackgroundJob::Finish {
+      [this, challonge, build = std::move(build)](CancelSignal& cancel) -> BackgroundJob::Finish {
         auto built = std::make_shared<BuiltImport>(build(cancel));
-        return [this, built] { take(*built); };
+        return [this, built, challonge] { take(*built, challonge); };
       },
       [this](std::exception_ptr failure) { failed(failure); });
 }
@@ -104,13 +104,12 @@ void ImportPanel::end_busy() {
   faceit_action_.setEnabled(true);
 }
 
-void ImportPanel::take(BuiltImport& built) {
+void ImportPanel::take(BuiltImport& built, bool challonge) {
   end_busy();
-  const bool from_challonge = built.remembered.contains("use_challonge");
   const std::optional<std::string> stop_reason = built.stop_reason;
   errors_.run_guarded([&] {
     service_.take_import(std::move(built));
-    if (from_challonge) errors_.show_error("CHALLONGE_WARNING", nullptr, stop_reason);
+    if (challonge) errors_.show_error("CHALLONGE_WARNING", nullptr, stop_reason);
   });
 }
 

@@ -41,8 +41,9 @@ class ImportPanel {
 
  private:
   using Build = std::function<BuiltImport(CancelSignal&)>;
-  void start(const QString& busy_message, Build build);
-  void take(BuiltImport& built);
+  // `challonge`: the finished import is followed by Challonge's notice.
+  void start(const QString& busy_message, bool challonge, Build build);
+  void take(BuiltImport& built, bool challonge);
   void failed(std::exception_ptr failure);
   void end_busy();
 

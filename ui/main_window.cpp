@@ -7,10 +7,10 @@
 #include "engine/tournament.h"
 #include "stream/label_pass_queue.h"
 #include "ui/command_guard.h"
-#include "ui/file_menu.h"
+#include "ui/file_menu_panel.h"
 #include "ui/import_panel.h"
 #include "ui/matches_panel.h"
-#include "ui/obs_link.h"
+#include "ui/obs_link_panel.h"
 #include "ui/results_panel.h"
 #include "ui/settings_panel.h"
 #include "ui/teams_panel.h"
@@ -83,8 +83,8 @@ Ui::Ui(Config& loaded_config, Tournament& tournament, const InstallSettings& set
   teams_ = std::make_unique<TeamsPanel>(context);
   matches_ = std::make_unique<MatchesPanel>(context);
   settings_panel_ = std::make_unique<SettingsPanel>(context, config_);
-  file_menu_ = std::make_unique<FileMenu>(context, config_, settings, label_passes_);
-  obs_link_ = std::make_unique<ObsLink>(context, *this);
+  file_menu_ = std::make_unique<FileMenuPanel>(context, config_, settings, label_passes_);
+  obs_link_ = std::make_unique<ObsLinkPanel>(context, *this);
   imports_ = std::make_unique<ImportPanel>(*this, *context.form.actionOpenFromChallonge,
                                            *context.form.actionOpenfromFACEIT, config_, settings, dialogs, service_,
                                            error_dialog_, log_);

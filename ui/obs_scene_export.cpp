@@ -1,4 +1,4 @@
-#include "ui/file_menu.h"
+#include "ui/file_menu_panel.h"
 
 #include "app/folders.h"
 #include "engine/tournament.h"
@@ -15,7 +15,7 @@ const char kSuggestedFile[] = "zentrel-scenes.json";
 
 // The collection names the label files, not their content: it stays right after
 // later passes, unless a team icon changes between picture and video.
-void FileMenu::export_obs_scenes() {
+void FileMenuPanel::export_obs_scenes() {
   context_.errors.run_guarded([this] {
     const Tournament& tournament = context_.tournament;
     const QString start = QString::fromStdString(join_path(tournament.base_dir, kSuggestedFile));

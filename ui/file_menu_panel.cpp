@@ -1,4 +1,4 @@
-#include "ui/file_menu.h"
+#include "ui/file_menu_panel.h"
 
 #include "app/config.h"
 #include "app/install_settings.h"
@@ -26,22 +26,22 @@ const char kDefaultTournamentFile[] = "tournament-config.json";
 
 }  // namespace
 
-FileMenu::FileMenu(PanelContext context, Config& config, const InstallSettings& settings,
+FileMenuPanel::FileMenuPanel(PanelContext context, Config& config, const InstallSettings& settings,
                    LabelPassQueue& label_passes)
     : context_(std::move(context)), config_(config), settings_(settings), label_passes_(label_passes) {}
 
-void FileMenu::connect_actions() {
-  const std::pair<QAction*, void (FileMenu::*)()> actions[] = {
-      {form_.actionNew, &FileMenu::new_tournament},
-      {form_.actionOpen, &FileMenu::open_file},
-      {form_.actionRecover, &FileMenu::recover_file},
-      {form_.actionSave, &FileMenu::save_file},
-      {form_.actionSaveAs, &FileMenu::save_as},
-      {form_.actionSaveAsState, &FileMenu::save_as_state},
-      {form_.actionSaveState, &FileMenu::save_state},
-      {form_.actionExit, &FileMenu::exit_app},
-      {form_.actionHelp, &FileMenu::open_github},
-      {form_.actionExportObsSceneCollection, &FileMenu::export_obs_scenes},
+void FileMenuPanel::connect_actions() {
+  const std::pair<QAction*, void (FileMenuPanel::*)()> actions[] = {
+      {form_.actionNew, &FileMenuPanel::new_tournament},
+      {form_.actionOpen, &FileMenuPanel::open_file},
+      {form_.actionRecover, &FileMenuPanel::recover_file},
+      {form_.actionSave, &FileMenuPanel::save_file},
+      {form_.actionSaveAs, &FileMenuPanel::save_as},
+      {form_.actionSaveAsState, &FileMenuPanel::save_as_state},
+      {form_.actionSaveState, &FileMenuPanel::save_state},
+      {form_.actionExit, &FileMenuPanel::exit_app},
+      {form_.actionHelp, &FileMenuPanel::open_github},
+      {form_.actionExportObsSceneCollection, &FileMenuPanel::export_obs_scenes},
   };
   for (const auto& [action, command] : actions) {
     connect(action, &QAction::triggered, this, [this, command = command] { (this->*command)(); });
@@ -50,17 +50,17 @@ void FileMenu::connect_actions() {
 
 // Keeps the points rule, the default best-of and the placeholder's icon; asks
 // nothing and writes neither a file nor the stream labels.
-void FileMenu::new_tournament() {
+void FileMenuPanel::new_tournament() {
   run_logged(context_.log, "new", [this] { context_.service.new_tournament(); });
 }
 
-void FileMenu::open_file() {
+void FileMenuPanel::open_file() {
   context_.errors.run_guarded([this] { open_chosen_file(QString()); });
 }
 
 // The kept copies of replaced tournaments are ordinary tournament files: opened
 // as Open opens any other.
-void FileMenu::recover_file() {
+void FileMenuPanel::recover_file() {
   context_.errors.run_guarded([this] {
     open_chosen_file(QString::fromStdString(RecoveryFolder::in(config_.data_folder()).folder));
   });
@@ -68,36 +68,36 @@ void FileMenu::recover_file() {
 
 // The file replaces the tournament whole or not at all, so a broken file leaves
 // both the tournament and the configuration as they were.
-void FileMenu::open_chosen_file(const QString& folder) {
+void FileMenuPanel::open_chosen_file(const QString& folder) {
   const QString path =
       context_.dialogs.open_file_name(&context_.window, "Select a tournament file", kTournamentFilter, folder);
   if (path.isEmpty()) return;
   context_.service.open_file(path.toStdString());
 }
 
-void FileMenu::save_file() {
+void FileMenuPanel::save_file() {
   context_.errors.run_guarded([this] { save_to_configured_file(false); });
 }
 
-void FileMenu::save_state() {
+void FileMenuPanel::save_state() {
   context_.errors.run_guarded([this] { save_to_configured_file(true); });
 }
 
-void FileMenu::save_to_configured_file(bool savestate) {
+void FileMenuPanel::save_to_configured_file(bool savestate) {
   save_to(context_.tournament, config_.open_file().value_or(kDefaultTournamentFile), savestate);
 }
 
-void FileMenu::save_as() {
+void FileMenuPanel::save_as() {
   context_.errors.run_guarded([this] { save_as_file(false); });
 }
 
-void FileMenu::save_as_state() {
+void FileMenuPanel::save_as_state() {
   context_.errors.run_guarded([this] { save_as_file(true); });
 }
 
 // The name recorded is the one save_to wrote (".json" added where missing), so
 // the next start opens this very file.
-void FileMenu::save_as_file(bool savestate) {
+void FileMenuPanel::save_as_file(bool savestate) {
   const QString chosen = context_.dialogs.save_file_name(&context_.window, "Save Tournament As..", kTournamentFilter);
   if (chosen.isEmpty()) return;
   const std::string written = save_to(context_.tournament, chosen.toStdString(), savestate);
@@ -109,14 +109,14 @@ void FileMenu::save_as_file(bool savestate) {
 // (web commands stopped and the admitted ones applied, unsaved changes kept for
 // the next start, the run marker removed); running label passes are let finish
 // so no label file is left half replaced.
-void FileMenu::exit_app() {
+void FileMenuPanel::exit_app() {
   if (clean_end_) clean_end_();
   label_passes_.wait_until_written();
   std::fflush(nullptr);
   std::_Exit(0);
 }
 
-void FileMenu::open_github() {
+void FileMenuPanel::open_github() {
   run_logged(context_.log, "open_github", [this] {
     if (!context_.dialogs.open_url(QUrl(QString::fromStdString(settings_.project_url)))) {
       context_.dialogs.warning(&context_.window, "Open Url", "Could not open url");

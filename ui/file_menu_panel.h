@@ -12,11 +12,11 @@ class LabelPassQueue;
 struct InstallSettings;
 
 // The File and Help menus, but the imports (import_panel.h) and "Set up OBS"
-// (obs_link.h): New, Open, Recover…, the four saves, the OBS scene collection
+// (obs_link_panel.h): New, Open, Recover…, the four saves, the OBS scene collection
 // export, Exit and the project page.
-class FileMenu : public QObject {
+class FileMenuPanel : public QObject {
  public:
-  FileMenu(PanelContext context, Config& config, const InstallSettings& settings, LabelPassQueue& label_passes);
+  FileMenuPanel(PanelContext context, Config& config, const InstallSettings& settings, LabelPassQueue& label_passes);
 
   void connect_actions();
   // What exit_app runs before the process ends.

@@ -1,4 +1,4 @@
-#include "ui/obs_link.h"
+#include "ui/obs_link_panel.h"
 
 #include "engine/tournament.h"
 #include "obs/obs_client.h"
@@ -17,22 +17,22 @@
 #include <filesystem>
 #include <utility>
 
-ObsLink::ObsLink(PanelContext context, QMainWindow& window) : context_(std::move(context)), window_(window) {}
+ObsLinkPanel::ObsLinkPanel(PanelContext context, QMainWindow& window) : context_(std::move(context)), window_(window) {}
 
-void ObsLink::connect_actions() {
+void ObsLinkPanel::connect_actions() {
   connect(form_.actionSetUpObs, &QAction::triggered, this, [this] { set_up_obs(); });
 }
 
-void ObsLink::set_obs_connection(ObsConnection* obs) {
+void ObsLinkPanel::set_obs_connection(ObsConnection* obs) {
   obs_ = obs;
   if (!obs_) return;
-  connect(obs_, &ObsConnection::status_changed, this, &ObsLink::show_obs_status);
+  connect(obs_, &ObsConnection::status_changed, this, &ObsLinkPanel::show_obs_status);
   connect(obs_, &ObsConnection::ready_changed, form_.actionSetUpObs, &QAction::setEnabled);
   show_obs_status(obs_->status());
   form_.actionSetUpObs->setEnabled(obs_->ready());
 }
 
-void ObsLink::show_obs_status(const QString& status) {
+void ObsLinkPanel::show_obs_status(const QString& status) {
   if (!status_label_) {
     status_label_ = new QLabel(&window_);
     status_label_->setObjectName("obs_status_label");
@@ -41,7 +41,7 @@ void ObsLink::show_obs_status(const QString& status) {
   status_label_->setText(status);
 }
 
-void ObsLink::set_up_obs() {
+void ObsLinkPanel::set_up_obs() {
   context_.errors.run_guarded([this] {
     if (!obs_) return;
     const std::string folder =

@@ -11,9 +11,9 @@ class QMainWindow;
 
 // The window's side of the connection to OBS Studio: its state in the status
 // bar, and File → "Set up OBS", enabled while connected.
-class ObsLink : public QObject {
+class ObsLinkPanel : public QObject {
  public:
-  ObsLink(PanelContext context, QMainWindow& window);
+  ObsLinkPanel(PanelContext context, QMainWindow& window);
 
   void connect_actions();
   // Without a connection (tests) nothing is shown.
