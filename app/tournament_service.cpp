@@ -5,6 +5,9 @@
 #include "app/app_errors.h"
 #include "app/change_pipeline.h"
 #include "app/config.h"
+#include "app/obs_settings.h"
+#include "app/program_settings.h"
+#include "app/provider_import.h"
 #include "app/tournament_file.h"
 #include "engine/match_rules.h"
 
@@ -112,6 +115,13 @@ Change TournamentService::replace(const std::function<void(Tournament&)>& load,
   return finish("replace", StaleViews::window | StaleViews::replaced | StaleViews::labels);
 }
 
+Change TournamentService::take_import(BuiltImport built) {
+  tournament_ = built.tournament;
+  Json& values = config_.values();
+  for (const auto& [key, value] : built.remembered.items()) values[key] = value;
+  return finish("import", StaleViews::window | StaleViews::replaced | built.labels);
+}
+
 void TournamentService::load_at_start(const std::string& path) { load_from(tournament_, path); }
 
 Change TournamentService::loaded() { return finish("load", StaleViews::replaced); }
@@ -130,6 +140,19 @@ Change TournamentService::set_auto_write_labels(bool on) {
   config_.values()["auto-write-changes-to-stream"] = on;
   save_config(config_);
   return finish("program_settings", StaleViews::window, true);
+}
+
+Change TournamentService::save_program_settings(const ProgramSettings& settings) {
+  config_.values()["auto-write-changes-to-stream"] = settings.auto_write_labels;
+  set_obs_settings(config_, settings.obs);
+  set_web_access_settings(config_, settings.web_access);
+  save_config(config_);
+  return finish("program_settings", StaleViews::window, true);
+}
+
+void TournamentService::note_update_notice_shown() {
+  config_.values()["version_checked"] = true;
+  save_config(config_);
 }
 
 Change TournamentService::refresh_views() { return finish("refresh_views", StaleViews::window, true); }

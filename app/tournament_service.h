@@ -11,6 +11,8 @@
 
 class ChangePipeline;
 class Config;
+struct BuiltImport;
+struct ProgramSettings;
 
 // Every change to the tournament goes through here: the window's commands, the
 // web controller's, New, Open and the imports. Each command checks the engine's
@@ -30,6 +32,8 @@ class TournamentService {
   ResultsDesk::WinBlock win_block() const { return desk_.win_block(); }
   CommandsAllowed allowed() const { return desk_.allowed(); }
   std::uint64_t generation() const;
+  // A copy of the store for work off its thread (an import's base).
+  Tournament snapshot() const { return tournament_.snapshot(); }
 
   // ---- results ----
   Change win(int side);  // 0: the current match's first team
@@ -57,6 +61,10 @@ class TournamentService {
   // An import: `load` replaces the store whole or throws and leaves it as it was;
   // `remember` then notes in the configuration where it came from.
   Change replace(const std::function<void(Tournament&)>& load, const std::function<void(Config&)>& remember = {});
+  // An import built off the store's thread takes the store's place whole; its
+  // `remembered` values go into the configuration (not saved), and its labels
+  // follow as it says.
+  Change take_import(BuiltImport built);
   // The run's first tournament: start-up loads the configured file with
   // load_at_start(), then, once the window is set up, announces it with loaded().
   void load_at_start(const std::string& path);
@@ -68,6 +76,11 @@ class TournamentService {
                                   const std::optional<std::string>& placeholder_logo);
   // "Write edits to the stream labels at once", stored in config.cfg.
   Change set_auto_write_labels(bool on);
+  // The program settings panel's Save: every field into the configuration, then
+  // config.cfg written once.
+  Change save_program_settings(const ProgramSettings& settings);
+  // The update notice was shown: config.cfg remembers it.
+  void note_update_notice_shown();
 
   // ---- nothing changed, views or labels asked for again ----
   Change refresh_views();

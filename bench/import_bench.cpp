@@ -101,7 +101,8 @@ void BM_ChallongeLoad(benchmark::State& state) {
   LabelWriter label_writer;
   setup(tournament, folder.path);
   for (auto _ : state) {
-    if (!load_from_challonge(tournament, poll, label_writer, Logger()).complete) state.SkipWithError("the load gave false");
+    if (!load_from_challonge(tournament, poll, Logger()).complete) state.SkipWithError("the load gave false");
+    write_to_stream(tournament, label_writer, false);  // the pass the pipeline asks for after it
   }
   if (!std::filesystem::exists(tournament.output_folder + "match-255-teams.txt")) {
     state.SkipWithError("the label pass wrote nothing");
@@ -111,16 +112,14 @@ void BM_ChallongeLoad(benchmark::State& state) {
 }
 BENCHMARK(BM_ChallongeLoad)->Unit(benchmark::kMillisecond);
 
-// The import's own work: the label pass is pointed at a folder that cannot be
-// made, so it stops at once.
+// The import's own work, without the label pass that follows it.
 void BM_ChallongeLoadWithoutLabels(benchmark::State& state) {
   ChallongeService fake;
   const Json poll = poll_challonge(CODE, "key", fake.service.base_url());
   Tournament tournament;
-  LabelWriter label_writer;
   tournament.output_folder = "/dev/null/streamlabels/";
   for (auto _ : state) {
-    if (!load_from_challonge(tournament, poll, label_writer, Logger()).complete) state.SkipWithError("the load gave false");
+    if (!load_from_challonge(tournament, poll, Logger()).complete) state.SkipWithError("the load gave false");
   }
 }
 BENCHMARK(BM_ChallongeLoadWithoutLabels)->Unit(benchmark::kMillisecond);
@@ -136,7 +135,7 @@ struct ImportBed {
 
 void BM_ChallongeLabelPassAlone(benchmark::State& state) {
   ImportBed bed;
-  load_from_challonge(bed.tournament, poll_challonge(CODE, "key", bed.fake.service.base_url()), bed.label_writer, Logger());
+  load_from_challonge(bed.tournament, poll_challonge(CODE, "key", bed.fake.service.base_url()), Logger());
   for (auto _ : state) write_to_stream(bed.tournament, bed.label_writer, false);
   state.counters["label_files"] = static_cast<double>(std::distance(
       std::filesystem::directory_iterator(bed.tournament.output_folder), std::filesystem::directory_iterator()));
@@ -146,10 +145,11 @@ BENCHMARK(BM_ChallongeLabelPassAlone)->Unit(benchmark::kMillisecond);
 void BM_ChallongePollAndLoad(benchmark::State& state) {
   ImportBed bed;
   for (auto _ : state) {
-    if (!load_from_challonge(bed.tournament, poll_challonge(CODE, "key", bed.fake.service.base_url()),
-                             bed.label_writer, Logger()).complete) {
+    if (!load_from_challonge(bed.tournament, poll_challonge(CODE, "key", bed.fake.service.base_url()), Logger())
+             .complete) {
       state.SkipWithError("the load gave false");
     }
+    write_to_stream(bed.tournament, bed.label_writer, false);
   }
 }
 BENCHMARK(BM_ChallongePollAndLoad)->Unit(benchmark::kMillisecond);

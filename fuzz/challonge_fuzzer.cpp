@@ -12,17 +12,15 @@
 #include "engine/tournament.h"
 #include "fuzz_folder.h"
 #include "providers/challonge.h"
-#include "stream/label_writer.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const FuzzFolder folder;
-  static LabelWriter labels;
   const Json poll = Json::parse(input_text(data, size), nullptr, false);
   if (poll.is_discarded()) return 0;
   Tournament tournament;
-  setup(tournament, folder.path());  // labels go to the scratch folder
+  setup(tournament, folder.path());
   try {
-    if (!load_from_challonge(tournament, poll, labels, Logger()).complete) return 0;
+    if (!load_from_challonge(tournament, poll, Logger()).complete) return 0;
     tournament.get_standings();
     tournament.get_schedule_standings_json();
     tournament.get_current_match_data_json();

@@ -64,7 +64,7 @@ int run(int argc, char** argv) {
   const bool headless = QGuiApplication::platformName() == "offscreen";
   Dialogs& dialogs = headless ? static_cast<Dialogs&>(headless_dialogs) : screen_dialogs;
   Ui window(core.config, *core.tournament, core.settings, core.folders.resource_folder, control_state, registry,
-            dialogs, service, pipeline, label_passes, label_writer, log);
+            dialogs, service, pipeline, label_passes, log);
   window.setup(recovery);
   window.set_device_registry(devices);
   ObsConnection obs(log.with_name("obs"));

@@ -14,7 +14,6 @@
 #include "providers/replay_plan.h"
 #include "providers/tricode.h"
 #include "providers/url_encoding.h"
-#include "stream/label_writer.h"
 
 namespace {
 
@@ -134,8 +133,8 @@ std::optional<std::string> access_hint(int status) {
 }  // namespace
 
 Json poll_challonge(const std::string& tournament_id, const std::string& api_key, const std::string& api_base,
-                    HttpTimeouts timeouts) {
-  HttpClient client(api_base, timeouts);
+                    HttpTimeouts timeouts, CancelSignal* cancel) {
+  HttpClient client(api_base, timeouts, cancel);
   const std::string tournament_path = "/v1/tournaments/" + percent_encode(tournament_id);
   const std::string query = "?api_key=" + percent_encode(api_key);
   auto fetched = [&](const std::string& list) {
@@ -155,8 +154,7 @@ Json poll_challonge(const std::string& tournament_id, const std::string& api_key
 
 // Built apart and put in place whole: a malformed entry throws before the
 // tournament changed.
-ChallongeLoad load_from_challonge(Tournament& tournament, const Json& poll_result, LabelWriter& labels,
-                                  const Logger& main_log) {
+ChallongeLoad load_from_challonge(Tournament& tournament, const Json& poll_result, const Logger& main_log) {
   const Logger log = main_log.root();
   Tournament fresh = tournament.snapshot();
   fresh.mapping.clear();
@@ -179,8 +177,6 @@ ChallongeLoad load_from_challonge(Tournament& tournament, const Json& poll_resul
     result = {false, error.what()};
   }
   tournament = fresh;
-  // Labels only once the store is complete and its lock released.
-  if (result.complete) write_to_stream(tournament, labels, false);
   return result;
 }
 

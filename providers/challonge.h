@@ -8,7 +8,7 @@
 #include "engine/json.h"
 #include "providers/http_client.h"
 
-class LabelWriter;
+class CancelSignal;
 class Tournament;
 
 // Fetches a tournament from the Challonge API (version 1) at `api_base`: the
@@ -22,9 +22,9 @@ class Tournament;
 // cannot be reached or does not answer in time raises NetworkError.
 //
 // The API key travels only in the query of the two requests: no error text and
-// no log line holds it.
+// no log line holds it. A `cancel` signalled meanwhile raises RequestCancelled.
 Json poll_challonge(const std::string& tournament_id, const std::string& api_key, const std::string& api_base,
-                    HttpTimeouts timeouts = {});
+                    HttpTimeouts timeouts = {}, CancelSignal* cancel = nullptr);
 
 // What a Challonge load did. A load that stopped keeps what it built up to the
 // failure (teams and schedule, results up to the match that stopped it).
@@ -44,12 +44,10 @@ class ChallongeReplayError : public ZentrelError {
 // Replaces the tournament with a polled Challonge tournament, built apart and put
 // in place whole: a malformed entry throws and leaves the tournament as it was.
 // A load that stops later (a result that cannot be replayed, a name without a
-// tricode) still takes the place of the tournament, writes no labels and says
-// why; a complete one writes the labels once the store is complete and its lock
-// released.
+// tricode) still takes the place of the tournament and says why. Writes no
+// labels: whoever puts the result in the store decides about them.
 // Its records go to `log` under the name "root".
-ChallongeLoad load_from_challonge(Tournament& tournament, const Json& poll_result, LabelWriter& labels,
-                                  const Logger& log);
+ChallongeLoad load_from_challonge(Tournament& tournament, const Json& poll_result, const Logger& log);
 // Replays the finished matches' results and fills pending matches' teams. Throws
 // ChallongeReplayError for a complete match whose result cannot be replayed.
 void update_match_history_from_challonge(Tournament& tournament, const std::vector<Json>& matches_list);

@@ -87,8 +87,9 @@ ReplayPlan result_replay(const Match& match) {
 
 }  // namespace
 
-FaceitPoll poll_faceit(const std::string& championship_id, const std::string& api_base, HttpTimeouts timeouts) {
-  HttpClient client(api_base, timeouts);
+FaceitPoll poll_faceit(const std::string& championship_id, const std::string& api_base, HttpTimeouts timeouts,
+                       CancelSignal* cancel) {
+  HttpClient client(api_base, timeouts, cancel);
   const std::string championship_path = "/championships/v1/championship/" + percent_encode(championship_id);
   const HttpResponse subscriptions = client.get(championship_path + "/subscription");
   const HttpResponse championship = client.get(championship_path);

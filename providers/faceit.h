@@ -8,6 +8,7 @@
 #include "engine/team.h"
 #include "providers/http_client.h"
 
+class CancelSignal;
 class Tournament;
 
 // A championship as read from FACEIT: its matches in schedule order (finished,
@@ -27,8 +28,9 @@ struct FaceitPoll {
 // subscriptions or championship body that is empty). A reply without the fields
 // the import reads raises RecordFormatError; a name that leaves nothing for a
 // tricode, TricodeError; a service that cannot be reached or does not answer in
-// time, NetworkError.
-FaceitPoll poll_faceit(const std::string& championship_id, const std::string& api_base, HttpTimeouts timeouts = {});
+// time, NetworkError; a `cancel` signalled meanwhile, RequestCancelled.
+FaceitPoll poll_faceit(const std::string& championship_id, const std::string& api_base, HttpTimeouts timeouts = {},
+                       CancelSignal* cancel = nullptr);
 
 // Replaces the tournament with a polled championship and replays its results.
 // Built apart and put in place whole: a load that throws leaves the tournament

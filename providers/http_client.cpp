@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "base/version.h"
+#include "providers/cancel_signal.h"
 #include "providers/network_error.h"
 #include "providers/request_deadline.h"
 
@@ -63,8 +64,8 @@ std::string spoken(std::chrono::milliseconds duration) {
 
 }  // namespace
 
-HttpClient::HttpClient(const std::string& base_url, HttpTimeouts timeouts)
-    : whole_request_(timeouts.whole_request), deadline_(std::make_unique<RequestDeadline>()) {
+HttpClient::HttpClient(const std::string& base_url, HttpTimeouts timeouts, CancelSignal* cancel)
+    : whole_request_(timeouts.whole_request), cancel_(cancel), deadline_(std::make_unique<RequestDeadline>()) {
   const BaseUrl parsed = parse_base_url(base_url);
   host_ = parsed.host;
   prefix_ = parsed.prefix;
@@ -87,11 +88,14 @@ HttpClient::HttpClient(const std::string& base_url, HttpTimeouts timeouts)
 HttpClient::~HttpClient() = default;
 
 HttpResponse HttpClient::get(const std::string& target) {
-  deadline_->start(whole_request_);
+  if (cancel_ && cancel_->cancelled()) throw RequestCancelled(host_);
+  deadline_->start(whole_request_, cancel_);
   const httplib::Result result = client_->Get(prefix_ + target);
   // An answer cut short at the deadline can look complete (a body that ends
   // with the connection), so the deadline decides, not the result.
-  if (deadline_->finish()) {
+  const RequestDeadline::Outcome outcome = deadline_->finish();
+  if (outcome == RequestDeadline::Outcome::cancelled) throw RequestCancelled(host_);
+  if (outcome == RequestDeadline::Outcome::timed_out) {
     throw NetworkError("No answer from " + host_ + ": the request timed out after " + spoken(whole_request_) + ".");
   }
   if (!result) {

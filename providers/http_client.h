@@ -7,6 +7,7 @@
 namespace httplib {
 class Client;
 }
+class CancelSignal;
 class RequestDeadline;
 
 struct HttpTimeouts {
@@ -30,20 +31,22 @@ struct HttpResponse {
 // Every request is bounded by the connect and read time-outs and by a deadline
 // for the whole request, so a service that never answers, or answers a byte at
 // a time, fails instead of freezing the caller. Redirects are not followed:
-// a provider key in the query must never travel to another host.
+// a provider key in the query must never travel to another host. A cancel
+// signal, when given, ends a running request from another thread.
 // Not thread-safe: one client per thread.
 class HttpClient {
  public:
   // `base_url` is "http[s]://host[:port][/prefix]". Throws NetworkError for any
   // other form.
-  explicit HttpClient(const std::string& base_url, HttpTimeouts timeouts = {});
+  // `cancel` may be null; it must outlive the client.
+  explicit HttpClient(const std::string& base_url, HttpTimeouts timeouts = {}, CancelSignal* cancel = nullptr);
   ~HttpClient();
   HttpClient(const HttpClient&) = delete;
   HttpClient& operator=(const HttpClient&) = delete;
 
   // `target` is the encoded path and query below the base URL. Any answer, error
   // statuses included, is returned; no answer throws NetworkError, whose text
-  // names the host but never the target.
+  // names the host but never the target. A cancelled request throws RequestCancelled.
   HttpResponse get(const std::string& target);
 
   // "host[:port]", for messages.
@@ -53,6 +56,7 @@ class HttpClient {
   std::string host_;
   std::string prefix_;
   std::chrono::milliseconds whole_request_;
+  CancelSignal* cancel_;
   std::unique_ptr<RequestDeadline> deadline_;  // before client_: the client's socket hook uses it
   std::unique_ptr<httplib::Client> client_;
 };

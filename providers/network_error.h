@@ -12,3 +12,10 @@ class NetworkError : public ZentrelError {
   explicit NetworkError(const std::string& message) : ZentrelError(message) {}
   std::string kind() const override { return "NetworkError"; }
 };
+
+// The operator cancelled the request; nothing it fetched is used.
+class RequestCancelled : public ZentrelError {
+ public:
+  explicit RequestCancelled(const std::string& host) : ZentrelError("The request to " + host + " was cancelled.") {}
+  std::string kind() const override { return "RequestCancelled"; }
+};

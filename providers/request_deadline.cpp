@@ -4,6 +4,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <utility>
+
+#include "providers/cancel_signal.h"
+
 RequestDeadline::~RequestDeadline() {
   finish();
   if (watched_ >= 0) ::close(watched_);
@@ -13,31 +17,47 @@ void RequestDeadline::watch(int socket) {
   std::lock_guard<std::mutex> lock(mutex_);
   if (watched_ >= 0) ::close(watched_);
   watched_ = ::fcntl(socket, F_DUPFD_CLOEXEC, 0);
-  // A socket opened after the deadline (a slow name lookup) fails at once.
-  if (expired_) shut_down_reading();
+  // A socket opened after the deadline or a cancel (a slow name lookup) fails at once.
+  if (expired_ || cancelled_) shut_down_reading();
 }
 
 void RequestDeadline::shut_down_reading() {
   if (watched_ >= 0) ::shutdown(watched_, SHUT_RD);
 }
 
-void RequestDeadline::start(std::chrono::milliseconds limit) {
+void RequestDeadline::start(std::chrono::milliseconds limit, CancelSignal* cancel) {
   finish();
   const auto deadline = std::chrono::steady_clock::now() + limit;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     running_ = true;
     expired_ = false;
+    cancelled_ = false;
   }
   watchdog_ = std::thread([this, deadline] {
     std::unique_lock<std::mutex> lock(mutex_);
-    if (finished_.wait_until(lock, deadline, [this] { return !running_; })) return;
+    if (finished_.wait_until(lock, deadline, [this] { return !running_ || cancelled_; })) {
+      if (cancelled_) shut_down_reading();
+      return;
+    }
     expired_ = true;
     shut_down_reading();
   });
+  cancel_ = cancel;
+  // Lock order: the signal's lock, then this one.
+  if (cancel_) {
+    cancel_->hook([this] {
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        cancelled_ = true;
+      }
+      finished_.notify_all();
+    });
+  }
 }
 
-bool RequestDeadline::finish() {
+RequestDeadline::Outcome RequestDeadline::finish() {
+  if (cancel_) std::exchange(cancel_, nullptr)->unhook();
   {
     std::lock_guard<std::mutex> lock(mutex_);
     running_ = false;
@@ -45,5 +65,6 @@ bool RequestDeadline::finish() {
   finished_.notify_all();
   if (watchdog_.joinable()) watchdog_.join();
   std::lock_guard<std::mutex> lock(mutex_);
-  return expired_;
+  if (cancelled_) return Outcome::cancelled;
+  return expired_ ? Outcome::timed_out : Outcome::in_time;
 }

@@ -5,6 +5,8 @@
 #include <mutex>
 #include <thread>
 
+class CancelSignal;
+
 // Ends a request that runs past its deadline, wherever it is blocked: connecting,
 // in the TLS handshake, or reading headers or body that trickle in. At the
 // deadline a watchdog thread shuts down the reading side of the request's
@@ -14,6 +16,8 @@
 // even when the HTTP library closes its own, so the watchdog can never shut down
 // an unrelated socket that got the number meanwhile. Only the reading side is
 // shut down, so the library's own closing writes never meet a broken pipe.
+//
+// A cancel signal, when given, ends the request the same way at once.
 //
 // One request at a time: start(), the request, finish(), on the same thread.
 class RequestDeadline {
@@ -26,9 +30,12 @@ class RequestDeadline {
   // Every socket the request opens, handed over as soon as it exists.
   void watch(int socket);
 
-  void start(std::chrono::milliseconds limit);
-  // Stops the watchdog; true when the deadline ended the request.
-  bool finish();
+  enum class Outcome { in_time, timed_out, cancelled };
+
+  // `cancel` may be null; it must outlive finish().
+  void start(std::chrono::milliseconds limit, CancelSignal* cancel = nullptr);
+  // Stops the watchdog; says whether the deadline or a cancel ended the request.
+  Outcome finish();
 
  private:
   void shut_down_reading();  // caller holds mutex_
@@ -38,5 +45,7 @@ class RequestDeadline {
   int watched_ = -1;
   bool running_ = false;
   bool expired_ = false;
+  bool cancelled_ = false;
+  CancelSignal* cancel_ = nullptr;
   std::thread watchdog_;
 };

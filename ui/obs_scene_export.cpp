@@ -1,9 +1,10 @@
-#include "ui/ui.h"
+#include "ui/file_menu_panel.h"
 
 #include "app/folders.h"
 #include "engine/tournament.h"
 #include "stream/obs_scene_collection.h"
 #include "ui/dialogs.h"
+#include "ui/error_dialog.h"
 #include "ui/web_controller_address.h"
 
 #include <QLabel>
@@ -19,20 +20,21 @@ const char kSuggestedFile[] = "zentrel-scenes.json";
 // The collection names the label files, not their content: it stays right after
 // later passes, unless a team icon changes between picture and video. While the
 // web controller listens, the scenes can show its overlay pages instead.
-void Ui::export_obs_scenes() {
-  guarded([this] {
+void FileMenuPanel::export_obs_scenes() {
+  context_.errors.run_guarded([this] {
+    const Tournament& tournament = context_.tournament;
     const std::string web_controller_url =
-        form.web_controller_label->property(kWebControllerUrlProperty).toString().toStdString();
+        context_.form.web_controller_label->property(kWebControllerUrlProperty).toString().toStdString();
     const bool browser_sources =
         !web_controller_url.empty() &&
-        dialogs_.question(this, "Export OBS scene collection",
-                          QString::fromStdString("Make the scenes of browser sources showing the overlay pages at " +
-                                                 web_controller_url +
-                                                 "/overlay/…, for an OBS with the Browser source?\n\n"
-                                                 "No: text and image sources reading the label files."));
+        context_.dialogs.question(&context_.window, "Export OBS scene collection",
+                                  QString::fromStdString("Make the scenes of browser sources showing the overlay pages at " +
+                                                         web_controller_url +
+                                                         "/overlay/…, for an OBS with the Browser source?\n\n"
+                                                         "No: text and image sources reading the label files."));
     const QString start = QString::fromStdString(join_path(tournament.base_dir, kSuggestedFile));
     const QString chosen =
-        dialogs_.save_file_name_at(this, "Export OBS scene collection", start, kSceneCollectionFilter);
+        context_.dialogs.save_file_name_at(&context_.window, "Export OBS scene collection", start, kSceneCollectionFilter);
     if (chosen.isEmpty()) return;
     if (browser_sources) {
       export_obs_overlay_scene_collection(chosen.toStdString(), web_controller_url);

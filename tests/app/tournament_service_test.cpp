@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -10,9 +11,13 @@
 #include "app/app_errors.h"
 #include "app/change_pipeline.h"
 #include "app/config.h"
+#include "app/obs_settings.h"
+#include "app/program_settings.h"
+#include "app/provider_import.h"
 #include "app/recovery_writer.h"
 #include "app/request_registry.h"
 #include "app/tournament_file.h"
+#include "base/file_io.h"
 #include "app_test_support.h"
 #include "engine/match_rules.h"
 #include "engine/tournament.h"
@@ -170,6 +175,59 @@ TEST_F(TournamentServiceTest, OpenNamesTheNewFileBeforeTheRecoveryCopyIsTaken) {
   EXPECT_EQ(service.generation(), 1u);
   ASSERT_EQ(seen.size(), 1u);
   EXPECT_TRUE(includes(seen[0].stale, StaleViews::replaced));
+}
+
+// An import built off the store's thread takes its place whole; its labels
+// follow as the import says, and where it came from is remembered, not saved.
+TEST_F(TournamentServiceTest, AnImportTakesTheStoresPlaceAndItsLabelsFollowAsItSays) {
+  struct Case {
+    const char* name;
+    StaleViews labels;
+    bool auto_write;
+    bool pass;
+  };
+  const std::vector<Case> cases = {
+      {"complete Challonge load, writing off", StaleViews::labels_now, false, true},
+      {"stopped Challonge load, writing on", StaleViews::none, true, false},
+      {"FACEIT load, writing off", StaleViews::labels, false, false},
+      {"FACEIT load, writing on", StaleViews::labels, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    config.values()["auto-write-changes-to-stream"] = c.auto_write;
+    config.values().erase("imported_from");
+    labels.wait_until_written();
+    const auto passes = labels.passes_run();
+    const std::uint64_t generation = service.generation();
+    BuiltImport built;
+    built.tournament = tournament.snapshot();
+    const std::string imported = built.tournament.add_team(Team{"", c.name, "", 0, "", ""});
+    built.labels = c.labels;
+    built.remembered["imported_from"] = c.name;
+
+    const Change change = service.take_import(std::move(built));
+
+    labels.wait_until_written();
+    EXPECT_EQ(labels.passes_run() > passes, c.pass);
+    EXPECT_TRUE(tournament.teams.contains(imported));
+    EXPECT_EQ(change.generation, generation + 1);
+    EXPECT_TRUE(includes(change.stale, StaleViews::replaced));
+    EXPECT_EQ(config.values()["imported_from"], c.name);
+    EXPECT_FALSE(std::filesystem::exists(config.path())) << "an import does not save the configuration";
+  }
+}
+
+TEST_F(TournamentServiceTest, ProgramSettingsAreStoredWholeAndChangeNoTournament) {
+  ProgramSettings settings;
+  settings.auto_write_labels = false;
+  settings.obs = {true, "ws://10.0.0.2:4455", "pass-word"};
+
+  const Change change = service.save_program_settings(settings);
+
+  EXPECT_FALSE(change.tournament_changed);
+  const Config reread(data.path(), Json::parse(read_whole_file(config.path())));
+  EXPECT_FALSE(reread.auto_write_to_stream());
+  EXPECT_EQ(obs_settings_of(reread), settings.obs);
 }
 
 }  // namespace

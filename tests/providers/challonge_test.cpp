@@ -73,10 +73,10 @@ class ChallongeImport : public ImportTest {
   }
   // Two of tests/providers/data's replies, served and polled as the service's would be.
   bool load_data(const std::string& matches_file, const std::string& participants_file) {
-    return load_from_challonge(tournament, poll(data(matches_file), data(participants_file)), label_writer, log).complete;
+    return import_challonge(poll(data(matches_file), data(participants_file))).complete;
   }
   ChallongeLoad load_result(const Json& matches, const Json& participants = two_participants()) {
-    return load_from_challonge(tournament, Json{{"matches", matches}, {"participants", participants}}, label_writer, log);
+    return import_challonge(Json{{"matches", matches}, {"participants", participants}});
   }
   bool load(const Json& matches, const Json& participants = two_participants()) {
     return load_result(matches, participants).complete;
@@ -419,7 +419,7 @@ TEST_F(ChallongeImport, MalformedEntriesReachTheCallerAndLeaveTheTournamentAsItW
   tournament.mapping.set("OLD", "old-team");
   const Tournament before = tournament.snapshot();
   for (const Json& poll_result : poll_results) {
-    EXPECT_THROW(load_from_challonge(tournament, poll_result, label_writer, log), RecordFormatError) << poll_result.dump();
+    EXPECT_THROW(load_from_challonge(tournament, poll_result, log), RecordFormatError) << poll_result.dump();
     EXPECT_EQ(team_ids(tournament), team_ids(before));
     EXPECT_EQ(tournament.schedule, before.schedule);
     EXPECT_EQ(tournament.matches.at("old-match").scores, before.matches.at("old-match").scores);
@@ -560,9 +560,7 @@ class ChallongeRecordedReplies : public ChallongeImport {
     }
   }
   bool load_recorded(const std::string& stem) {
-    return load_from_challonge(tournament, poll(fixture(stem + "-matches.json"), fixture(stem + "-participants.json")),
-                               label_writer, log)
-        .complete;
+    return import_challonge(poll(fixture(stem + "-matches.json"), fixture(stem + "-participants.json"))).complete;
   }
 };
 

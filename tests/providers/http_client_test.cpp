@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "providers/cancel_signal.h"
 #include "providers/network_error.h"
 #include "providers/url_encoding.h"
 #include "support/fake_service.h"
@@ -150,6 +151,40 @@ TEST(HttpClient, TheDeadlineCountsFromTheStartOfEachRequest) {
   HttpClient client(service.base_url(), {2s, 5s, 2s});
   // Together the three take longer than one deadline; each alone does not.
   for (int request = 0; request < 3; ++request) EXPECT_EQ(client.get("/slow").body, "done") << request;
+}
+
+// A cancel from another thread ends a request that would otherwise wait for the
+// whole deadline, wherever the request is: waiting for the answer, or not yet sent.
+TEST(HttpClient, ACancelEndsTheRequestAtOnce) {
+  struct Case {
+    const char* label;
+    std::chrono::milliseconds cancel_after;  // negative: cancelled before the request
+  };
+  const std::vector<Case> cases{{"waiting for the answer", 300ms}, {"before the request", -1ms}};
+  for (const Case& c : cases) {
+    FakeService silent(FakeService::Mode::Silent);
+    CancelSignal cancel;
+    HttpClient client(silent.base_url(), {30s, 30s, 30s}, &cancel);
+    if (c.cancel_after < 0ms) cancel.cancel();
+    std::thread canceller([&] {
+      if (c.cancel_after >= 0ms) {
+        std::this_thread::sleep_for(c.cancel_after);
+        cancel.cancel();
+      }
+    });
+    const auto started = std::chrono::steady_clock::now();
+    std::optional<std::string> failure;
+    try {
+      client.get("/v1/tournaments/x/matches.json?api_key=SECRET");
+    } catch (const RequestCancelled& error) {
+      failure = error.message();
+    }
+    const auto took = std::chrono::steady_clock::now() - started;
+    canceller.join();
+    ASSERT_TRUE(failure) << c.label;
+    EXPECT_EQ(*failure, "The request to 127.0.0.1:" + std::to_string(silent.port()) + " was cancelled.") << c.label;
+    EXPECT_LT(took, 3s) << c.label;
+  }
 }
 
 TEST(HttpClient, RefusesAddressesItCannotUse) {

@@ -8,17 +8,26 @@
 #include <filesystem>
 #include <string>
 
-#include "base/logger.h"
+#include "app/change_pipeline.h"
+#include "app/config.h"
+#include "app/control_state.h"
+#include "app/provider_import.h"
+#include "app/request_registry.h"
+#include "app/tournament_service.h"
 #include "app/tournament_setup.h"
+#include "base/logger.h"
 #include "engine/tournament.h"
 #include "providers/challonge.h"
 #include "providers/faceit.h"
+#include "stream/label_pass_queue.h"
 #include "stream/label_writer.h"
 #include "support/fake_service.h"
 
 // A tournament whose data folder is a fresh temporary folder (with the shipped
 // images, so label passes can run), the program log open there, and a fake
-// service for the provider to talk to.
+// service for the provider to talk to. An import reaches the store as the
+// program's does: through the tournament service and its pipeline, whose label
+// pass writes the labels.
 class ImportTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -31,7 +40,17 @@ class ImportTest : public ::testing::Test {
   }
 
   std::string log_text() const { return read_text_file(root_ + "/zentrel.log"); }
-  bool labels_written() const { return std::filesystem::exists(tournament.output_folder + "match-1-teams.txt"); }
+  bool labels_written() {
+    label_passes.wait_until_written();
+    return std::filesystem::exists(tournament.output_folder + "match-1-teams.txt");
+  }
+  // A Challonge poll built off the store and put in its place through the service.
+  ChallongeLoad import_challonge(const Json& poll_result) {
+    BuiltImport built = built_challonge_import(tournament.snapshot(), poll_result, "spring-cup", log);
+    const ChallongeLoad load{!built.stop_reason, built.stop_reason.value_or("")};
+    tournament_service.take_import(std::move(built));
+    return load;
+  }
 
   // The folder of real service replies recorded elsewhere: ZENTREL_FIXTURES_DIR
   // from the environment, else the one beside the repository. It may be absent.
@@ -48,6 +67,12 @@ class ImportTest : public ::testing::Test {
   Logger log = Logger::main(log_file_);
   Tournament tournament;
   LabelWriter label_writer{log};
+  LabelPassQueue label_passes{label_writer, tournament, [] { return false; }};
+  Config config{std::filesystem::temp_directory_path().string(), Json::object()};
+  ControlState control_state;
+  RequestRegistry registry;
+  ChangePipeline pipeline{tournament, control_state, registry, config, &label_passes, nullptr};
+  TournamentService tournament_service{tournament, control_state, config, pipeline};
   FakeService service;
 
  private:

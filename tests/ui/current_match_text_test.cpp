@@ -66,7 +66,7 @@ TEST_F(CurrentMatchTexts, EveryTextIsReadableInFullAt1280x800) {
   window.resize(1280, 800);
   QApplication::processEvents();
   ASSERT_EQ(window.size(), QSize(1280, 800)) << "the window needs more room than 1280x800";
-  const FormWidgets& form = window.form;
+  const FormWidgets& form = form_of(window);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     tournament_.clear_everything();
@@ -90,13 +90,13 @@ TEST_F(CurrentMatchTexts, EveryTextIsReadableInFullAt1280x800) {
 TEST_F(CurrentMatchTexts, TheTextIsFittedAgainWhenTheWindowChangesSize) {
   add_match(add_team("Northwind Wolves Esports Academy", "NWW"), PLACEHOLDER_ID);
   Ui& window = open_window();
-  const QPushButton* button = window.form.team1_win_button;
+  const QPushButton* button = form_of(window).team1_win_button;
   for (const QSize size : {QSize(1280, 800), QSize(1000, 700), QSize(2400, 1000)}) {
     SCOPED_TRACE(size.width());
     window.resize(size);
     QApplication::processEvents();
     expect_readable(button, "Can't progress with TBD team");
-    expect_readable(window.form.blue_label, "Blue: Northwind Wolves Esports Academy");
+    expect_readable(form_of(window).blue_label, "Blue: Northwind Wolves Esports Academy");
   }
   EXPECT_EQ(button->font().pointSizeF(), 16.0) << "a wide window shows the form's size";
   EXPECT_EQ(button->text(), "Can't progress with TBD team");

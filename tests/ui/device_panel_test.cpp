@@ -45,7 +45,7 @@ TEST_F(DevicePanelTest, ProgramSettingsShowAndStoreWhoCanPressTheButtons) {
   combo->setCurrentText("Anyone on the network");
   loopback->setChecked(true);
   EXPECT_EQ(devices_->access(), (WebAccessSettings{true, false})) << "nothing changes before Apply";
-  window.form.save_program_config_button->click();
+  form_of(window).save_program_config_button->click();
   EXPECT_EQ(devices_->access(), (WebAccessSettings{false, true}));
   const Json saved = parse_json_text(read_whole_file(config_->path()));
   EXPECT_EQ(saved["web_command_access"], "anyone");

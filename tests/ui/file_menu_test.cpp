@@ -61,7 +61,7 @@ TEST_F(FileMenu, SaveAsAddsJsonRecordsTheWrittenNameAndTheNextStartLoadsIt) {
     SCOPED_TRACE(test.chosen);
     dialogs_.shown.clear();
     dialogs_.file_answers = {QString::fromStdString(folder() + "/" + test.chosen)};
-    (test.state ? window.form.actionSaveAsState : window.form.actionSaveAs)->trigger();
+    (test.state ? form_of(window).actionSaveAsState : form_of(window).actionSaveAs)->trigger();
 
     ASSERT_EQ(dialogs_.shown.size(), 1u);
     EXPECT_EQ(dialogs_.shown[0].kind, ScriptedDialogs::Kind::SaveFile);
@@ -86,20 +86,20 @@ TEST_F(FileMenu, SaveAsAddsJsonRecordsTheWrittenNameAndTheNextStartLoadsIt) {
                                     nullptr);
   TournamentService restarted_service(restarted, control_state_, restarted_config.config, restarted_pipeline);
   Ui restarted_window(restarted_config.config, restarted, settings_, folder(), control_state_, registry_, dialogs_,
-                      restarted_service, restarted_pipeline, restarted_labels, label_writer_, log_);
+                      restarted_service, restarted_pipeline, restarted_labels, log_);
   restarted_window.setup();
   restarted_window.wait_for_label_passes();
   EXPECT_EQ(restarted_config.config.values()["openfile"], folder() + "/semis.json");
   EXPECT_TRUE(restarted.teams.contains(owls));
   EXPECT_EQ(restarted.schedule.size(), 1u);
   EXPECT_TRUE(restarted.game_history.empty()) << "a plain save keeps no results";
-  EXPECT_EQ(restarted_window.form.team_list_widget->count(), 3);
+  EXPECT_EQ(form_of(restarted_window).team_list_widget->count(), 3);
 }
 
 TEST_F(FileMenu, CancelledFileDialogsChangeNothing) {
   Ui& window = open_window();
   const Json config_before = config_->values();
-  for (QAction* action : {window.form.actionOpen, window.form.actionSaveAs, window.form.actionSaveAsState}) {
+  for (QAction* action : {form_of(window).actionOpen, form_of(window).actionSaveAs, form_of(window).actionSaveAsState}) {
     action->trigger();
   }
   EXPECT_EQ(config_->values(), config_before);
@@ -119,7 +119,7 @@ TEST_F(FileMenu, SaveAndSaveStateWriteTheConfiguredFile) {
   const std::string configured = config_->values()["openfile"];
   for (const Case& test : cases) {
     std::filesystem::remove(configured);
-    (window.form.*test.action)->trigger();
+    (form_of(window).*test.action)->trigger();
     ASSERT_TRUE(is_regular_file(configured));
     const Json file = parse_json_text(read_whole_file(configured));
     EXPECT_EQ(file.contains("game_history"), test.with_results);
@@ -139,7 +139,7 @@ TEST_F(FileMenu, OpenLoadsTheFileResetsTheChallongeKeysAndSavesTheConfiguration)
   Ui& window = open_window();
   dialogs_.file_answers = {QString::fromStdString(path)};
 
-  window.form.actionOpen->trigger();
+  form_of(window).actionOpen->trigger();
 
   ASSERT_EQ(dialogs_.shown.size(), 1u);
   EXPECT_EQ(dialogs_.shown[0].kind, ScriptedDialogs::Kind::OpenFile);
@@ -154,8 +154,8 @@ TEST_F(FileMenu, OpenLoadsTheFileResetsTheChallongeKeysAndSavesTheConfiguration)
   EXPECT_EQ(values["faceit_id"], "champ-1");
   EXPECT_EQ(values["tournament_provider"], "faceit");
   EXPECT_EQ(parse_json_text(config_on_disk(*config_)), values);
-  EXPECT_EQ(row_texts(window.form.team_list_widget), (QStringList{"FIL: From File", "TBD: TBD"}));
-  EXPECT_EQ(row_texts(window.form.match_list_widget), QStringList{"From File vs TBD, BO1"});
+  EXPECT_EQ(row_texts(form_of(window).team_list_widget), (QStringList{"FIL: From File", "TBD: TBD"}));
+  EXPECT_EQ(row_texts(form_of(window).match_list_widget), QStringList{"From File vs TBD, BO1"});
   EXPECT_EQ(label_file("current-match-teams.txt"), "From File vs TBD\n");
 }
 
@@ -181,7 +181,7 @@ TEST_F(FileMenu, OpeningABrokenFileLeavesTournamentAndConfigurationAsTheyWere) {
     dialogs_.shown.clear();
     std::ofstream(folder() + "/" + test.name) << test.content;
     dialogs_.file_answers = {QString::fromStdString(folder() + "/" + test.name)};
-    window.form.actionOpen->trigger();
+    form_of(window).actionOpen->trigger();
 
     ASSERT_EQ(dialogs_.messages().size(), 1u);
     EXPECT_EQ(dialogs_.messages()[0].title, "An unexpected error occurred.");
@@ -193,11 +193,11 @@ TEST_F(FileMenu, OpeningABrokenFileLeavesTournamentAndConfigurationAsTheyWere) {
     EXPECT_EQ(tournament_.schedule, tournament_before.schedule);
     EXPECT_EQ(config_->values(), config_before);
     EXPECT_EQ(config_on_disk(*config_), disk_before);
-    EXPECT_EQ(window.form.match_list_widget->count(), 1);
+    EXPECT_EQ(form_of(window).match_list_widget->count(), 1);
   }
   // A file that is not there at all.
   dialogs_.file_answers = {QString::fromStdString(folder() + "/missing.json")};
-  window.form.actionOpen->trigger();
+  form_of(window).actionOpen->trigger();
   EXPECT_EQ(config_->values(), config_before);
   EXPECT_EQ(tournament_.teams, tournament_before.teams);
 }
@@ -218,7 +218,7 @@ TEST_F(FileMenu, NewKeepsTheSettingsAndTheFileNameAndSaveThenWritesTheEmptyTourn
   Ui& window = open_window();
   const std::string openfile = config_->values()["openfile"];
 
-  window.form.actionNew->trigger();
+  form_of(window).actionNew->trigger();
 
   EXPECT_EQ(tournament_.teams.size(), 1u);
   EXPECT_TRUE(tournament_.schedule.empty());
@@ -228,11 +228,11 @@ TEST_F(FileMenu, NewKeepsTheSettingsAndTheFileNameAndSaveThenWritesTheEmptyTourn
   EXPECT_EQ(tournament_.get_default_best_of(), 5);
   EXPECT_EQ(tournament_.get_placeholder_team().logo_small, folder() + "/static/custom-tbd.png");
   EXPECT_EQ(config_->values()["openfile"], openfile);
-  EXPECT_EQ(row_texts(window.form.team_list_widget), QStringList{"TBD: TBD"});
-  EXPECT_EQ(window.form.match_list_widget->count(), 0);
-  EXPECT_EQ(window.form.standings_list_widget->count(), 0);
+  EXPECT_EQ(row_texts(form_of(window).team_list_widget), QStringList{"TBD: TBD"});
+  EXPECT_EQ(form_of(window).match_list_widget->count(), 0);
+  EXPECT_EQ(form_of(window).standings_list_widget->count(), 0);
   // Nothing of the former match stays on show: the form's texts for no match.
-  const FormWidgets& form = window.form;
+  const FormWidgets& form = form_of(window);
   EXPECT_EQ(form.team1_win_button->text(), "No Matches Configured");
   EXPECT_EQ(form.team2_win_button->text(), "No Matches Configured");
   EXPECT_EQ(form.blue_label->text(), "Blue: —");
@@ -241,10 +241,10 @@ TEST_F(FileMenu, NewKeepsTheSettingsAndTheFileNameAndSaveThenWritesTheEmptyTourn
   EXPECT_EQ(form.team2_score_label->text(), "0");
   EXPECT_EQ(form.best_of_count_label->text(), "–");
   EXPECT_EQ(form.up_next_match->text(), "nothing, go home");
-  EXPECT_EQ(window.form.points_on_win_spinbox->value(), 3);
+  EXPECT_EQ(form_of(window).points_on_win_spinbox->value(), 3);
   EXPECT_TRUE(dialogs_.shown.empty()) << "New asks nothing";
 
-  window.form.actionSave->trigger();
+  form_of(window).actionSave->trigger();
   const Json file = parse_json_text(read_whole_file(openfile));
   EXPECT_TRUE(file["teams"].empty());
   EXPECT_TRUE(file["matches"].empty());
@@ -257,7 +257,7 @@ TEST_F(FileMenu, HelpOpensTheProjectPageOrSaysItCouldNot) {
     SCOPED_TRACE(desktop_opens);
     dialogs_.shown.clear();
     dialogs_.desktop_opens_urls = desktop_opens;
-    window.form.actionHelp->trigger();
+    form_of(window).actionHelp->trigger();
     ASSERT_FALSE(dialogs_.shown.empty());
     EXPECT_EQ(dialogs_.shown[0].kind, ScriptedDialogs::Kind::OpenUrl);
     EXPECT_EQ(dialogs_.shown[0].text, "https://zentrel.example/project");
@@ -277,5 +277,5 @@ TEST_F(FileMenu, ExitEndsTheProcessAtOnceWithStatusZero) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   add_team("Unsaved", "UNS");
   Ui& window = open_window();
-  EXPECT_EXIT(window.form.actionExit->trigger(), ::testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(form_of(window).actionExit->trigger(), ::testing::ExitedWithCode(0), "");
 }

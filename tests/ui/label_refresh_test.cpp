@@ -72,7 +72,7 @@ TEST_F(LabelRefresh, ARefreshWaitingBehindAPassWritesTheSidesOfWhenItRuns) {
 
   {
     RunningPass running(label_writer_);
-    window.form.refresh_stream_button->click();  // requested while swapped
+    form_of(window).refresh_stream_button->click();  // requested while swapped
     window.undo_last_game();                        // back to Alpha vs Bravo, unswapped
     ASSERT_FALSE(window.swapstate());
   }
@@ -80,7 +80,7 @@ TEST_F(LabelRefresh, ARefreshWaitingBehindAPassWritesTheSidesOfWhenItRuns) {
 
   EXPECT_EQ(label_file("current-match-blue-name.txt"), "Alpha\n");
   EXPECT_EQ(label_file("current-match-red-name.txt"), "Bravo\n");
-  EXPECT_EQ(window.form.blue_label->text(), "Blue: Alpha");
+  EXPECT_EQ(form_of(window).blue_label->text(), "Blue: Alpha");
 }
 
 TEST_F(LabelRefresh, ARefreshAfterASwapWritesTheSwappedSides) {

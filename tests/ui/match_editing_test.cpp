@@ -32,7 +32,7 @@ std::vector<ScriptedDialogs::Shown> critical_boxes(const ScriptedDialogs& dialog
 TEST_F(MatchEditing, AddMatchIsEnabledOnceBothTeamsAndABestOfAreChosen) {
   const std::string owls = add_team("Night Owls", "OWL");
   const std::string larks = add_team("Larks", "LRK");
-  const FormWidgets& form = open_window().form;
+  const FormWidgets& form = form_of(open_window());
   EXPECT_FALSE(form.add_match_button->isEnabled());
   form.add_match_team1_dropdown->setCurrentIndex(0);
   EXPECT_FALSE(form.add_match_button->isEnabled());
@@ -60,7 +60,7 @@ TEST_F(MatchEditing, AddMatchIsEnabledOnceBothTeamsAndABestOfAreChosen) {
 TEST_F(MatchEditing, AddMatchGoesOffWhenAChoiceIsLostOrThePairIsRefused) {
   add_team("Night Owls", "OWL");
   add_team("Larks", "LRK");
-  const FormWidgets& form = open_window().form;
+  const FormWidgets& form = form_of(open_window());
   choose_new_match(form, 0, 1, "3");
   ASSERT_TRUE(form.add_match_button->isEnabled());
 
@@ -80,7 +80,7 @@ TEST_F(MatchEditing, AddMatchGoesOffWhenAChoiceIsLostOrThePairIsRefused) {
 
 TEST_F(MatchEditing, ARealTeamCannotPlayItselfButThePlaceholderMay) {
   add_team("Night Owls", "OWL");
-  const FormWidgets& form = open_window().form;
+  const FormWidgets& form = form_of(open_window());
   const int placeholder_row = form.team_list_widget->count() - 1;
 
   choose_new_match(form, 0, 0, "3");
@@ -106,10 +106,10 @@ TEST_F(MatchEditing, SelectingAMatchShowsItInTheEditPanel) {
   const std::string owls = add_team("Night Owls", "OWL");
   const std::string larks = add_team("Larks", "LRK");
   const std::string match = add_match(larks, owls, 5);
-  const FormWidgets& form = open_window().form;
+  const FormWidgets& form = form_of(open_window());
 
   form.match_list_widget->setCurrentRow(0);
-  EXPECT_EQ(window_->selected_match, match);
+  EXPECT_EQ(window_->selected_match(), match);
   EXPECT_EQ(form.edit_match_team1_dropdown->currentText(), "LRK");
   EXPECT_EQ(form.edit_match_team1_dropdown->currentIndex(), 1);
   EXPECT_EQ(form.edit_match_team2_dropdown->currentIndex(), 0);
@@ -132,7 +132,7 @@ TEST_F(MatchEditing, MoveButtonsFollowTheSelectedPosition) {
   };
   const std::string owls = add_team("Night Owls", "OWL");
   const std::string larks = add_team("Larks", "LRK");
-  const FormWidgets& form = open_window().form;
+  const FormWidgets& form = form_of(open_window());
   for (const Case& test : cases) {
     SCOPED_TRACE("matches " + std::to_string(test.matches) + ", row " + std::to_string(test.row));
     tournament_.clear_matches_and_game_history();
@@ -153,7 +153,7 @@ TEST_F(MatchEditing, EditChangesTeamsAndBestOfButNotTheResults) {
   const std::string wrens = add_team("Wrens", "WRN");
   const std::string match = add_match(owls, larks, 3);
   tournament_.game_complete(0);
-  const FormWidgets& form = open_window().form;
+  const FormWidgets& form = form_of(open_window());
 
   form.match_list_widget->setCurrentRow(0);
   form.edit_match_team2_dropdown->setCurrentIndex(2);  // Wrens
@@ -195,7 +195,7 @@ TEST_F(MatchEditing, ThePlaceholderMayOnlyJoinAMatchThatHasNotStarted) {
     const Match before = tournament_.get_match(match);
     if (!window_) open_window();
     window_->force_refresh_ui();
-    const FormWidgets& form = window_->form;
+    const FormWidgets& form = form_of(*window_);
 
     form.match_list_widget->setCurrentRow(0);
     form.edit_match_team2_dropdown->setCurrentIndex(form.team_list_widget->count() - 1);
@@ -223,7 +223,7 @@ TEST_F(MatchEditing, EditRefusesARealTeamAgainstItselfAndAcceptsThePlaceholderTw
   const std::string owls = add_team("Night Owls", "OWL");
   const std::string larks = add_team("Larks", "LRK");
   const std::string match = add_match(owls, larks, 3);
-  const FormWidgets& form = open_window().form;
+  const FormWidgets& form = form_of(open_window());
 
   form.match_list_widget->setCurrentRow(0);
   form.edit_match_team2_dropdown->setCurrentIndex(0);
@@ -246,7 +246,7 @@ TEST_F(MatchEditing, TeamsSharingATricodeResolveToTheFirstOnSelection) {
   const std::string second = add_team("Night Owls", "OWL");
   const std::string larks = add_team("Larks", "LRK");
   const std::string match = add_match(second, larks, 3);
-  const FormWidgets& form = open_window().form;
+  const FormWidgets& form = form_of(open_window());
 
   form.match_list_widget->setCurrentRow(0);
   EXPECT_EQ(form.edit_match_team1_dropdown->currentIndex(), 0) << "the first entry with that text";
@@ -258,7 +258,7 @@ TEST_F(MatchEditing, EditWithNoTeamChosenIsReportedAndChangesNothing) {
   const std::string owls = add_team("Night Owls", "OWL");
   const std::string larks = add_team("Larks", "LRK");
   const std::string match = add_match(owls, larks, 3);
-  const FormWidgets& form = open_window().form;
+  const FormWidgets& form = form_of(open_window());
 
   form.match_list_widget->setCurrentRow(0);
   window_->populate_teams();  // a rebuilt team list leaves the edit choices empty
@@ -280,7 +280,7 @@ TEST_F(MatchEditing, DeleteNeedsTheConfirmBoxAndDropsTheMatchsGames) {
   const std::string second = add_match(larks, owls, 3);
   tournament_.game_complete(0);  // finishes the first match
   tournament_.game_complete(1);  // a game of the second
-  const FormWidgets& form = open_window().form;
+  const FormWidgets& form = form_of(open_window());
 
   form.match_list_widget->setCurrentRow(1);
   window_->delete_match();
@@ -315,25 +315,25 @@ TEST_F(MatchEditing, SaveMatchIsOnOnlyWhileAMatchIsSelected) {
     void (*act)(Ui& window);
   };
   const Case cases[] = {
-      {"selection cleared", [](Ui& window) { window.form.match_list_widget->clearSelection(); }},
+      {"selection cleared", [](Ui& window) { form_of(window).match_list_widget->clearSelection(); }},
       {"a match added",
        [](Ui& window) {
-         choose_new_match(window.form, 0, 1, "3");
-         window.form.add_match_button->click();
+         choose_new_match(form_of(window), 0, 1, "3");
+         form_of(window).add_match_button->click();
        }},
       {"the selected match deleted",
        [](Ui& window) {
-         window.form.delete_match_confirm_checkbox->click();
-         window.form.delete_match_button->click();
+         form_of(window).delete_match_confirm_checkbox->click();
+         form_of(window).delete_match_button->click();
        }},
-      {"Refresh window", [](Ui& window) { window.form.refresh_ui_button->click(); }},
+      {"Refresh window", [](Ui& window) { form_of(window).refresh_ui_button->click(); }},
   };
   const std::string owls = add_team("Night Owls", "OWL");
   const std::string larks = add_team("Larks", "LRK");
   add_match(owls, larks, 3);
   add_match(larks, owls, 3);
   Ui& window = open_window();
-  const FormWidgets& form = window.form;
+  const FormWidgets& form = form_of(window);
   EXPECT_FALSE(form.edit_match_button->isEnabled()) << "nothing selected at start";
   for (const Case& test : cases) {
     SCOPED_TRACE(test.action);

@@ -25,7 +25,7 @@ Json config_file(const Config& config) { return parse_json_text(read_whole_file(
 TEST_F(ObsLink, ProgramSettingsKeepThePasswordOutOfTheWindow) {
   set_obs_settings(*config_, {true, "ws://10.0.0.5:4455", "saved-secret"});
   Ui& window = open_window();
-  const FormWidgets& form = window.form;
+  const FormWidgets& form = form_of(window);
   EXPECT_TRUE(form.obs_enabled_checkbox->isChecked());
   EXPECT_EQ(form.obs_address_field->text(), "ws://10.0.0.5:4455");
   EXPECT_TRUE(form.obs_password_field->text().isEmpty());
@@ -58,17 +58,17 @@ TEST_F(ObsLink, StatusBarShowsTheConnectionAndApplyReconnects) {
     return label ? label->text() : QString();
   };
   EXPECT_EQ(status_text(), "OBS: off");
-  EXPECT_FALSE(window.form.actionSetUpObs->isEnabled());
+  EXPECT_FALSE(form_of(window).actionSetUpObs->isEnabled());
 
-  window.form.obs_enabled_checkbox->setChecked(true);
-  window.form.obs_address_field->setText(QString::fromStdString(address));
-  window.form.save_program_config_button->click();
+  form_of(window).obs_enabled_checkbox->setChecked(true);
+  form_of(window).obs_address_field->setText(QString::fromStdString(address));
+  form_of(window).save_program_config_button->click();
   EXPECT_TRUE(QTest::qWaitFor([&] { return status_text() == "OBS: not connected — refused"; }, 5000))
       << status_text().toStdString();
-  EXPECT_FALSE(window.form.actionSetUpObs->isEnabled());
+  EXPECT_FALSE(form_of(window).actionSetUpObs->isEnabled());
 
-  window.form.obs_enabled_checkbox->setChecked(false);
-  window.form.save_program_config_button->click();
+  form_of(window).obs_enabled_checkbox->setChecked(false);
+  form_of(window).save_program_config_button->click();
   EXPECT_TRUE(QTest::qWaitFor([&] { return status_text() == "OBS: off"; }, 5000)) << status_text().toStdString();
 }
 

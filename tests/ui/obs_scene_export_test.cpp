@@ -30,10 +30,10 @@ TEST_F(ObsSceneExport, FileMenuEntryWritesTheCollectionChosenInTheSaveDialog) {
             (QStringList{"actionNew", "actionOpen", "actionOpenFromChallonge", "actionOpenfromFACEIT",
                          "actionRecover", "-", "actionSave", "actionSaveState", "actionSaveAs", "actionSaveAsState", "-",
                          "actionExportObsSceneCollection", "actionSetUpObs", "-", "actionExit"}));
-  EXPECT_EQ(window.form.actionExportObsSceneCollection->text().remove('&'), "Export OBS scene collection…");
+  EXPECT_EQ(form_of(window).actionExportObsSceneCollection->text().remove('&'), "Export OBS scene collection…");
 
   dialogs_.file_answers = {QString::fromStdString(folder() + "/broadcast-scenes")};
-  window.form.actionExportObsSceneCollection->trigger();
+  form_of(window).actionExportObsSceneCollection->trigger();
 
   ASSERT_EQ(dialogs_.shown.size(), 1u);
   EXPECT_EQ(dialogs_.shown[0].kind, ScriptedDialogs::Kind::SaveFile);
@@ -67,7 +67,7 @@ TEST_F(ObsSceneExport, WhileTheWebControllerListensBrowserSourcesCanBeChosen) {
     dialogs_.shown.clear();
     dialogs_.question_answers = {c.browser_sources};
     dialogs_.file_answers = {QString::fromStdString(folder() + c.file)};
-    window.form.actionExportObsSceneCollection->trigger();
+    form_of(window).actionExportObsSceneCollection->trigger();
     ASSERT_EQ(dialogs_.shown.size(), 2u);
     EXPECT_EQ(dialogs_.shown[0].kind, ScriptedDialogs::Kind::Question);
     EXPECT_TRUE(dialogs_.shown[0].text.contains("http://127.0.0.1:8123/overlay/"));
@@ -81,12 +81,12 @@ TEST_F(ObsSceneExport, WhileTheWebControllerListensBrowserSourcesCanBeChosen) {
 
 TEST_F(ObsSceneExport, CancelWritesNothingAndAFailedWriteIsReported) {
   Ui& window = open_window();
-  window.form.actionExportObsSceneCollection->trigger();
+  form_of(window).actionExportObsSceneCollection->trigger();
   EXPECT_FALSE(std::filesystem::exists(folder() + "/zentrel-scenes.json"));
   EXPECT_TRUE(dialogs_.messages().empty());
 
   dialogs_.file_answers = {QString::fromStdString(folder() + "/no-such-folder/scenes.json")};
-  window.form.actionExportObsSceneCollection->trigger();
+  form_of(window).actionExportObsSceneCollection->trigger();
   ASSERT_EQ(dialogs_.messages().size(), 1u);
   EXPECT_EQ(dialogs_.messages()[0].kind, ScriptedDialogs::Kind::Critical);
   EXPECT_FALSE(std::filesystem::exists(folder() + "/no-such-folder"));

@@ -9,6 +9,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCursor>
+#include <QEventLoop>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -106,7 +107,8 @@ TEST_F(ChallongeImport, ReplacesTheTournamentRemembersTheCodeAndWarnsAboutBestOf
   const Json openfile = config_->values()["openfile"];
   dialogs_.text_answers = {QString(kCode)};
 
-  window.form.actionOpenFromChallonge->trigger();
+  form_of(window).actionOpenFromChallonge->trigger();
+  finish_background_work();
 
   ASSERT_FALSE(dialogs_.shown.empty());
   EXPECT_EQ(dialogs_.shown[0].kind, ScriptedDialogs::Kind::Text);
@@ -123,10 +125,10 @@ TEST_F(ChallongeImport, ReplacesTheTournamentRemembersTheCodeAndWarnsAboutBestOf
   EXPECT_EQ(config_->values()["challonge_id"], kCode);
   EXPECT_EQ(config_->values()["openfile"], openfile);
   EXPECT_EQ(config_on_disk(), disk_before) << "the import does not save the configuration";
-  ASSERT_EQ(window.form.team_list_widget->count(), 4);
-  EXPECT_EQ(row_id(window.form.team_list_widget->item(0)), "40117001");
-  EXPECT_TRUE(window.form.team_list_widget->item(0)->text().endsWith(": Northwind Rooks"));
-  EXPECT_EQ(window.form.match_list_widget->count(), 2);
+  ASSERT_EQ(form_of(window).team_list_widget->count(), 4);
+  EXPECT_EQ(row_id(form_of(window).team_list_widget->item(0)), "40117001");
+  EXPECT_TRUE(form_of(window).team_list_widget->item(0)->text().endsWith(": Northwind Rooks"));
+  EXPECT_EQ(form_of(window).match_list_widget->count(), 2);
   ASSERT_EQ(dialogs_.messages().size(), 1u);
   EXPECT_EQ(dialogs_.messages()[0].title, "Please read!");
   EXPECT_TRUE(dialogs_.messages()[0].text.startsWith("CHALLONGE_WARNING: Challonge does NOT tell us"));
@@ -152,7 +154,8 @@ TEST_F(ChallongeImport, FewerThanTwoMatchesOrParticipantsLeaveTheTournamentAlone
     service_.reply(challonge_path("matches"), 200, first_entries(matches, test.matches));
     service_.reply(challonge_path("participants"), 200, first_entries(participants, test.participants));
     dialogs_.text_answers = {QString(kCode)};
-    window.form.actionOpenFromChallonge->trigger();
+    form_of(window).actionOpenFromChallonge->trigger();
+    finish_background_work();
 
     expect_load_failure("challonge");
     EXPECT_EQ(tournament_.teams, teams_before);
@@ -167,7 +170,8 @@ TEST_F(ChallongeImport, NoCodeDoesNothing) {
   for (const std::optional<QString>& answer : {std::optional<QString>(), std::optional<QString>("")}) {
     dialogs_.shown.clear();
     dialogs_.text_answers = {answer};
-    window.form.actionOpenFromChallonge->trigger();
+    form_of(window).actionOpenFromChallonge->trigger();
+    finish_background_work();
     EXPECT_EQ(dialogs_.shown.size(), 1u) << "only the input dialog";
     EXPECT_TRUE(service_.requests().empty());
     EXPECT_TRUE(tournament_.teams.contains("former"));
@@ -184,7 +188,8 @@ TEST_F(ChallongeImport, NoKeySaysWhereToPutOneBeforeAskingForACode) {
     dialogs_.shown.clear();
     config_->values()["challonge_api_key"] = key;
     dialogs_.text_answers = {QString(kCode)};
-    window.form.actionOpenFromChallonge->trigger();
+    form_of(window).actionOpenFromChallonge->trigger();
+    finish_background_work();
 
     ASSERT_EQ(dialogs_.shown.size(), 1u) << "the notice only, no input dialog";
     const ScriptedDialogs::Shown& notice = dialogs_.shown[0];
@@ -208,7 +213,8 @@ TEST_F(ChallongeImport, ARefusedKeyKeepsTheAccessTextAndAddsStatusAndHint) {
   Ui& window = open_window();
   dialogs_.text_answers = {QString(kCode)};
 
-  window.form.actionOpenFromChallonge->trigger();
+  form_of(window).actionOpenFromChallonge->trigger();
+  finish_background_work();
 
   ASSERT_EQ(dialogs_.messages().size(), 1u);
   EXPECT_EQ(dialogs_.messages()[0].text.toStdString(),
@@ -232,7 +238,8 @@ TEST_F(ChallongeImport, AStoppedImportNamesTheMatchInTheNotice) {
   Ui& window = open_window();
   dialogs_.text_answers = {QString(kCode)};
 
-  window.form.actionOpenFromChallonge->trigger();
+  form_of(window).actionOpenFromChallonge->trigger();
+  finish_background_work();
 
   ASSERT_EQ(dialogs_.messages().size(), 1u);
   EXPECT_EQ(dialogs_.messages()[0].title, "Please read!");
@@ -242,7 +249,7 @@ TEST_F(ChallongeImport, AStoppedImportNamesTheMatchInTheNotice) {
   EXPECT_TRUE(parts[1].startsWith("The import stopped at the match Night Owls vs Larks (Challonge match 1): its "
                                   "result \"11-4,11-5\" holds several sets in one score"))
       << parts[1].toStdString();
-  EXPECT_EQ(row_texts(window.form.match_list_widget),
+  EXPECT_EQ(row_texts(form_of(window).match_list_widget),
             (QStringList{"Night Owls vs Larks, BO1", "Larks vs Night Owls, BO1"}));
   EXPECT_FALSE(tournament_.teams.contains("former"));
 }
@@ -256,13 +263,14 @@ TEST_F(ChallongeImport, AnImportWithoutAMatchToPlayShowsNoMatch) {
   add_match("former", add_team("Robins", "ROB"), 3);
   tournament_.game_complete(0);
   Ui& window = open_window();
-  ASSERT_EQ(window.form.blue_label->text(), "Blue: Former Team");
+  ASSERT_EQ(form_of(window).blue_label->text(), "Blue: Former Team");
   dialogs_.text_answers = {QString(kCode)};
 
-  window.form.actionOpenFromChallonge->trigger();
+  form_of(window).actionOpenFromChallonge->trigger();
+  finish_background_work();
 
   EXPECT_TRUE(tournament_.schedule.empty());
-  const FormWidgets& form = window.form;
+  const FormWidgets& form = form_of(window);
   for (const QPushButton* win : {form.team1_win_button, form.team2_win_button}) {
     EXPECT_EQ(win->text(), "No Matches Configured");
   }
@@ -281,7 +289,8 @@ TEST_F(ChallongeImport, AMalformedReplyLeavesTheTournamentAsItWas) {
   const auto teams_before = tournament_.teams;
   dialogs_.text_answers = {QString(kCode)};
 
-  window.form.actionOpenFromChallonge->trigger();
+  form_of(window).actionOpenFromChallonge->trigger();
+  finish_background_work();
 
   ASSERT_EQ(dialogs_.messages().size(), 1u);
   EXPECT_TRUE(dialogs_.messages()[0].text.startsWith("RecordFormatError: "));
@@ -293,11 +302,12 @@ TEST_F(ChallongeImport, AServiceThatNeverAnswersEndsWithTheTimeOutError) {
   FakeService silent(FakeService::Mode::Silent);
   settings_.challonge_api = silent.base_url();
   Ui& window = open_window();
-  window.import_timeouts = {std::chrono::milliseconds(500), std::chrono::milliseconds(500)};
+  window.set_import_timeouts({std::chrono::milliseconds(500), std::chrono::milliseconds(500)});
   dialogs_.text_answers = {QString(kCode)};
   const auto started = std::chrono::steady_clock::now();
 
-  window.form.actionOpenFromChallonge->trigger();
+  form_of(window).actionOpenFromChallonge->trigger();
+  finish_background_work();
 
   EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
   ASSERT_EQ(dialogs_.messages().size(), 1u);
@@ -309,6 +319,51 @@ TEST_F(ChallongeImport, AServiceThatNeverAnswersEndsWithTheTimeOutError) {
   expect_not_busy();
 }
 
+// The request runs off the GUI thread: the window keeps answering, both import
+// entries are off, and Cancel ends the request long before its 30 s deadline.
+TEST_F(ImportTest, CancelEndsAnImportThatNeverGetsAnAnswerAndChangesNothing) {
+  struct Case {
+    const char* name;
+    QAction* FormWidgets::*action;
+  };
+  const Case cases[] = {{"Challonge", &FormWidgets::actionOpenFromChallonge},
+                        {"FACEIT", &FormWidgets::actionOpenfromFACEIT}};
+  FakeService silent(FakeService::Mode::Silent);
+  settings_.challonge_api = silent.base_url();
+  settings_.faceit_api = silent.base_url();
+  const auto teams_before = tournament_.teams;
+  Ui& window = open_window();
+  const Json config_before = config_->values();
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    dialogs_.text_answers = {QString(kCode)};
+    (form_of(window).*test.action)->trigger();
+
+    ASSERT_TRUE(window.background_work_running());
+    EXPECT_FALSE(form_of(window).actionOpenFromChallonge->isEnabled());
+    EXPECT_FALSE(form_of(window).actionOpenfromFACEIT->isEnabled());
+    // The window still answers while the request waits.
+    QApplication::processEvents(QEventLoop::AllEvents, 200);
+    form_of(window).refresh_ui_button->click();
+    EXPECT_TRUE(window.background_work_running());
+    auto* cancel = window.statusBar()->findChild<QPushButton*>("busy_cancel_button");
+    ASSERT_NE(cancel, nullptr);
+    ASSERT_TRUE(cancel->isVisible());
+    const auto started = std::chrono::steady_clock::now();
+    cancel->click();
+    finish_background_work();
+
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(3));
+    EXPECT_TRUE(dialogs_.messages().empty()) << "a cancel is no error";
+    EXPECT_EQ(tournament_.teams, teams_before);
+    EXPECT_EQ(config_->values(), config_before);
+    EXPECT_TRUE(form_of(window).actionOpenFromChallonge->isEnabled());
+    EXPECT_TRUE(form_of(window).actionOpenfromFACEIT->isEnabled());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(window.statusBar()->currentMessage(), "The import was cancelled.");
+  }
+}
+
 TEST_F(FaceitImport, ReplacesTheTournamentAndRemembersTheCode) {
   service_.reply(faceit_path("/subscription"), 200, kFaceitTeams);
   service_.reply(faceit_path(), 200, kFaceitGroups);
@@ -318,7 +373,8 @@ TEST_F(FaceitImport, ReplacesTheTournamentAndRemembersTheCode) {
   const std::string disk_before = config_on_disk();
   dialogs_.text_answers = {QString(kCode)};
 
-  window.form.actionOpenfromFACEIT->trigger();
+  form_of(window).actionOpenfromFACEIT->trigger();
+  finish_background_work();
 
   ASSERT_FALSE(dialogs_.shown.empty());
   EXPECT_EQ(dialogs_.shown[0].title, "FACEIT Tournament ID");
@@ -332,8 +388,8 @@ TEST_F(FaceitImport, ReplacesTheTournamentAndRemembersTheCode) {
   EXPECT_EQ(config_->values()["faceit_id"], kCode);
   EXPECT_EQ(config_->values()["tournament_provider"], "faceit");
   EXPECT_EQ(config_on_disk(), disk_before);
-  EXPECT_EQ(row_texts(window.form.match_list_widget), (QStringList{"Falcons vs Hawks, BO3", "Hawks vs TBD, BO3"}));
-  EXPECT_EQ(shown_text(window.form.team1_win_button), "Can't progress with TBD team");
+  EXPECT_EQ(row_texts(form_of(window).match_list_widget), (QStringList{"Falcons vs Hawks, BO3", "Hawks vs TBD, BO3"}));
+  EXPECT_EQ(shown_text(form_of(window).team1_win_button), "Can't progress with TBD team");
   expect_not_busy();
 }
 
@@ -347,15 +403,16 @@ TEST_F(FaceitImport, TeamsWithoutMatchesFailAndLeaveTheTournamentAsItWas) {
   const Json config_before = config_->values();
   dialogs_.text_answers = {QString(kCode)};
 
-  window.form.actionOpenfromFACEIT->trigger();
+  form_of(window).actionOpenfromFACEIT->trigger();
+  finish_background_work();
 
   expect_load_failure("faceit");
   EXPECT_FALSE(tournament_.teams.contains("fal"));
   EXPECT_TRUE(tournament_.teams.contains("former"));
   EXPECT_EQ(config_->values(), config_before);
   // A refresh now shows what the window showed before: the store is the same.
-  window.form.refresh_ui_button->click();
-  EXPECT_EQ(row_texts(window.form.team_list_widget), (QStringList{"FOR: Former Team", "TBD: TBD"}));
+  form_of(window).refresh_ui_button->click();
+  EXPECT_EQ(row_texts(form_of(window).team_list_widget), (QStringList{"FOR: Former Team", "TBD: TBD"}));
   expect_not_busy();
 }
 
@@ -367,7 +424,8 @@ TEST_F(FaceitImport, AChampionshipWithNeitherTeamsNorMatchesLeavesTheTournamentA
   Ui& window = open_window();
   dialogs_.text_answers = {QString(kCode)};
 
-  window.form.actionOpenfromFACEIT->trigger();
+  form_of(window).actionOpenfromFACEIT->trigger();
+  finish_background_work();
 
   expect_load_failure("faceit");
   EXPECT_TRUE(tournament_.teams.contains("former"));

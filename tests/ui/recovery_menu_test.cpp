@@ -43,7 +43,7 @@ TEST_F(RecoveryWindow, TheRecoveryFileFollowsTheWindowAndAReplacedTournamentIsKe
   const RecoveryFolder recovery = RecoveryFolder::in(folder());
   const auto generation = control_state_.tournament_generation.load();
 
-  window.form.team1_win_button->click();
+  form_of(window).team1_win_button->click();
   recovery_writer_.wait_until_written();
   EXPECT_EQ(games_in(recovery.latest), 1);
   EXPECT_EQ(read_whole_file(configured), file_before);
@@ -53,7 +53,7 @@ TEST_F(RecoveryWindow, TheRecoveryFileFollowsTheWindowAndAReplacedTournamentIsKe
   other.add_team(Team{"other", "Other", "OTH", 0, "", ""});
   const std::string other_file = save_to(other, folder() + "/other.json");
   dialogs_.file_answers = {QString::fromStdString(other_file)};
-  window.form.actionOpen->trigger();
+  form_of(window).actionOpen->trigger();
   recovery_writer_.wait_until_written();
   EXPECT_EQ(control_state_.tournament_generation.load(), generation + 1);
   EXPECT_EQ(games_in(recovery.latest), 0);
@@ -65,7 +65,7 @@ TEST_F(RecoveryWindow, TheRecoveryFileFollowsTheWindowAndAReplacedTournamentIsKe
   // File → Recover… starts in the recovery folder and opens the kept copy as Open would.
   dialogs_.shown.clear();
   dialogs_.file_answers = {QString::fromStdString(kept_file)};
-  window.form.actionRecover->trigger();
+  form_of(window).actionRecover->trigger();
   ASSERT_EQ(dialogs_.open_folders.size(), 2u);
   EXPECT_EQ(dialogs_.open_folders[0], QString());
   EXPECT_EQ(dialogs_.open_folders[1], QString::fromStdString(recovery.folder));
@@ -75,14 +75,14 @@ TEST_F(RecoveryWindow, TheRecoveryFileFollowsTheWindowAndAReplacedTournamentIsKe
 
 TEST_F(RecoveryWindow, RecoverIsANewEntryOfTheFileMenuAfterTheImports) {
   Ui& window = open_window();
-  QWidget* file_menu = window.form.actionOpen->associatedWidgets().value(0);
+  QWidget* file_menu = form_of(window).actionOpen->associatedWidgets().value(0);
   ASSERT_NE(file_menu, nullptr);
   const QList<QAction*> entries = file_menu->actions();
-  const int faceit = entries.indexOf(window.form.actionOpenfromFACEIT);
+  const int faceit = entries.indexOf(form_of(window).actionOpenfromFACEIT);
   ASSERT_GE(faceit, 0);
-  EXPECT_EQ(entries.value(faceit + 1), window.form.actionRecover);
-  EXPECT_EQ(window.form.actionRecover->text(), "Recover…");
-  EXPECT_EQ(entries.count(window.form.actionRecover), 1);
+  EXPECT_EQ(entries.value(faceit + 1), form_of(window).actionRecover);
+  EXPECT_EQ(form_of(window).actionRecover->text(), "Recover…");
+  EXPECT_EQ(entries.count(form_of(window).actionRecover), 1);
 }
 
 TEST_F(RecoveryWindow, SetUpSaysWhatBecameOfTheLastRunsResults) {
@@ -90,7 +90,7 @@ TEST_F(RecoveryWindow, SetUpSaysWhatBecameOfTheLastRunsResults) {
   Ui& window = construct_window();
   window.setup(StartRecovery{StartRecovery::Outcome::recovered, "", ""});
   EXPECT_EQ(window.statusBar()->currentMessage(), "Recovered the results of the last run; Save with Results keeps them");
-  EXPECT_TRUE(row_texts(window.form.team_list_widget).contains("REC: Recovered")) << "the configured file is not loaded";
+  EXPECT_TRUE(row_texts(form_of(window).team_list_widget).contains("REC: Recovered")) << "the configured file is not loaded";
   window_.reset();
 
   Ui& refused = construct_window();
@@ -111,7 +111,7 @@ TEST_F(RecoveryWindow, WorkBuiltByHandAndNeverSavedComesBackAfterACleanEnd) {
     RunMarker run(recovery, log_);
     Ui& window = open_window();
     file_before = read_whole_file(configured);
-    const FormWidgets& form = window.form;
+    const FormWidgets& form = form_of(window);
     for (const auto& [name, tricode] : {std::pair{"Night Owls", "OWL"}, std::pair{"Larks", "LRK"}}) {
       form.add_team_name_field->setText(name);
       form.add_team_tricode_field->setText(tricode);
@@ -139,15 +139,15 @@ TEST_F(RecoveryWindow, WorkBuiltByHandAndNeverSavedComesBackAfterACleanEnd) {
                                     &recovery_writer_);
   TournamentService restarted_service(restarted, control_state_, *config_, restarted_pipeline);
   Ui restarted_window(*config_, restarted, settings_, folder(), control_state_, registry_, dialogs_,
-                      restarted_service, restarted_pipeline, restarted_passes, label_writer_, log_);
+                      restarted_service, restarted_pipeline, restarted_passes, log_);
   restarted_window.setup(start);
   restarted_window.wait_for_label_passes();
   const QString copy_name = QString::fromStdString(std::filesystem::path(*kept).filename().string());
   EXPECT_TRUE(copy_name.endsWith("-default-tournament.json")) << copy_name.toStdString();
   EXPECT_EQ(restarted_window.statusBar()->currentMessage(),
             "Opened the unsaved changes of the last run from recovery/" + copy_name + "; Save with Results keeps them");
-  EXPECT_TRUE(row_texts(restarted_window.form.team_list_widget).contains("OWL: Night Owls"));
-  EXPECT_EQ(row_texts(restarted_window.form.match_list_widget).size(), 1);
+  EXPECT_TRUE(row_texts(form_of(restarted_window).team_list_widget).contains("OWL: Night Owls"));
+  EXPECT_EQ(row_texts(form_of(restarted_window).match_list_widget).size(), 1);
   EXPECT_EQ(restarted.game_history.size(), 1u);
   EXPECT_EQ(read_whole_file(configured), file_before);
 }
@@ -156,5 +156,5 @@ TEST_F(RecoveryWindow, ExitRunsTheCleanEndBeforeTheProcessEnds) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   Ui& window = open_window();
   window.set_clean_end([] { std::cerr << "clean end ran" << std::endl; });
-  EXPECT_EXIT(window.form.actionExit->trigger(), ::testing::ExitedWithCode(0), "clean end ran");
+  EXPECT_EXIT(form_of(window).actionExit->trigger(), ::testing::ExitedWithCode(0), "clean end ran");
 }

@@ -48,15 +48,15 @@ TEST_F(ResultControls, AGameIsRecordedShownAndPutOnAir) {
   window.on_team2win_click();  // Delta leads the second 0-1
 
   EXPECT_EQ(tournament_.game_history.size(), 2u);
-  EXPECT_EQ(window.form.team1_score_label->text(), "0");
-  EXPECT_EQ(window.form.team2_score_label->text(), "1");
-  EXPECT_EQ(window.form.best_of_count_label->text(), "3");
-  EXPECT_EQ(window.form.team1_win_button->text(), "Charlie Win");
-  EXPECT_EQ(row_texts(window.form.schedule_list_widget).at(1), "Charlie vs Delta, 0-1, BO3");
-  EXPECT_TRUE(window.form.schedule_list_widget->item(0)->font().strikeOut());
-  EXPECT_TRUE(window.form.schedule_list_widget->item(1)->font().bold());
-  EXPECT_EQ(row_texts(window.form.standings_list_widget).at(0), "Alpha: 1");
-  EXPECT_TRUE(window.form.undo_button->isEnabled());
+  EXPECT_EQ(form_of(window).team1_score_label->text(), "0");
+  EXPECT_EQ(form_of(window).team2_score_label->text(), "1");
+  EXPECT_EQ(form_of(window).best_of_count_label->text(), "3");
+  EXPECT_EQ(form_of(window).team1_win_button->text(), "Charlie Win");
+  EXPECT_EQ(row_texts(form_of(window).schedule_list_widget).at(1), "Charlie vs Delta, 0-1, BO3");
+  EXPECT_TRUE(form_of(window).schedule_list_widget->item(0)->font().strikeOut());
+  EXPECT_TRUE(form_of(window).schedule_list_widget->item(1)->font().bold());
+  EXPECT_EQ(row_texts(form_of(window).standings_list_widget).at(0), "Alpha: 1");
+  EXPECT_TRUE(form_of(window).undo_button->isEnabled());
   // On air once the window's label passes are done.
   EXPECT_EQ(label_file("current-match-scores-horizontal.txt"), "0 - 1");
   const auto lines = log_lines();
@@ -79,7 +79,7 @@ TEST_F(ResultControls, TheWindowsWinButtonRunsUnderTheReservedRequestIdUntilTheL
     }
   });
   while (!lock_held) std::this_thread::yield();
-  window.form.team2_win_button->click();
+  form_of(window).team2_win_button->click();
   holder.join();
   window.wait_for_label_passes();
 
@@ -96,15 +96,15 @@ TEST_F(ResultControls, SwapShowsTheOtherSidesInTheWindowAndTheLabels) {
 
   EXPECT_TRUE(window.swapstate());
   EXPECT_TRUE(control_state_.swapstate.load());
-  EXPECT_EQ(window.form.blue_label->text(), "Blue: Bravo");
-  EXPECT_EQ(window.form.red_label->text(), "Red: Alpha");
-  EXPECT_EQ(window.form.team1_win_button->text(), "Alpha Win");  // buttons follow match order
+  EXPECT_EQ(form_of(window).blue_label->text(), "Blue: Bravo");
+  EXPECT_EQ(form_of(window).red_label->text(), "Red: Alpha");
+  EXPECT_EQ(form_of(window).team1_win_button->text(), "Alpha Win");  // buttons follow match order
   EXPECT_EQ(label_file("current-match-blue-name.txt"), "Bravo\n");
   EXPECT_EQ(label_file("current-match-red-name.txt"), "Alpha\n");
 
-  window.form.swap_button->click();
+  form_of(window).swap_button->click();
   EXPECT_FALSE(window.swapstate());
-  EXPECT_EQ(window.form.blue_label->text(), "Blue: Alpha");
+  EXPECT_EQ(form_of(window).blue_label->text(), "Blue: Alpha");
   EXPECT_EQ(label_file("current-match-blue-name.txt"), "Alpha\n");
 }
 
@@ -115,15 +115,15 @@ TEST_F(ResultControls, TheDecidingGameResetsTheSwapSoTheNextMatchStartsUnswapped
 
   EXPECT_FALSE(window.swapstate());
   EXPECT_FALSE(control_state_.swapstate.load());
-  EXPECT_EQ(window.form.blue_label->text(), "Blue: Charlie");
-  EXPECT_EQ(window.form.red_label->text(), "Red: Delta");
+  EXPECT_EQ(form_of(window).blue_label->text(), "Blue: Charlie");
+  EXPECT_EQ(form_of(window).red_label->text(), "Red: Delta");
   EXPECT_EQ(label_file("current-match-blue-name.txt"), "Charlie\n");
 
   // A game that does not decide the match keeps the swap.
   window.swap_red_blue();
   window.on_team1win_click();
   EXPECT_TRUE(window.swapstate());
-  EXPECT_EQ(window.form.blue_label->text(), "Blue: Delta");
+  EXPECT_EQ(form_of(window).blue_label->text(), "Blue: Delta");
 }
 
 TEST_F(ResultControls, TheDecidingGameOfTheLastMatchLeavesNothingToPlay) {
@@ -132,12 +132,12 @@ TEST_F(ResultControls, TheDecidingGameOfTheLastMatchLeavesNothingToPlay) {
   add_match(charlie_, delta_, 3);
   Ui& window = open_window();
   window.on_team1win_click();
-  EXPECT_EQ(window.form.up_next_match->text(), "nothing, go home");  // the last match is current
+  EXPECT_EQ(form_of(window).up_next_match->text(), "nothing, go home");  // the last match is current
   window.on_team1win_click();
   window.swap_red_blue();
   window.on_team1win_click();  // 2-0 decides the last match
 
-  const FormWidgets& form = window.form;
+  const FormWidgets& form = form_of(window);
   EXPECT_FALSE(form.team1_win_button->isEnabled());
   EXPECT_FALSE(form.team2_win_button->isEnabled());
   EXPECT_EQ(form.team1_win_button->text(), "Charlie Win");
@@ -183,11 +183,11 @@ TEST_P(UndoSwap, UndoResetsTheSwapOnlyWhenItMovesTheCurrentMatch) {
   window.swap_red_blue();
   if (undo_case.swap_kept) window.on_team1win_click();  // a game inside the swapped match
 
-  window.form.undo_button->click();
+  form_of(window).undo_button->click();
 
   EXPECT_EQ(window.swapstate(), undo_case.swap_kept);
   EXPECT_EQ(control_state_.swapstate.load(), undo_case.swap_kept);
-  EXPECT_EQ(window.form.blue_label->text(), undo_case.blue_after);
+  EXPECT_EQ(form_of(window).blue_label->text(), undo_case.blue_after);
   const std::string expected_file = std::string(undo_case.blue_after).substr(6) + "\n";
   EXPECT_EQ(label_file("current-match-blue-name.txt"), expected_file);
 }
@@ -242,7 +242,7 @@ INSTANTIATE_TEST_SUITE_P(
                       WriteCase{"undo", [](Ui& window) { window.undo_last_game(); }, false},
                       WriteCase{"reorder",
                                 [](Ui& window) {
-                                  window.form.match_list_widget->setCurrentRow(1);
+                                  form_of(window).match_list_widget->setCurrentRow(1);
                                   window.match_move_down();
                                 },
                                 false},
@@ -252,19 +252,19 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ResultControls, AReorderOfUnstartedMatchesRebuildsTheListsAndKeepsTheSwap) {
   Ui& window = open_window();
   window.swap_red_blue();
-  window.form.match_list_widget->setCurrentRow(0);
-  window.form.match_move_down_button->setEnabled(true);
-  window.form.match_move_down_button->click();
+  form_of(window).match_list_widget->setCurrentRow(0);
+  form_of(window).match_move_down_button->setEnabled(true);
+  form_of(window).match_move_down_button->click();
 
   EXPECT_EQ(tournament_.schedule, (std::vector<std::string>{second_, first_, third_}));
-  EXPECT_EQ(row_texts(window.form.match_list_widget).at(0), "Charlie vs Delta, BO3");
-  EXPECT_EQ(row_texts(window.form.schedule_list_widget).at(0), "Charlie vs Delta, 0-0, BO3");
-  EXPECT_TRUE(window.form.schedule_list_widget->item(0)->font().bold());
-  EXPECT_EQ(window.form.team1_win_button->text(), "Charlie Win");
-  EXPECT_FALSE(window.form.match_move_up_button->isEnabled());
-  EXPECT_FALSE(window.form.match_move_down_button->isEnabled());
+  EXPECT_EQ(row_texts(form_of(window).match_list_widget).at(0), "Charlie vs Delta, BO3");
+  EXPECT_EQ(row_texts(form_of(window).schedule_list_widget).at(0), "Charlie vs Delta, 0-0, BO3");
+  EXPECT_TRUE(form_of(window).schedule_list_widget->item(0)->font().bold());
+  EXPECT_EQ(form_of(window).team1_win_button->text(), "Charlie Win");
+  EXPECT_FALSE(form_of(window).match_move_up_button->isEnabled());
+  EXPECT_FALSE(form_of(window).match_move_down_button->isEnabled());
   EXPECT_TRUE(window.swapstate());
-  EXPECT_EQ(window.form.blue_label->text(), "Blue: Delta");
+  EXPECT_EQ(form_of(window).blue_label->text(), "Blue: Delta");
   EXPECT_EQ(label_file("current-match-blue-name.txt"), "Delta\n");
   EXPECT_TRUE(dialogs_.messages().empty());
 }
@@ -272,11 +272,11 @@ TEST_F(ResultControls, AReorderOfUnstartedMatchesRebuildsTheListsAndKeepsTheSwap
 TEST_F(ResultControls, MovingPastEitherEndOfTheScheduleOrWithoutASelectionDoesNothing) {
   Ui& window = open_window();
   const auto schedule_before = tournament_.schedule;
-  window.form.match_list_widget->setCurrentRow(-1);
+  form_of(window).match_list_widget->setCurrentRow(-1);
   window.match_move_up();
-  window.form.match_list_widget->setCurrentRow(0);
+  form_of(window).match_list_widget->setCurrentRow(0);
   window.match_move_up();
-  window.form.match_list_widget->setCurrentRow(2);
+  form_of(window).match_list_widget->setCurrentRow(2);
   window.match_move_down();
   EXPECT_EQ(tournament_.schedule, schedule_before);
   EXPECT_TRUE(dialogs_.messages().empty());
@@ -300,12 +300,12 @@ TEST_P(RefusedReorder, MixedStatesAreRefusedWithTheDialogAndNothingChanges) {
   Ui& window = open_window();
   for (int game = 0; game < GetParam().games; ++game) window.on_team1win_click();
   const auto schedule_before = tournament_.schedule;
-  const QStringList rows_before = row_texts(window.form.schedule_list_widget);
-  window.form.match_list_widget->setCurrentRow(GetParam().row);
+  const QStringList rows_before = row_texts(form_of(window).schedule_list_widget);
+  form_of(window).match_list_widget->setCurrentRow(GetParam().row);
   GetParam().up ? window.match_move_up() : window.match_move_down();
 
   EXPECT_EQ(tournament_.schedule, schedule_before);
-  EXPECT_EQ(row_texts(window.form.schedule_list_widget), rows_before);
+  EXPECT_EQ(row_texts(form_of(window).schedule_list_widget), rows_before);
   ASSERT_EQ(dialogs_.messages().size(), 1u);
   const ScriptedDialogs::Shown dialog = dialogs_.messages()[0];
   EXPECT_EQ(dialog.kind, ScriptedDialogs::Kind::Critical);
@@ -329,17 +329,17 @@ TEST_F(ResultControls, ClearingRemovesMatchesAndResultsButKeepsTeamsSwapAndLabel
   window.swap_red_blue();
   window.wait_for_label_passes();
 
-  window.form.clear_matches_button->click();
+  form_of(window).clear_matches_button->click();
 
   EXPECT_TRUE(tournament_.schedule.empty());
   EXPECT_TRUE(tournament_.game_history.empty());
-  EXPECT_EQ(window.form.match_list_widget->count(), 0);
-  EXPECT_EQ(window.form.schedule_list_widget->count(), 0);
-  EXPECT_EQ(window.form.team_list_widget->count(), 7);
-  EXPECT_EQ(row_texts(window.form.standings_list_widget).at(0), "Alpha: 0");
-  EXPECT_EQ(window.form.team1_win_button->text(), "No Matches Configured");
-  EXPECT_FALSE(window.form.team1_win_button->isEnabled());
-  EXPECT_FALSE(window.form.undo_button->isEnabled());
+  EXPECT_EQ(form_of(window).match_list_widget->count(), 0);
+  EXPECT_EQ(form_of(window).schedule_list_widget->count(), 0);
+  EXPECT_EQ(form_of(window).team_list_widget->count(), 7);
+  EXPECT_EQ(row_texts(form_of(window).standings_list_widget).at(0), "Alpha: 0");
+  EXPECT_EQ(form_of(window).team1_win_button->text(), "No Matches Configured");
+  EXPECT_FALSE(form_of(window).team1_win_button->isEnabled());
+  EXPECT_FALSE(form_of(window).undo_button->isEnabled());
   EXPECT_TRUE(window.swapstate());
   // No pass: the labels still show the old matches.
   EXPECT_EQ(label_file("current-match-teams.txt"), "Charlie vs Delta\n");
@@ -352,11 +352,11 @@ TEST_F(ResultControls, AGameWhoseLabelsCannotBeWrittenIsLoggedAndTheWindowCarrie
   Ui& window = open_window();
   const std::size_t errors_before = error_log_lines().size();
 
-  window.form.team1_win_button->click();
+  form_of(window).team1_win_button->click();
   window.wait_for_label_passes();  // the labels are written off the GUI thread
 
   EXPECT_EQ(tournament_.game_history.size(), 1u);
-  EXPECT_EQ(window.form.team1_win_button->text(), "Charlie Win");
+  EXPECT_EQ(form_of(window).team1_win_button->text(), "Charlie Win");
   EXPECT_GT(error_log_lines().size(), errors_before);
   EXPECT_TRUE(dialogs_.messages().empty());
   EXPECT_TRUE(registry_.nothing_pending());

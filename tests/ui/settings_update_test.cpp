@@ -32,7 +32,7 @@ TEST_F(SettingsPanels, TournamentSettingsSetPointsBestOfAndThePlaceholderIcon) {
   const std::string match = add_match(owls, larks, 1);
   tournament_.game_complete(1);
   Ui& window = open_window();
-  const FormWidgets& form = window.form;
+  const FormWidgets& form = form_of(window);
   const std::string file_before = read_whole_file(config_->values()["openfile"]);
 
   form.points_on_win_spinbox->setValue(3);
@@ -64,7 +64,7 @@ TEST_F(SettingsPanels, TournamentSettingsSetPointsBestOfAndThePlaceholderIcon) {
 
 TEST_F(SettingsPanels, AnUnreadableBestOfFailsAfterThePointsWereStored) {
   Ui& window = open_window();
-  const FormWidgets& form = window.form;
+  const FormWidgets& form = form_of(window);
   form.points_on_win_spinbox->setValue(2);
   form.default_best_of_combobox->setEditable(true);
   form.default_best_of_combobox->setEditText("three");
@@ -82,8 +82,8 @@ TEST_F(SettingsPanels, ProgramSettingsStoreWhatTheCheckBoxShows) {
     SCOPED_TRACE(ticked);
     config_->values()["auto-write-changes-to-stream"] = !ticked;
     if (!window_) open_window();
-    window_->form.autolive_changes_checkbox->setChecked(ticked);
-    window_->form.save_program_config_button->click();
+    form_of(*window_).autolive_changes_checkbox->setChecked(ticked);
+    form_of(*window_).save_program_config_button->click();
     EXPECT_EQ(config_->values()["auto-write-changes-to-stream"], ticked);
     EXPECT_EQ(config_file(*config_)["auto-write-changes-to-stream"], ticked);
   }
@@ -105,8 +105,8 @@ TEST_F(SettingsPanels, TheCheckBoxShowsTheSavedSettingAndApplyKeepsIt) {
       config_->values()["auto-write-changes-to-stream"] = test.saved;
     }
     Ui& window = open_window();
-    EXPECT_EQ(window.form.autolive_changes_checkbox->isChecked(), test.shown);
-    window.form.save_program_config_button->click();
+    EXPECT_EQ(form_of(window).autolive_changes_checkbox->isChecked(), test.shown);
+    form_of(window).save_program_config_button->click();
     EXPECT_EQ(config_file(*config_)["auto-write-changes-to-stream"], test.shown);
   }
 }
@@ -114,9 +114,9 @@ TEST_F(SettingsPanels, TheCheckBoxShowsTheSavedSettingAndApplyKeepsIt) {
 TEST_F(SettingsPanels, ARefreshKeepsATickNotYetApplied) {
   config_->values()["auto-write-changes-to-stream"] = false;
   Ui& window = open_window();
-  window.form.autolive_changes_checkbox->setChecked(true);
-  window.form.refresh_ui_button->click();
-  EXPECT_TRUE(window.form.autolive_changes_checkbox->isChecked());
+  form_of(window).autolive_changes_checkbox->setChecked(true);
+  form_of(window).refresh_ui_button->click();
+  EXPECT_TRUE(form_of(window).autolive_changes_checkbox->isChecked());
 }
 
 // ---- update check ----
@@ -256,9 +256,10 @@ TEST_F(UpdateCheck, AFailedCheckIsReportedAndTheWindowStaysUsable) {
     std::unique_ptr<FakeService> service;
     settings_.version_url = test.address(service);
     construct_window();
-    window_->version_check_timeouts = {std::chrono::milliseconds(500), std::chrono::milliseconds(500)};
+    window_->set_version_check_timeouts({std::chrono::milliseconds(500), std::chrono::milliseconds(500)});
     const auto started = std::chrono::steady_clock::now();
     window_->setup();
+    finish_background_work();
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
 
     ASSERT_EQ(dialogs_.messages().size(), 1u);
@@ -269,10 +270,10 @@ TEST_F(UpdateCheck, AFailedCheckIsReportedAndTheWindowStaysUsable) {
     EXPECT_TRUE(window_->statusBar()->currentMessage().isEmpty());
     EXPECT_FALSE(config_file(*config_).contains("version_checked"));
     // Set-up went on after the failure: the panels are wired.
-    window_->form.add_team_name_field->setText("Late Team");
-    EXPECT_TRUE(window_->form.add_team_button->isEnabled());
-    window_->form.add_team_button->click();
-    EXPECT_EQ(window_->form.team_list_widget->count(), 2);
+    form_of(*window_).add_team_name_field->setText("Late Team");
+    EXPECT_TRUE(form_of(*window_).add_team_button->isEnabled());
+    form_of(*window_).add_team_button->click();
+    EXPECT_EQ(form_of(*window_).team_list_widget->count(), 2);
     tournament_.clear_everything();
   }
 }

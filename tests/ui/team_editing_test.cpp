@@ -46,7 +46,7 @@ TEST_F(TeamEditing, AddTeamNeedsANameOrATricode) {
       {"", "OWL", true, "OWL"},
       {"", "", false, ""},
   };
-  const FormWidgets& form = open_window().form;
+  const FormWidgets& form = form_of(open_window());
   for (const Case& test : cases) {
     SCOPED_TRACE(std::string(test.name) + "/" + test.tricode);
     const std::size_t teams_before = tournament_.teams.size();
@@ -69,7 +69,7 @@ TEST_F(TeamEditing, AddTeamNeedsANameOrATricode) {
 }
 
 TEST_F(TeamEditing, AddTeamTakesPointsAndPicturesThenClearsThePanel) {
-  const FormWidgets& form = open_window().form;
+  const FormWidgets& form = form_of(open_window());
   dialogs_.file_answers = {"/media/logos/owls.png", "/media/heroes/owl hero.mp4"};
   form.add_team_icon_button->click();
   form.add_team_hero_button->click();
@@ -120,7 +120,7 @@ TEST_F(TeamEditing, PointsTextIsAWholeNumberOrZero) {
 }
 
 TEST_F(TeamEditing, PictureDialogAsksForAnImageAndCancelKeepsTheLabel) {
-  const FormWidgets& form = open_window().form;
+  const FormWidgets& form = form_of(open_window());
   struct Case {
     QPushButton* button;
     QLabel* label;
@@ -159,11 +159,11 @@ TEST_F(TeamEditing, SelectingATeamFillsTheEditPanel) {
   owls.logo_big = "/media/owls-hero.png";
   tournament_.add_team(owls);
   add_team("Larks", "LRK", "larks");
-  const FormWidgets& form = open_window().form;
+  const FormWidgets& form = form_of(open_window());
   EXPECT_FALSE(form.edit_team_button->isEnabled());
 
   form.team_list_widget->setCurrentRow(row_of(form.team_list_widget, "owls"));
-  EXPECT_EQ(window_->selected_team, "owls");
+  EXPECT_EQ(window_->selected_team(), "owls");
   EXPECT_EQ(form.edit_team_name_field->text(), "Night Owls");
   EXPECT_EQ(form.edit_team_tricode_field->text(), "OWL");
   EXPECT_EQ(form.edit_team_points_field->text(), "4");
@@ -191,7 +191,7 @@ TEST_F(TeamEditing, EditKeepsPicturesUnlessNewOnesAreChosen) {
   tournament_.add_team(owls);
   const std::string larks = add_team("Larks", "LRK", "larks");
   add_match("owls", larks, 3);
-  const FormWidgets& form = open_window().form;
+  const FormWidgets& form = form_of(open_window());
 
   form.team_list_widget->setCurrentRow(row_of(form.team_list_widget, "owls"));
   form.edit_team_name_field->setText("Day Owls");
@@ -236,7 +236,7 @@ TEST_F(TeamEditing, DeleteNeedsTheConfirmBoxAndTakesTheTeamsMatchesAlong) {
   const std::string larks_v_wrens = add_match(larks, wrens, 3);
   const std::string wrens_v_owls = add_match(wrens, owls, 3);
   tournament_.game_complete(0);  // a game of the owls' first match
-  const FormWidgets& form = open_window().form;
+  const FormWidgets& form = form_of(open_window());
 
   form.team_list_widget->setCurrentRow(row_of(form.team_list_widget, owls));
   EXPECT_FALSE(form.delete_team_button->isEnabled());
@@ -266,7 +266,7 @@ TEST_F(TeamEditing, DeleteNeedsTheConfirmBoxAndTakesTheTeamsMatchesAlong) {
 
 // The standings list follows the teams from the first one on, before any game.
 TEST_F(TeamEditing, StandingsShowEveryTeamAsSoonAsItIsAdded) {
-  const FormWidgets& form = open_window().form;
+  const FormWidgets& form = form_of(open_window());
   EXPECT_EQ(form.standings_list_widget->count(), 0);
   for (const char* name : {"Night Owls", "Larks"}) {
     form.add_team_name_field->setText(name);

@@ -4,6 +4,8 @@
 #include "app/tournament_setup.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QEventLoop>
 #include <QDir>
 #include <QFile>
 #include <QListWidget>
@@ -58,14 +60,21 @@ void WindowTest::TearDown() {
 
 Ui& WindowTest::construct_window() {
   window_ = std::make_unique<Ui>(*config_, tournament_, settings_, folder(), control_state_, registry_, dialogs_,
-                                 *service_, *pipeline_, label_passes_, label_writer_, log_);
+                                 *service_, *pipeline_, label_passes_, log_);
   return *window_;
 }
 
 Ui& WindowTest::open_window() {
   construct_window().setup();
+  finish_background_work();
   window_->wait_for_label_passes();
   return *window_;
+}
+
+void WindowTest::finish_background_work() {
+  while (window_ && window_->background_work_running()) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+  }
 }
 
 std::string WindowTest::add_team(const std::string& name, const std::string& tricode, const std::string& id) {
@@ -125,6 +134,8 @@ QStringList WindowTest::row_texts(const QListWidget* list) {
   for (int row = 0; row < list->count(); ++row) texts << list->item(row)->text();
   return texts;
 }
+
+FormWidgets form_of(QWidget& window) { return FormWidgets::find_in(&window); }
 
 QString shown_text(const QPushButton* button) { return QString(button->text()).replace('\n', ' '); }
 

@@ -11,6 +11,7 @@
 #include "scripted_dialogs.h"
 #include "stream/label_pass_queue.h"
 #include "stream/label_writer.h"
+#include "ui/form_widgets.h"
 #include "ui/ui.h"
 
 #include <QStringList>
@@ -38,6 +39,9 @@ class WindowTest : public ::testing::Test {
   // Builds the window; open_window() also runs its set-up.
   Ui& construct_window();
   Ui& open_window();
+  // Runs the event loop until the window's import or update check has ended and
+  // its result has been shown.
+  void finish_background_work();
 
   // Store helpers: teams get ids "t1", "t2", ... unless given.
   std::string add_team(const std::string& name, const std::string& tricode, const std::string& id = "");
@@ -74,6 +78,9 @@ class WindowTest : public ::testing::Test {
  private:
   int next_team_ = 1;
 };
+
+// The window's widgets, found by object name: the one way tests reach them.
+FormWidgets form_of(QWidget& window);
 
 // A button's text with the line breaks a fit put in read as blanks.
 QString shown_text(const QPushButton* button);

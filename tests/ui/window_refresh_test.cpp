@@ -43,7 +43,7 @@ void expect_published(const FormWidgets& form, const ControlState& state, const 
 }  // namespace
 
 TEST_F(Refresh, EmptyTournamentShowsOnlyThePlaceholderAndNothingToPlay) {
-  const FormWidgets& form = open_window().form;
+  const FormWidgets& form = form_of(open_window());
 
   ASSERT_EQ(form.team_list_widget->count(), 1);
   const QListWidgetItem* placeholder = form.team_list_widget->item(0);
@@ -88,7 +88,7 @@ TEST_F(Refresh, TeamListAndTeamChoicesFollowTheStoreOrderWithThePlaceholderLast)
   add_team("", "NON");           // tricode only
   add_team("Nameless", "");      // name only
   add_team("Alpha", "ALP");
-  const FormWidgets& form = open_window().form;
+  const FormWidgets& form = form_of(open_window());
 
   EXPECT_EQ(row_texts(form.team_list_widget),
             (QStringList{"ZET: Zeta", "NON", "Nameless", "ALP: Alpha", "TBD: TBD"}));
@@ -111,7 +111,7 @@ TEST_F(Refresh, CurrentMatchFillsButtonsLabelsScheduleAndStandings) {
   const std::string first = add_match(alpha, bravo, 3);
   add_match(charlie, delta, 1);
   tournament_.default_best_of = 3;
-  const FormWidgets& form = open_window().form;
+  const FormWidgets& form = form_of(open_window());
 
   EXPECT_EQ(form.team1_win_button->text(), "Alpha Win");
   EXPECT_EQ(form.team2_win_button->text(), "Bravo Win");
@@ -144,7 +144,7 @@ TEST_F(Refresh, ATeamWithOnlyATricodeIsNamedByItsNameFieldOnTheButtonsAndSideLab
   const std::string coded = add_team("", "COD");
   const std::string named = add_team("Named", "NAM");
   add_match(coded, named);
-  const FormWidgets& form = open_window().form;
+  const FormWidgets& form = form_of(open_window());
 
   EXPECT_EQ(form.team1_win_button->text(), " Win");
   EXPECT_EQ(form.blue_label->text(), "Blue: ");
@@ -160,7 +160,7 @@ TEST_P(PlaceholderSide, StopsTheWinButtonsButNotTheSwap) {
   const std::string real = add_team("Real", "REA");
   const bool placeholder_first = GetParam() == 0;
   add_match(placeholder_first ? PLACEHOLDER_ID : real, placeholder_first ? real : PLACEHOLDER_ID);
-  const FormWidgets& form = open_window().form;
+  const FormWidgets& form = form_of(open_window());
 
   EXPECT_FALSE(form.team1_win_button->isEnabled());
   EXPECT_FALSE(form.team2_win_button->isEnabled());
@@ -181,16 +181,16 @@ TEST_F(Refresh, ForceRefreshUiShowsChangesMadeInTheStore) {
   const std::string alpha = add_team("Alpha", "ALP");
   const std::string bravo = add_team("Bravo", "BRA");
   add_match(alpha, bravo, 5);
-  ASSERT_EQ(window.form.match_list_widget->count(), 0);
+  ASSERT_EQ(form_of(window).match_list_widget->count(), 0);
 
-  window.form.refresh_ui_button->click();
+  form_of(window).refresh_ui_button->click();
 
-  EXPECT_EQ(window.form.match_list_widget->count(), 1);
-  EXPECT_EQ(window.form.team_list_widget->count(), 3);
-  EXPECT_EQ(window.form.team1_win_button->text(), "Alpha Win");
-  EXPECT_TRUE(window.form.team1_win_button->isEnabled());
-  EXPECT_EQ(window.form.best_of_count_label->text(), "5");
-  expect_published(window.form, control_state_, "after refresh");
+  EXPECT_EQ(form_of(window).match_list_widget->count(), 1);
+  EXPECT_EQ(form_of(window).team_list_widget->count(), 3);
+  EXPECT_EQ(form_of(window).team1_win_button->text(), "Alpha Win");
+  EXPECT_TRUE(form_of(window).team1_win_button->isEnabled());
+  EXPECT_EQ(form_of(window).best_of_count_label->text(), "5");
+  expect_published(form_of(window), control_state_, "after refresh");
 }
 
 // The link follows where the server really listens (ZENTREL_WEB_HOST and
@@ -198,7 +198,7 @@ TEST_F(Refresh, ForceRefreshUiShowsChangesMadeInTheStore) {
 // on every interface.
 TEST_F(Refresh, WebControllerLabelLinksWhereTheServerListens) {
   Ui& window = open_window();
-  const QLabel* label = window.form.web_controller_label;
+  const QLabel* label = form_of(window).web_controller_label;
   const std::string address = Ui::get_ip();
   EXPECT_EQ(QHostAddress(QString::fromStdString(address)).protocol(), QAbstractSocket::IPv4Protocol) << address;
 
@@ -247,12 +247,12 @@ TEST_F(Refresh, ControlStateFollowsTheFourButtonsAndTheSwapThroughAMatch) {
   const std::string bravo = add_team("Bravo", "BRA");
   add_match(alpha, bravo, 3);
   Ui& window = open_window();
-  expect_published(window.form, control_state_, "start");
+  expect_published(form_of(window), control_state_, "start");
   EXPECT_TRUE(control_state_.team1_win_enabled.load());
   EXPECT_FALSE(control_state_.undo_enabled.load());
 
   window.on_team1win_click();
-  expect_published(window.form, control_state_, "after a game");
+  expect_published(form_of(window), control_state_, "after a game");
   EXPECT_TRUE(control_state_.undo_enabled.load());
 
   window.swap_red_blue();
@@ -260,14 +260,14 @@ TEST_F(Refresh, ControlStateFollowsTheFourButtonsAndTheSwapThroughAMatch) {
   EXPECT_EQ(control_state_.swapstate.load(), window.swapstate());
 
   window.on_team1win_click();  // decides the only match
-  expect_published(window.form, control_state_, "after the last match");
+  expect_published(form_of(window), control_state_, "after the last match");
   EXPECT_FALSE(control_state_.team1_win_enabled.load());
   EXPECT_FALSE(control_state_.swap_enabled.load());
   EXPECT_FALSE(control_state_.swapstate.load());
 
   // Whoever changes a button, the published copy follows.
-  window.form.undo_button->setEnabled(false);
+  form_of(window).undo_button->setEnabled(false);
   EXPECT_FALSE(control_state_.undo_enabled.load());
-  window.form.team2_win_button->setEnabled(true);
+  form_of(window).team2_win_button->setEnabled(true);
   EXPECT_TRUE(control_state_.team2_win_enabled.load());
 }

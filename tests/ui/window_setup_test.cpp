@@ -65,15 +65,15 @@ TEST_F(WindowSetup, TheWindowIsShownTitledAndCarriesTheMenus) {
   EXPECT_TRUE(window.isVisible());
   EXPECT_EQ(window.windowTitle(), "Zentrel");
   EXPECT_FALSE(window.windowIcon().isNull());
-  EXPECT_EQ(window.form.actionNew->parent(), &window);
-  EXPECT_FALSE(window.form.actionSave->associatedWidgets().isEmpty());
+  EXPECT_EQ(form_of(window).actionNew->parent(), &window);
+  EXPECT_FALSE(form_of(window).actionSave->associatedWidgets().isEmpty());
 }
 
 // New and Exit act without asking, so no single keystroke may reach them; the
 // menu entries stay.
 TEST_F(WindowSetup, NewAndExitHaveNoShortcutButStayInTheFileMenu) {
   Ui& window = construct_window();
-  for (QAction* action : {window.form.actionNew, window.form.actionExit}) {
+  for (QAction* action : {form_of(window).actionNew, form_of(window).actionExit}) {
     SCOPED_TRACE(action->objectName().toStdString());
     EXPECT_TRUE(action->shortcut().isEmpty()) << action->shortcut().toString().toStdString();
     EXPECT_FALSE(action->associatedWidgets().isEmpty()) << "not in a menu";
@@ -83,8 +83,8 @@ TEST_F(WindowSetup, NewAndExitHaveNoShortcutButStayInTheFileMenu) {
       EXPECT_NE(action->shortcut(), QKeySequence(wiping)) << action->objectName().toStdString();
     }
   }
-  EXPECT_EQ(window.form.actionNew->text(), "&New");
-  EXPECT_EQ(window.form.actionExit->text(), "E&xit");
+  EXPECT_EQ(form_of(window).actionNew->text(), "&New");
+  EXPECT_EQ(form_of(window).actionExit->text(), "E&xit");
 }
 
 TEST_F(WindowSetup, TheConfiguredFileIsLoadedAndTheTournamentLogged) {
@@ -100,7 +100,7 @@ TEST_F(WindowSetup, TheConfiguredFileIsLoadedAndTheTournamentLogged) {
 
   Ui& window = open_window();
 
-  EXPECT_EQ(row_texts(window.form.team_list_widget), (QStringList{"SAV: Saved", "TBD: TBD"}));
+  EXPECT_EQ(row_texts(form_of(window).team_list_widget), (QStringList{"SAV: Saved", "TBD: TBD"}));
   bool logged = false;
   for (const std::string& line : log_lines()) {
     logged = logged || (line.rfind("zentrel_main - DEBUG - ", 0) == 0 && line.find("saved-team") != std::string::npos);
@@ -124,14 +124,14 @@ TEST_F(WindowSetup, AFailedStepIsReportedAndTheWindowIsStillFullyWired) {
   ASSERT_EQ(dialogs_.messages().size(), 1u);
   EXPECT_EQ(dialogs_.messages()[0].title, "An unexpected error occurred.");
   // The steps after the failed load ran: lists filled, fields set, buttons wired.
-  EXPECT_EQ(window.form.team_list_widget->count(), 2);
-  EXPECT_FALSE(window.form.team1_final_score_field->isEnabled());
-  EXPECT_EQ(window.form.add_match_team1_dropdown->currentIndex(), -1);
+  EXPECT_EQ(form_of(window).team_list_widget->count(), 2);
+  EXPECT_FALSE(form_of(window).team1_final_score_field->isEnabled());
+  EXPECT_EQ(form_of(window).add_match_team1_dropdown->currentIndex(), -1);
   const std::string alpha = add_team("Alpha", "ALP");
   add_match(alpha, "kept");
-  window.form.refresh_ui_button->click();
-  EXPECT_EQ(window.form.match_list_widget->count(), 1);
-  window.form.team1_win_button->click();
+  form_of(window).refresh_ui_button->click();
+  EXPECT_EQ(form_of(window).match_list_widget->count(), 1);
+  form_of(window).team1_win_button->click();
   EXPECT_EQ(tournament_.game_history.size(), 1u);
 }
 

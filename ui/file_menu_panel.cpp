@@ -1,0 +1,125 @@
+#include "ui/file_menu_panel.h"
+
+#include "app/config.h"
+#include "app/install_settings.h"
+#include "app/recovery_files.h"
+#include "app/tournament_file.h"
+#include "app/tournament_service.h"
+#include "engine/tournament.h"
+#include "stream/label_pass_queue.h"
+#include "ui/command_guard.h"
+#include "ui/dialogs.h"
+#include "ui/error_dialog.h"
+
+#include <QAction>
+#include <QUrl>
+
+#include <cstdio>
+#include <cstdlib>
+#include <utility>
+
+namespace {
+
+const char kTournamentFilter[] = "Tournament JSON (*.json);;All Files (*)";
+// save_to's own default, for a configuration that names no file.
+const char kDefaultTournamentFile[] = "tournament-config.json";
+
+}  // namespace
+
+FileMenuPanel::FileMenuPanel(PanelContext context, Config& config, const InstallSettings& settings,
+                   LabelPassQueue& label_passes)
+    : context_(std::move(context)), config_(config), settings_(settings), label_passes_(label_passes) {}
+
+void FileMenuPanel::connect_actions() {
+  const std::pair<QAction*, void (FileMenuPanel::*)()> actions[] = {
+      {form_.actionNew, &FileMenuPanel::new_tournament},
+      {form_.actionOpen, &FileMenuPanel::open_file},
+      {form_.actionRecover, &FileMenuPanel::recover_file},
+      {form_.actionSave, &FileMenuPanel::save_file},
+      {form_.actionSaveAs, &FileMenuPanel::save_as},
+      {form_.actionSaveAsState, &FileMenuPanel::save_as_state},
+      {form_.actionSaveState, &FileMenuPanel::save_state},
+      {form_.actionExit, &FileMenuPanel::exit_app},
+      {form_.actionHelp, &FileMenuPanel::open_github},
+      {form_.actionExportObsSceneCollection, &FileMenuPanel::export_obs_scenes},
+  };
+  for (const auto& [action, command] : actions) {
+    connect(action, &QAction::triggered, this, [this, command = command] { (this->*command)(); });
+  }
+}
+
+// Keeps the points rule, the default best-of and the placeholder's icon; asks
+// nothing and writes neither a file nor the stream labels.
+void FileMenuPanel::new_tournament() {
+  run_logged(context_.log, "new", [this] { context_.service.new_tournament(); });
+}
+
+void FileMenuPanel::open_file() {
+  context_.errors.run_guarded([this] { open_chosen_file(QString()); });
+}
+
+// The kept copies of replaced tournaments are ordinary tournament files: opened
+// as Open opens any other.
+void FileMenuPanel::recover_file() {
+  context_.errors.run_guarded([this] {
+    open_chosen_file(QString::fromStdString(RecoveryFolder::in(config_.data_folder()).folder));
+  });
+}
+
+// The file replaces the tournament whole or not at all, so a broken file leaves
+// both the tournament and the configuration as they were.
+void FileMenuPanel::open_chosen_file(const QString& folder) {
+  const QString path =
+      context_.dialogs.open_file_name(&context_.window, "Select a tournament file", kTournamentFilter, folder);
+  if (path.isEmpty()) return;
+  context_.service.open_file(path.toStdString());
+}
+
+void FileMenuPanel::save_file() {
+  context_.errors.run_guarded([this] { save_to_configured_file(false); });
+}
+
+void FileMenuPanel::save_state() {
+  context_.errors.run_guarded([this] { save_to_configured_file(true); });
+}
+
+void FileMenuPanel::save_to_configured_file(bool savestate) {
+  save_to(context_.tournament, config_.open_file().value_or(kDefaultTournamentFile), savestate);
+}
+
+void FileMenuPanel::save_as() {
+  context_.errors.run_guarded([this] { save_as_file(false); });
+}
+
+void FileMenuPanel::save_as_state() {
+  context_.errors.run_guarded([this] { save_as_file(true); });
+}
+
+// The name recorded is the one save_to wrote (".json" added where missing), so
+// the next start opens this very file.
+void FileMenuPanel::save_as_file(bool savestate) {
+  const QString chosen = context_.dialogs.save_file_name(&context_.window, "Save Tournament As..", kTournamentFilter);
+  if (chosen.isEmpty()) return;
+  const std::string written = save_to(context_.tournament, chosen.toStdString(), savestate);
+  config_.values()["openfile"] = written;
+  save_config(config_);
+}
+
+// Ends the process at once: nothing is asked. The clean end main set runs first
+// (web commands stopped and the admitted ones applied, unsaved changes kept for
+// the next start, the run marker removed); running label passes are let finish
+// so no label file is left half replaced.
+void FileMenuPanel::exit_app() {
+  if (clean_end_) clean_end_();
+  label_passes_.wait_until_written();
+  std::fflush(nullptr);
+  std::_Exit(0);
+}
+
+void FileMenuPanel::open_github() {
+  run_logged(context_.log, "open_github", [this] {
+    if (!context_.dialogs.open_url(QUrl(QString::fromStdString(settings_.project_url)))) {
+      context_.dialogs.warning(&context_.window, "Open Url", "Could not open url");
+    }
+  });
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+
+#include "ui/panel_context.h"
+
+class Config;
+class LabelPassQueue;
+struct InstallSettings;
+
+// The File and Help menus, but the imports (import_panel.h) and "Set up OBS"
+// (obs_link_panel.h): New, Open, Recover…, the four saves, the OBS scene collection
+// export, Exit and the project page.
+class FileMenuPanel : public QObject {
+ public:
+  FileMenuPanel(PanelContext context, Config& config, const InstallSettings& settings, LabelPassQueue& label_passes);
+
+  void connect_actions();
+  // What exit_app runs before the process ends.
+  void set_clean_end(std::function<void()> clean_end) { clean_end_ = std::move(clean_end); }
+
+  void new_tournament();     // logged; `new` is a C++ keyword
+  void open_file();          // guarded
+  void recover_file();       // guarded; Open, starting in the recovery folder
+  void save_file();          // guarded
+  void save_state();         // guarded
+  void save_as();            // guarded
+  void save_as_state();      // guarded
+  void export_obs_scenes();  // guarded (obs_scene_export.cpp)
+  void exit_app();
+  void open_github();        // logged
+
+ private:
+  void save_to_configured_file(bool savestate);
+  void save_as_file(bool savestate);
+  // Asks for a tournament file (the dialog starting in `folder`) and opens it.
+  void open_chosen_file(const QString& folder);
+
+  PanelContext context_;
+  const FormWidgets& form_ = context_.form;
+  Config& config_;  // Save As names the file it wrote as the one to open next
+  const InstallSettings& settings_;
+  LabelPassQueue& label_passes_;
+  std::function<void()> clean_end_;
+};

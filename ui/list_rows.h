@@ -1,0 +1,17 @@
+#pragma once
+
+#include <string>
+
+#include "base/logger.h"
+
+class QCheckBox;
+class QListWidget;
+class QPushButton;
+
+// The delete button follows its confirmation check box ("logged").
+void follow_confirmation(const Logger& log, const std::string& command_name, QCheckBox* confirmation,
+                         QPushButton* delete_button);
+
+// The shared tail of both delete flows: unticks the confirmation, turns the
+// delete button off and takes `row` out of `list`.
+void take_confirmed_row(QListWidget* list, int row, QCheckBox* confirmation, QPushButton* delete_button);

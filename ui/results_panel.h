@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QFont>
+#include <QObject>
+#include <QString>
+
+#include "ui/panel_context.h"
+
+struct ControlState;
+class QEvent;
+class RequestRegistry;
+class TextFit;
+
+// The match on air (win buttons, side labels, scores, best-of, swap, undo), the
+// schedule, the standings, "up next", clearing the results and the two refresh
+// buttons. It keeps ControlState's four button flags equal to its buttons, which
+// the web controller reads.
+class ResultsPanel : public QObject {
+ public:
+  ResultsPanel(PanelContext context, RequestRegistry& registry, ControlState& control);
+
+  void connect_buttons();
+  // Redraws what `stale` names of this panel.
+  void show(StaleViews stale);
+
+  // ---- commands ----
+  void on_team1win_click();  // logged; the button runs it bracketed with from_api
+  void on_team2win_click();  // logged
+  void undo_last_game();     // logged
+  void swap_red_blue();      // logged
+  void clear_matches_and_game_history();  // logged
+  void force_refresh_stream();  // guarded
+  void force_refresh_ui();      // logged
+
+  // ---- views ----
+  void rebuild_schedule_rows();
+  void update_schedule();
+  void update_standings();
+  void refresh_team_win_labels();
+  void set_button_states();
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void team_won(int side);
+  void set_team_win_buttons_enabled(bool new_state);
+  void show_empty_match();
+  void watch_published_buttons();
+
+  PanelContext context_;
+  const FormWidgets& form_ = context_.form;
+  RequestRegistry& registry_;
+  ControlState& control_;
+  QFont normal_font_;  // schedule rows neither current nor finished
+  QFont bold_font_;    // the current match's schedule row
+  QFont strike_font_;  // finished matches' schedule rows
+  // The form's texts for the current match while there is none.
+  struct EmptyMatchTexts {
+    QString blue, red, first_score, second_score, best_of;
+  } empty_match_texts_;
+  // Every text of the win buttons and side labels goes through these (children
+  // of their widgets), so a long name stays readable.
+  TextFit* win_texts_[2] = {};
+  TextFit* blue_text_ = nullptr;
+  TextFit* red_text_ = nullptr;
+};
