@@ -53,10 +53,16 @@ class EventHub {
   // generation after it.
   void publish(StaleViews stale, std::uint64_t generation);
 
+  // Any thread: holds a place for one more stream, or returns false when
+  // `max_subscribers` are open or held. subscribe() fills the place;
+  // release() gives it back unused.
+  bool reserve();
+  void release() { --places_; }
+
   // ---- I/O thread ----
-  bool full() const { return subscribers_.size() >= limits_.max_subscribers; }
-  // Takes over a connection whose request was "GET /events": writes the reply
-  // head with `headers`, then the present state, then every event.
+  // Takes over a connection whose request was "GET /events", in a place
+  // reserve() held: writes the reply head with `headers`, then the present
+  // state, then every event.
   void subscribe(beast::tcp_stream stream, const WebHeaders& headers, const std::string& last_event_id);
   void close_all();
 
@@ -85,7 +91,8 @@ class EventHub {
   const EventBodies& bodies_;
   const ServerLimits limits_;
   std::atomic<bool> started_{false};
-  std::atomic<std::size_t> count_{0};
+  std::atomic<std::size_t> count_{0};   // subscribers
+  std::atomic<std::size_t> places_{0};  // subscribers and reserved places
   // I/O thread only.
   asio::steady_timer heartbeat_;
   std::uint64_t last_id_ = 0;

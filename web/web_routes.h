@@ -41,6 +41,11 @@ class WebRoutes : public EventBodies {
   // path). Answers the request when its path names a route (405 for a method
   // other than GET); false leaves it to the static mount and the 404 reply.
   bool dispatch(const WebRequest& request, WebResponse& response) const;
+  // The same answer as dispatch(), given at once on the server's I/O thread,
+  // for a read that needs no disk and no wait: true when it answered. False
+  // (nothing done) leaves the request to dispatch() on a route worker: any
+  // other path, or a read while commands are pending (it must wait for them).
+  bool dispatch_at_once(const WebRequest& request, WebResponse& response) const;
 
   // The bodies of "/match/current" (without waiting for pending commands),
   // "/schedule" and "/tournament/status".
@@ -62,6 +67,10 @@ class WebRoutes : public EventBodies {
   static const std::vector<Route>& table();
   static bool matches(const Route& route, const std::string& path, std::string& parameter);
   static const Route* find_route(const std::string& path, std::string& parameter);
+  // Reads cheap enough for the I/O thread: memory only, small bodies.
+  static bool answers_at_once(const Route& route);
+  bool answer(const Route* route, const std::string& parameter, const WebRequest& request,
+              WebResponse& response) const;
   void run(const Route& route, const WebRequest& request, const std::string& parameter,
            WebResponse& response) const;
 
@@ -90,6 +99,8 @@ class WebRoutes : public EventBodies {
   // ---- live events ----
   void get_events(const WebRequest&, const std::string&, WebResponse&) const;
 
+  // A read's bounded wait for the commands still pending, so it shows them.
+  void wait_for_pending_commands() const;
   // Counts a command about to be sent to the store's thread; refuses it (503)
   // when too many already wait there. The wiring counts it out on arrival.
   void enter_backlog() const;
