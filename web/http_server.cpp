@@ -90,23 +90,20 @@ void HttpServer::accept() {
   next_lane_ = (next_lane_ + 1) % lanes_.size();
   acceptor_.async_accept(lane, [this, &lane](beast::error_code error, tcp::socket socket) {
     if (!acceptor_.is_open()) return;
-    if (!error) {
-      asio::post(lane, [this, &lane, socket = std::move(socket)]() mutable { adopt(lane, std::move(socket)); });
-    }
+    if (!error) adopt(lane, std::move(socket));
     accept();
   });
 }
 
 void HttpServer::adopt(asio::io_context& lane, tcp::socket socket) {
   auto session = std::make_shared<HttpSession>(*this, lane, std::move(socket));
-  Position position;
   {
     std::lock_guard lock(sessions_mutex_);
     if (sessions_.size() >= limits_.max_connections) drop_longest_waiting();
     sessions_.push_front(session);
-    position = sessions_.begin();
+    session->listed_at(sessions_.begin());
   }
-  session->start(position);
+  asio::post(lane, [session] { session->start(); });
 }
 
 void HttpServer::forget(Position position) {

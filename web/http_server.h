@@ -80,7 +80,8 @@ class HttpServer {
 
   static std::vector<std::unique_ptr<Lane>> make_lanes(std::size_t count);
   void accept();
-  // On the connection's lane.
+  // On the first lane, in the order of accepting, so the cap counts every
+  // connection accepted; the session then starts on its own lane.
   void adopt(asio::io_context& lane, tcp::socket socket);
   void forget(Position position);
   // Closes the sessions of one lane, on it.

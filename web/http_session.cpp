@@ -96,8 +96,7 @@ HttpSession::HttpSession(HttpServer& server, asio::io_context& lane, tcp::socket
   }
 }
 
-void HttpSession::start(Position position) {
-  position_ = position;
+void HttpSession::start() {
   read_more();
 }
 

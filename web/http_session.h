@@ -24,8 +24,11 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
   // `lane`: the I/O thread's context that `socket` belongs to.
   HttpSession(HttpServer& server, asio::io_context& lane, tcp::socket socket);
 
+  // Where the server's list holds it; before start().
+  void listed_at(Position position) { position_ = position; }
+
   // ---- its lane ----
-  void start(Position position);
+  void start();
   // Closes the socket at once and leaves the server's list.
   void close();
 

@@ -46,11 +46,15 @@ struct NotAWholeNumber {
 
 std::string json_text(const Json& value) { return value.dump(-1, ' ', false, Json::error_handler_t::replace); }
 
-void send_json(WebResponse& response, const Json& body, int status = 200) {
+void send_json_text(WebResponse& response, std::string text, int status = 200) {
   response.status = status;
   response.set_header("Cache-Control", "no-store");
   response.set_header("Content-Type", "application/json");
-  response.body = json_text(body);  // moved in: set_content would copy it
+  response.body = std::move(text);  // moved in: set_content would copy it
+}
+
+void send_json(WebResponse& response, const Json& body, int status = 200) {
+  send_json_text(response, json_text(body), status);
 }
 
 Json message_body(const std::string& message) {
@@ -331,7 +335,7 @@ Json WebRoutes::current_match_body() const {
 void WebRoutes::get_tournament_state_readable(const WebRequest&, const std::string&,
                                               WebResponse& response) const {
   wait_for_pending_commands();
-  send_json(response, standings_body());
+  send_json_text(response, *standings_text_.get([this] { return json_text(standings_body()); }));
 }
 
 Json WebRoutes::standings_body() const {

@@ -7,6 +7,7 @@
 #include "engine/json.h"
 #include "web/event_hub.h"
 #include "web/logo_cache.h"
+#include "web/shared_build.h"
 
 #include "web/web_message.h"
 
@@ -118,4 +119,5 @@ class WebRoutes : public EventBodies {
   const PageRenderer& page_;
   const RequestGuard& guard_;
   mutable LogoCache logos_;  // thread-safe; reads fill it
+  mutable SharedBuild standings_text_;  // "/tournament/status": one build for a burst of asks
 };
