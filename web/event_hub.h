@@ -32,12 +32,12 @@ class EventBodies {
 // once, whatever Last-Event-ID it sends. A comment line every `heartbeat`
 // keeps idle streams open through proxies and phones.
 //
-// No thread per subscriber: every stream is written on the server's I/O
-// thread. A subscriber that cannot keep up (more than `subscriber_buffer`
+// No thread per subscriber: every stream is written on the server's first
+// I/O thread (its io_context, given here). A subscriber that cannot keep up (more than `subscriber_buffer`
 // bytes waiting) is dropped; a browser reconnects and gets the present state.
 //
 // Threads: publish() from any thread; the bodies are read on one strand of the
-// route pool, in the order of the calls, then sent from the I/O thread, which
+// route pool, in the order of the calls, then sent from that I/O thread, which
 // alone touches the subscribers.
 class EventHub {
  public:

@@ -15,7 +15,9 @@ class HttpServer;
 // One client connection of HttpServer, on its I/O thread: reads requests with
 // Beast's parser under the server's limits, refuses what breaks them (with a
 // JSON message, then closes), answers each complete request at once or hands
-// it to the route pool (see HttpServer), and writes the reply. Pipelined requests are served one after the other.
+// it to the route pool (see HttpServer), and writes the reply. Pipelined
+// requests are served one after the other: nothing more is parsed or read
+// before the last reply is written, so a slow reader costs one reply at a time.
 class HttpSession : public std::enable_shared_from_this<HttpSession> {
  public:
   using Clock = std::chrono::steady_clock;

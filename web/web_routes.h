@@ -22,7 +22,8 @@ class WebServerThread;
 // The routes of the web controller, in one table, with the one place where a
 // failure becomes an HTTP status.
 //
-// Routes run on the server's worker threads, several at a time. They never
+// Routes run on the server's threads, several at a time: the cheap reads on
+// its I/O threads (dispatch_at_once), everything else on its route pool. They never
 // change the tournament or touch the window: a command checks the button state
 // that the GUI thread publishes in ControlState and emits a signal of the server
 // thread; a read copies what it needs from the tournament under the store lock,

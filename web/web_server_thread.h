@@ -26,7 +26,8 @@ class Tournament;
 class WebRoutes;
 
 // The web controller's HTTP server: its I/O and the cheap reads run on this
-// thread (see HttpServer), the other routes on the server's route pool.
+// thread and one more (see HttpServer), the other routes on the server's
+// route pool.
 //
 // Routes reach the tournament only by emitting these signals, so every
 // connection must be queued onto the thread that owns the store:
