@@ -4,6 +4,7 @@
 //  - resident memory per idle connection (500 held) and per subscriber (200).
 // The store's side (tournament service and pipeline) runs on the main thread;
 // the pipeline publishes the events through the same observer main() adds.
+// ZENTREL_BENCH_IO_THREADS sets the server's I/O threads (to compare 1 and 2).
 // Not a Google Benchmark: scripts/bench-web.sh runs it.
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -14,6 +15,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -105,7 +107,9 @@ int main(int argc, char** argv) {
   ListenAddress address;
   address.host = "127.0.0.1";
   address.port = 0;
-  WebServerThread server(tournament, control, registry, Logger(), ZENTREL_SOURCE_DIR, address);
+  ServerLimits limits;
+  if (const char* threads = std::getenv("ZENTREL_BENCH_IO_THREADS")) limits.io_threads = std::strtoul(threads, nullptr, 10);
+  WebServerThread server(tournament, control, registry, Logger(), ZENTREL_SOURCE_DIR, address, {}, nullptr, limits);
   connect_web_commands(server, store.context(), store.service(), registry, control);
   store.pipeline().add_observer(
       [&server](const Change& change) { server.events().publish(change.stale, change.generation); });

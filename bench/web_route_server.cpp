@@ -1,6 +1,6 @@
 // The web controller over a 32-team, 64-match tournament, for wrk
 // (scripts/bench-web.sh). Not a Google Benchmark: it serves until killed.
-// Usage: web_route_server PORT
+// Usage: web_route_server PORT [IO_THREADS]
 #include <unistd.h>
 
 #include <cstdio>
@@ -13,8 +13,8 @@
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: web_route_server PORT\n");
+  if (argc != 2 && argc != 3) {
+    std::fprintf(stderr, "usage: web_route_server PORT [IO_THREADS]\n");
     return 2;
   }
   const auto root = std::filesystem::temp_directory_path() / ("zentrel-web-route-" + std::to_string(::getpid()));
@@ -26,7 +26,9 @@ int main(int argc, char** argv) {
   ListenAddress address;
   address.host = "127.0.0.1";
   address.port = std::atoi(argv[1]);
-  WebServerThread server(tournament, control, registry, Logger(), ZENTREL_SOURCE_DIR, address);
+  ServerLimits limits;
+  if (argc == 3) limits.io_threads = static_cast<std::size_t>(std::atoi(argv[2]));
+  WebServerThread server(tournament, control, registry, Logger(), ZENTREL_SOURCE_DIR, address, {}, nullptr, limits);
   connect_web_commands(server, store.context(), store.service(), registry, control);
   std::string error;
   if (!server.bind(&error)) {

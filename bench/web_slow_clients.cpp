@@ -86,7 +86,9 @@ void hold(std::vector<Holder>& holders, int port, HolderCounts& counts, const st
   auto next_line = Clock::now() + std::chrono::seconds(1);
   while (!stop) {
     std::vector<pollfd> polled;
-    for (const Holder& holder : holders) polled.push_back({holder.fd, POLLIN, 0});
+    // A reader's socket is always readable (it takes a byte a second): polling
+    // it would make this loop spin and take the CPU from the server it measures.
+    for (const Holder& holder : holders) polled.push_back({holder.reader ? -1 : holder.fd, POLLIN, 0});
     ::poll(polled.data(), polled.size(), 50);
     for (std::size_t i = 0; i < holders.size(); ++i) {
       Holder& holder = holders[i];

@@ -207,13 +207,11 @@ void Ui::show_web_controller_link(const std::string& listen_host, int port) {
   const QString shown = QString::fromStdString("http://" + host + ":" + std::to_string(port));
   QLabel* link = FormWidgets::find_in(this).web_controller_label;
   link->setProperty(kWebControllerUrlProperty, shown);
-  settings_panel_->set_controller_url(shown);
   link->setTextFormat(Qt::RichText);
   link->setTextInteractionFlags(Qt::TextBrowserInteraction);
   link->setOpenExternalLinks(true);
   link->setText("<a href=\"" + shown + "/\">" + shown + "</a>");
-  web_controller_url_ = shown;
-  if (device_panel_) device_panel_->set_controller_url(shown);
+  settings_panel_->set_controller_url(shown);
 }
 
 void Ui::show_web_controller_unavailable() {

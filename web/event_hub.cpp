@@ -86,6 +86,14 @@ void EventHub::broadcast(std::vector<Built> events) {
   }
 }
 
+bool EventHub::reserve() {
+  std::size_t open = places_.load();
+  while (open < limits_.max_subscribers) {
+    if (places_.compare_exchange_weak(open, open + 1)) return true;
+  }
+  return false;
+}
+
 void EventHub::subscribe(beast::tcp_stream stream, const WebHeaders& headers, const std::string& last_event_id) {
   (void)last_event_id;  // the present state goes to every subscriber, resuming or not
   auto subscriber = std::make_shared<Subscriber>(std::move(stream));
@@ -164,6 +172,7 @@ void EventHub::drop(Subscriber& subscriber) {
   subscriber.stream.close();
   subscriber.queue.clear();
   --count_;
+  --places_;
   subscribers_.erase(subscriber.position);  // may drop the last owner: nothing after this
 }
 

@@ -32,12 +32,12 @@ class EventBodies {
 // once, whatever Last-Event-ID it sends. A comment line every `heartbeat`
 // keeps idle streams open through proxies and phones.
 //
-// No thread per subscriber: every stream is written on the server's I/O
-// thread. A subscriber that cannot keep up (more than `subscriber_buffer`
+// No thread per subscriber: every stream is written on the server's first
+// I/O thread (its io_context, given here). A subscriber that cannot keep up (more than `subscriber_buffer`
 // bytes waiting) is dropped; a browser reconnects and gets the present state.
 //
 // Threads: publish() from any thread; the bodies are read on one strand of the
-// route pool, in the order of the calls, then sent from the I/O thread, which
+// route pool, in the order of the calls, then sent from that I/O thread, which
 // alone touches the subscribers.
 class EventHub {
  public:
@@ -53,10 +53,16 @@ class EventHub {
   // generation after it.
   void publish(StaleViews stale, std::uint64_t generation);
 
+  // Any thread: holds a place for one more stream, or returns false when
+  // `max_subscribers` are open or held. subscribe() fills the place;
+  // release() gives it back unused.
+  bool reserve();
+  void release() { --places_; }
+
   // ---- I/O thread ----
-  bool full() const { return subscribers_.size() >= limits_.max_subscribers; }
-  // Takes over a connection whose request was "GET /events": writes the reply
-  // head with `headers`, then the present state, then every event.
+  // Takes over a connection whose request was "GET /events", in a place
+  // reserve() held: writes the reply head with `headers`, then the present
+  // state, then every event.
   void subscribe(beast::tcp_stream stream, const WebHeaders& headers, const std::string& last_event_id);
   void close_all();
 
@@ -85,7 +91,8 @@ class EventHub {
   const EventBodies& bodies_;
   const ServerLimits limits_;
   std::atomic<bool> started_{false};
-  std::atomic<std::size_t> count_{0};
+  std::atomic<std::size_t> count_{0};   // subscribers
+  std::atomic<std::size_t> places_{0};  // subscribers and reserved places
   // I/O thread only.
   asio::steady_timer heartbeat_;
   std::uint64_t last_id_ = 0;

@@ -1,27 +1,45 @@
 #include "web/http_server.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <thread>
 
 #include "web/event_hub.h"
 #include "web/http_session.h"
 
-HttpServer::HttpServer(ServerLimits limits, Handler handler, AccessLog access_log, WebHeaders every_reply_headers)
+std::vector<std::unique_ptr<HttpServer::Lane>> HttpServer::make_lanes(std::size_t count) {
+  std::vector<std::unique_ptr<Lane>> lanes;
+  for (std::size_t i = 0; i < std::max<std::size_t>(1, count); ++i) lanes.push_back(std::make_unique<Lane>());
+  return lanes;
+}
+
+HttpServer::HttpServer(ServerLimits limits, Handler handler, AccessLog access_log, WebHeaders every_reply_headers,
+                       AtOnce at_once)
     : limits_(limits),
       handler_(std::move(handler)),
+      at_once_(std::move(at_once)),
       access_log_(std::move(access_log)),
       every_reply_headers_(std::move(every_reply_headers)),
+      lanes_(make_lanes(limits.io_threads)),
+      acceptor_(lanes_.front()->io),
       routes_(std::max<std::size_t>(1, limits.route_workers)) {}
 
 HttpServer::~HttpServer() {
   stop();
   routes_.join();
-  // Sessions still in the list hold sockets of io_.
-  for (auto& session : std::list<std::shared_ptr<HttpSession>>(sessions_)) session->close();
+  // Sessions still in the list hold sockets of the lanes.
+  std::list<std::shared_ptr<HttpSession>> left;
+  {
+    std::lock_guard lock(sessions_mutex_);
+    left = sessions_;
+  }
+  for (auto& session : left) session->close();
 }
 
 bool HttpServer::bind(const std::string& host, int port, std::string* error, bool* in_use) {
   beast::error_code failure;
-  tcp::resolver resolver(io_);
+  tcp::resolver resolver(io());
   const auto endpoints = resolver.resolve(host, std::to_string(port),
                                           tcp::resolver::numeric_service | tcp::resolver::passive, failure);
   if (!failure && endpoints.empty()) failure = asio::error::host_not_found;
@@ -46,43 +64,98 @@ bool HttpServer::bind(const std::string& host, int port, std::string* error, boo
 void HttpServer::run() {
   if (!acceptor_.is_open() || stopped_) return;
   accept();
-  io_.run();
+  std::vector<std::thread> others;
+  for (std::size_t i = 1; i < lanes_.size(); ++i) others.emplace_back([lane = lanes_[i].get()] { lane->io.run(); });
+  io().run();
+  for (std::thread& other : others) other.join();
 }
 
 void HttpServer::stop() {
   if (stopped_.exchange(true)) return;
-  asio::post(io_, [this] {
+  asio::post(io(), [this] {
     beast::error_code ignored;
     acceptor_.close(ignored);
-    for (auto& session : std::list<std::shared_ptr<HttpSession>>(sessions_)) session->close();
     if (events_ != nullptr) events_->close_all();
-    io_.stop();
   });
+  for (auto& lane : lanes_) {
+    asio::post(lane->io, [this, lane = lane.get()] {
+      close_sessions_of(lane->io);
+      lane->io.stop();
+    });
+  }
 }
 
 void HttpServer::accept() {
-  acceptor_.async_accept([this](beast::error_code error, tcp::socket socket) {
+  asio::io_context& lane = lanes_[next_lane_]->io;
+  next_lane_ = (next_lane_ + 1) % lanes_.size();
+  acceptor_.async_accept(lane, [this, &lane](beast::error_code error, tcp::socket socket) {
     if (!acceptor_.is_open()) return;
-    if (!error) adopt(std::move(socket));
+    if (!error) adopt(lane, std::move(socket));
     accept();
   });
 }
 
-void HttpServer::adopt(tcp::socket socket) {
-  if (sessions_.size() >= limits_.max_connections) drop_longest_waiting();
-  auto session = std::make_shared<HttpSession>(*this, std::move(socket));
-  sessions_.push_front(session);
-  session->start(sessions_.begin());
+void HttpServer::adopt(asio::io_context& lane, tcp::socket socket) {
+  auto session = std::make_shared<HttpSession>(*this, lane, std::move(socket));
+  {
+    std::lock_guard lock(sessions_mutex_);
+    if (sessions_.size() >= limits_.max_connections) drop_longest_waiting();
+    sessions_.push_front(session);
+    session->listed_at(sessions_.begin());
+  }
+  asio::post(lane, [session] { session->start(); });
 }
 
-void HttpServer::forget(std::list<std::shared_ptr<HttpSession>>::iterator position) { sessions_.erase(position); }
+void HttpServer::forget(Position position) {
+  std::shared_ptr<HttpSession> last_owner;  // let go after the lock: the session may end here
+  std::lock_guard lock(sessions_mutex_);
+  last_owner = std::move(*position);
+  sessions_.erase(position);
+}
 
-void HttpServer::drop_longest_waiting() {
-  HttpSession* oldest = nullptr;
-  for (const auto& session : sessions_) {
-    if (session->waiting() && (oldest == nullptr || session->waiting_since() < oldest->waiting_since())) {
-      oldest = session.get();
+void HttpServer::close_sessions_of(const asio::io_context& lane) {
+  std::vector<std::shared_ptr<HttpSession>> closing;
+  {
+    std::lock_guard lock(sessions_mutex_);
+    for (const auto& session : sessions_) {
+      if (&session->lane() == &lane) closing.push_back(session);
     }
   }
-  if (oldest != nullptr) oldest->close();
+  for (auto& session : closing) session->close();
+}
+
+void HttpServer::drop_longest_waiting() {
+  std::shared_ptr<HttpSession> oldest;
+  for (const auto& session : sessions_) {
+    if (session->waiting() && (oldest == nullptr || session->waiting_since() < oldest->waiting_since())) {
+      oldest = session;
+    }
+  }
+  if (oldest != nullptr) oldest->drop();
+}
+
+void HttpServer::hand_to_events(tcp::socket socket, WebHeaders headers, std::string last_event_id) {
+  // The hub's streams live on the first lane: the connection moves there whole.
+  beast::error_code error;
+  const tcp::endpoint local = socket.local_endpoint(error);
+  tcp::socket moved(io());
+  if (!error) {
+    const tcp::socket::native_handle_type handle = socket.release(error);
+    if (!error) {
+      moved.assign(local.protocol(), handle, error);
+      if (error) ::close(handle);
+    }
+  }
+  if (error) {
+    events_->release();
+    return;
+  }
+  asio::post(io(), [this, moved = std::move(moved), headers = std::move(headers),
+                    last_event_id = std::move(last_event_id)]() mutable {
+    if (stopped_) {
+      events_->release();
+      return;
+    }
+    events_->subscribe(beast::tcp_stream(std::move(moved)), headers, last_event_id);
+  });
 }

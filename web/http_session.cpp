@@ -53,6 +53,13 @@ EarlyRefusal refuse_parsed_head(const http::request_parser<http::string_body>& p
   return {};
 }
 
+WebResponse internal_error() {
+  WebResponse response;
+  response.status = 500;
+  response.set_content(R"({"message":"Internal Server Error"})", "application/json");
+  return response;
+}
+
 EarlyRefusal refusal_for(const beast::error_code& error) {
   if (error == http::error::header_limit) return {431, "The request headers are too large."};
   if (error == http::error::body_limit) return {413, "The request body is too large."};
@@ -78,8 +85,8 @@ EarlyRefusal refuse_head_early(std::string_view head, bool start_line_parsed, st
   return {};
 }
 
-HttpSession::HttpSession(HttpServer& server, tcp::socket socket)
-    : server_(server), stream_(std::move(socket)), deadline_(server.io()), waiting_since_(Clock::now()) {
+HttpSession::HttpSession(HttpServer& server, asio::io_context& lane, tcp::socket socket)
+    : server_(server), lane_(lane), stream_(std::move(socket)), deadline_(lane), waiting_since_(Clock::now()) {
   beast::error_code ignored;
   stream_.socket().set_option(tcp::no_delay(true), ignored);
   const tcp::endpoint remote = stream_.socket().remote_endpoint(ignored);
@@ -89,8 +96,7 @@ HttpSession::HttpSession(HttpServer& server, tcp::socket socket)
   }
 }
 
-void HttpSession::start(Position position) {
-  position_ = position;
+void HttpSession::start() {
   read_more();
 }
 
@@ -102,6 +108,11 @@ void HttpSession::close() {
   stream_.socket().shutdown(tcp::socket::shutdown_both, ignored);
   stream_.close();
   server_.forget(position_);  // may drop the last owner: nothing after this
+}
+
+void HttpSession::drop() {
+  dropping_ = true;
+  asio::post(lane_, [self = shared_from_this()] { self->close(); });
 }
 
 void HttpSession::read_more() {
@@ -223,16 +234,28 @@ void HttpSession::serve() {
   request.body = std::move(message.body());
   ++served_;
   const bool close_after = !message.keep_alive() || served_ >= server_.limits().keep_alive_requests;
+  if (server_.at_once_) {
+    WebResponse response;
+    bool answered = false;
+    try {
+      answered = server_.at_once_(request, response);
+    } catch (...) {
+      answered = true;
+      response = internal_error();
+    }
+    if (answered) {
+      reply(request, std::move(response), close_after);
+      return;
+    }
+  }
   asio::post(server_.routes_, [self = shared_from_this(), request = std::move(request), close_after]() mutable {
     WebResponse response;
     try {
       response = self->server_.handler_(request);
     } catch (...) {
-      response = WebResponse();
-      response.status = 500;
-      response.set_content(R"({"message":"Internal Server Error"})", "application/json");
+      response = internal_error();
     }
-    asio::post(self->server_.io(), [self, request = std::move(request), response = std::move(response),
+    asio::post(self->lane_, [self, request = std::move(request), response = std::move(response),
                                      close_after]() mutable { self->reply(request, std::move(response), close_after); });
   });
 }
@@ -241,16 +264,18 @@ void HttpSession::reply(const WebRequest& request, WebResponse response, bool cl
   if (state_ == State::Closed) return;
   if (response.event_stream) {
     EventHub* hub = server_.events_;
-    if (hub != nullptr && !hub->full()) {
+    if (hub != nullptr && hub->reserve()) {
       if (server_.access_log_) server_.access_log_(request, response);
-      WebHeaders headers = response.headers;
+      WebHeaders headers = std::move(response.headers);
       for (const auto& [name, value] : server_.every_reply_headers_) {
-        if (!response.has_header(name)) headers.emplace(name, value);
+        if (headers.find(name) == headers.end()) headers.emplace(name, value);
       }
-      hub->subscribe(std::move(stream_), headers, request.get_header_value("Last-Event-ID"));
+      stream_.expires_never();
+      server_.hand_to_events(std::move(stream_.socket()), std::move(headers),
+                             request.get_header_value("Last-Event-ID"));
       state_ = State::Closed;
       deadline_.cancel();
-      server_.forget(position_);
+      server_.forget(position_);  // may drop the last owner: nothing after this
       return;
     }
     response = WebResponse();
@@ -260,10 +285,10 @@ void HttpSession::reply(const WebRequest& request, WebResponse response, bool cl
                                         : R"({"message":"Not Found"})",
                          "application/json");
   }
-  write(request, response, close_after);
+  write(request, std::move(response), close_after);
 }
 
-void HttpSession::write(const WebRequest& request, const WebResponse& response, bool close_after) {
+void HttpSession::write(const WebRequest& request, WebResponse response, bool close_after) {
   if (server_.access_log_) server_.access_log_(request, response);
   auto message = std::make_shared<http::response<http::string_body>>();
   message->version(11);
@@ -274,12 +299,8 @@ void HttpSession::write(const WebRequest& request, const WebResponse& response, 
   }
   if (close_after) message->set(http::field::connection, "close");
   const bool head_only = request.method == "HEAD";
-  if (head_only) {
-    message->content_length(response.body.size());
-  } else {
-    message->body() = response.body;
-    message->content_length(response.body.size());
-  }
+  message->content_length(response.body.size());
+  if (!head_only) message->body() = std::move(response.body);
   stream_.expires_after(server_.limits().write_timeout);
   http::async_write(stream_, *message,
                     [self = shared_from_this(), message, close_after](beast::error_code error, std::size_t) {

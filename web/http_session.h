@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <list>
 #include <memory>
@@ -13,23 +14,37 @@ class HttpServer;
 
 // One client connection of HttpServer, on its I/O thread: reads requests with
 // Beast's parser under the server's limits, refuses what breaks them (with a
-// JSON message, then closes), hands each complete request to the route pool
-// and writes the reply. Pipelined requests are served one after the other.
+// JSON message, then closes), answers each complete request at once or hands
+// it to the route pool (see HttpServer), and writes the reply. Pipelined
+// requests are served one after the other: nothing more is parsed or read
+// before the last reply is written, so a slow reader costs one reply at a time.
 class HttpSession : public std::enable_shared_from_this<HttpSession> {
  public:
   using Clock = std::chrono::steady_clock;
   using Position = std::list<std::shared_ptr<HttpSession>>::iterator;
 
-  HttpSession(HttpServer& server, tcp::socket socket);
+  // `lane`: the I/O thread's context that `socket` belongs to.
+  HttpSession(HttpServer& server, asio::io_context& lane, tcp::socket socket);
 
-  void start(Position position);
+  // Where the server's list holds it; before start().
+  void listed_at(Position position) { position_ = position; }
+
+  // ---- its lane ----
+  void start();
   // Closes the socket at once and leaves the server's list.
   void close();
 
-  // Waiting for a request, or for the rest of one: such a connection may be
-  // dropped to make room.
-  bool waiting() const { return state_ == State::Waiting || state_ == State::Receiving; }
+  // ---- any thread ----
+  const asio::io_context& lane() const { return lane_; }
+  // Waiting for a request, or for the rest of one, and not being dropped:
+  // such a connection may be dropped to make room.
+  bool waiting() const {
+    const State state = state_;
+    return !dropping_ && (state == State::Waiting || state == State::Receiving);
+  }
   Clock::time_point waiting_since() const { return waiting_since_; }
+  // Closes the connection on its lane, soon.
+  void drop();
 
  private:
   enum class State { Waiting, Receiving, Serving, Lingering, Closed };
@@ -41,20 +56,23 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
   void process();
   void serve();
   void reply(const WebRequest& request, WebResponse response, bool close_after);
-  void write(const WebRequest& request, const WebResponse& response, bool close_after);
+  void write(const WebRequest& request, WebResponse response, bool close_after);
   void after_write(bool close_after);
   void refuse(int status, const std::string& message);
   void linger();
   WebRequest request_for_log() const;
 
   HttpServer& server_;
+  asio::io_context& lane_;
   beast::tcp_stream stream_;
   beast::flat_buffer buffer_;
   std::optional<http::request_parser<http::string_body>> parser_;
   asio::steady_timer deadline_;
-  State state_ = State::Waiting;
+  // Written on the lane; read by any lane looking for a connection to drop.
+  std::atomic<State> state_{State::Waiting};
+  std::atomic<Clock::time_point> waiting_since_;
+  std::atomic<bool> dropping_{false};
   bool deadline_passed_ = false;
-  Clock::time_point waiting_since_;
   std::size_t served_ = 0;
   std::size_t discarded_ = 0;
   std::size_t head_consumed_ = 0;  // of the current request's head, taken by the parser

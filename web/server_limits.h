@@ -10,6 +10,7 @@ struct ServerLimits {
   std::size_t max_header_line = 8192;   // 431 beyond
   std::size_t max_head = 32 * 1024;     // request line and headers; 431 beyond
   std::size_t max_body = 64 * 1024;     // 413 beyond (every route is a GET)
+  std::size_t io_threads = 2;           // threads holding the connections (cheap reads are answered on them)
   std::size_t route_workers = 16;       // routes served at once (a read may wait for the window)
   std::size_t max_connections = 512;    // held open at once; the longest waiting makes room
   std::size_t keep_alive_requests = 100;

@@ -1,6 +1,8 @@
 #include "web/web_routes.h"
 
+#include <algorithm>
 #include <charconv>
+#include <iterator>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -40,6 +42,11 @@ struct ClosingDown {};
 // Too many commands already wait for the store's thread.
 struct CommandBacklogFull {};
 
+// Set while a read is answered on the server's I/O thread. It went there only
+// because nothing was pending; a command that arrived since must not make the
+// I/O thread wait for it.
+thread_local bool answering_at_once = false;
+
 // "/schedule/{item}" with text that is not a whole number.
 struct NotAWholeNumber {
   std::string text;
@@ -47,11 +54,15 @@ struct NotAWholeNumber {
 
 std::string json_text(const Json& value) { return value.dump(-1, ' ', false, Json::error_handler_t::replace); }
 
-void send_json(WebResponse& response, const Json& body, int status = 200) {
+void send_json_text(WebResponse& response, std::string text, int status = 200) {
   response.status = status;
   response.set_header("Cache-Control", "no-store");
   response.set_header("Content-Type", "application/json");
-  response.body = json_text(body);  // moved in: set_content would copy it
+  response.body = std::move(text);  // moved in: set_content would copy it
+}
+
+void send_json(WebResponse& response, const Json& body, int status = 200) {
+  send_json_text(response, json_text(body), status);
 }
 
 Json message_body(const std::string& message) {
@@ -160,6 +171,29 @@ bool WebRoutes::matches(const Route& route, const std::string& path, std::string
 bool WebRoutes::dispatch(const WebRequest& request, WebResponse& response) const {
   std::string parameter;
   const Route* route = find_route(request.path, parameter);
+  return answer(route, parameter, request, response);
+}
+
+bool WebRoutes::dispatch_at_once(const WebRequest& request, WebResponse& response) const {
+  std::string parameter;
+  const Route* route = find_route(request.path, parameter);
+  if (route == nullptr || !answers_at_once(*route) || !registry_.nothing_pending()) return false;
+  answering_at_once = true;
+  struct Reset {
+    ~Reset() { answering_at_once = false; }
+  } reset;
+  return answer(route, parameter, request, response);
+}
+
+bool WebRoutes::answers_at_once(const Route& route) {
+  static const Handler cheap_reads[] = {&WebRoutes::get_current_match, &WebRoutes::get_tournament_all,
+                                        &WebRoutes::get_schedule_all,  &WebRoutes::get_schedule,
+                                        &WebRoutes::get_all_matches,   &WebRoutes::get_match};
+  return std::find(std::begin(cheap_reads), std::end(cheap_reads), route.handler) != std::end(cheap_reads);
+}
+
+bool WebRoutes::answer(const Route* route, const std::string& parameter, const WebRequest& request,
+                       WebResponse& response) const {
   if (const std::optional<std::string> reason = guard_.refusal(request, route ? route->kind : RouteKind::Read)) {
     send_json(response, message_body(*reason), 403);
     return true;
@@ -313,8 +347,12 @@ void WebRoutes::force_refresh(const WebRequest&, const std::string&, WebResponse
 
 // ---- reads ----
 
+void WebRoutes::wait_for_pending_commands() const {
+  if (!answering_at_once) registry_.wait_for_outstanding_requests();
+}
+
 void WebRoutes::get_current_match(const WebRequest&, const std::string&, WebResponse& response) const {
-  registry_.wait_for_outstanding_requests();
+  wait_for_pending_commands();
   send_json(response, current_match_body());
 }
 
@@ -326,8 +364,8 @@ Json WebRoutes::current_match_body() const {
 
 void WebRoutes::get_tournament_state_readable(const WebRequest&, const std::string&,
                                               WebResponse& response) const {
-  registry_.wait_for_outstanding_requests();
-  send_json(response, standings_body());
+  wait_for_pending_commands();
+  send_json_text(response, *standings_text_.get([this] { return json_text(standings_body()); }));
 }
 
 Json WebRoutes::standings_body() const {

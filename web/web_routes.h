@@ -8,6 +8,7 @@
 #include "web/event_hub.h"
 #include "web/logo_cache.h"
 #include "web/overlay_pages.h"
+#include "web/shared_build.h"
 
 #include "web/web_message.h"
 
@@ -23,7 +24,8 @@ class WebServerThread;
 // The routes of the web controller, in one table, with the one place where a
 // failure becomes an HTTP status.
 //
-// Routes run on the server's worker threads, several at a time. They never
+// Routes run on the server's threads, several at a time: the cheap reads on
+// its I/O threads (dispatch_at_once), everything else on its route pool. They never
 // change the tournament or touch the window: a command checks the button state
 // that the GUI thread publishes in ControlState and emits a signal of the server
 // thread; a read copies what it needs from the tournament under the store lock,
@@ -47,6 +49,11 @@ class WebRoutes : public EventBodies {
   // path). Answers the request when its path names a route (405 for a method
   // other than GET); false leaves it to the static mount and the 404 reply.
   bool dispatch(const WebRequest& request, WebResponse& response) const;
+  // The same answer as dispatch(), given at once on the server's I/O thread,
+  // for a read that needs no disk and no wait: true when it answered. False
+  // (nothing done) leaves the request to dispatch() on a route worker: any
+  // other path, or a read while commands are pending (it must wait for them).
+  bool dispatch_at_once(const WebRequest& request, WebResponse& response) const;
 
   // The bodies of "/match/current" (without waiting for pending commands),
   // "/schedule" and "/tournament/status".
@@ -71,6 +78,10 @@ class WebRoutes : public EventBodies {
   static const std::vector<Route>& table();
   static bool matches(const Route& route, const std::string& path, std::string& parameter);
   static const Route* find_route(const std::string& path, std::string& parameter);
+  // Reads cheap enough for the I/O thread: memory only, small bodies.
+  static bool answers_at_once(const Route& route);
+  bool answer(const Route* route, const std::string& parameter, const WebRequest& request,
+              WebResponse& response) const;
   void run(const Route& route, const WebRequest& request, const std::string& parameter,
            WebResponse& response) const;
 
@@ -107,6 +118,8 @@ class WebRoutes : public EventBodies {
   void overlay_theme_file(const WebRequest&, const std::string& path, WebResponse&) const;
   void overlay_logo(const WebRequest&, const std::string& team_id, WebResponse&) const;
 
+  // A read's bounded wait for the commands still pending, so it shows them.
+  void wait_for_pending_commands() const;
   // Counts a command about to be sent to the store's thread; refuses it (503)
   // when too many already wait there. The wiring counts it out on arrival.
   void enter_backlog() const;
@@ -126,4 +139,5 @@ class WebRoutes : public EventBodies {
   DeviceRegistry* devices_ = nullptr;
   mutable LogoCache logos_;  // thread-safe; reads fill it
   OverlayPages overlays_;
+  mutable SharedBuild standings_text_;  // "/tournament/status": one build for a burst of asks
 };

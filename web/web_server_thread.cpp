@@ -25,6 +25,22 @@ std::string reason_text(int status) {
   }
 }
 
+// Runs `answer` (true when it answered); a failure that escapes the routes is
+// logged and answered with a plain 500.
+template <typename Answer>
+bool answer_logged(const Logger& log, const WebRequest& request, WebResponse& response, Answer answer) {
+  try {
+    return answer();
+  } catch (const std::exception& error) {
+    log.error("Web request " + printable_request_text(request.target) + " failed inside the server: " + error.what());
+  } catch (...) {
+    log.error("Web request " + printable_request_text(request.target) + " failed inside the server.");
+  }
+  response = WebResponse();
+  response.status = 500;
+  return true;
+}
+
 }  // namespace
 
 WebServerThread::WebServerThread(Tournament& tournament, ControlState& control, RequestRegistry& registry,
@@ -41,7 +57,8 @@ WebServerThread::WebServerThread(Tournament& tournament, ControlState& control, 
       routes_(std::make_unique<WebRoutes>(tournament, control, registry, *this, page_, guard_)),
       server_(std::make_unique<HttpServer>(
           limits, [this](const WebRequest& request) { return handle(request); }, write_access_log,
-          RequestGuard::every_reply_headers())),
+          RequestGuard::every_reply_headers(),
+          [this](const WebRequest& request, WebResponse& response) { return handle_at_once(request, response); })),
       events_(std::make_unique<EventHub>(server_->io(), server_->route_pool(), *routes_, limits)) {
   server_->set_event_hub(events_.get());
 }
@@ -75,18 +92,23 @@ void WebServerThread::stop() {
 
 WebResponse WebServerThread::handle(const WebRequest& request) const {
   WebResponse response;
-  try {
+  answer_logged(log_, request, response, [&] {
     if (!routes_->dispatch(request, response) && !static_folder_.serve(request, response)) response.status = 404;
-  } catch (const std::exception& error) {
-    log_.error("Web request " + printable_request_text(request.target) + " failed inside the server: " +
-               error.what());
-    response = WebResponse();
-    response.status = 500;
-  } catch (...) {
-    log_.error("Web request " + printable_request_text(request.target) + " failed inside the server.");
-    response = WebResponse();
-    response.status = 500;
+    return true;
+  });
+  finish(request, response);
+  return response;
+}
+
+bool WebServerThread::handle_at_once(const WebRequest& request, WebResponse& response) const {
+  if (!answer_logged(log_, request, response, [&] { return routes_->dispatch_at_once(request, response); })) {
+    return false;
   }
+  finish(request, response);
+  return true;
+}
+
+void WebServerThread::finish(const WebRequest& request, WebResponse& response) {
   apply_byte_ranges(request, response);
   // The server's own replies carry a JSON message; a refused command's 400 stays empty.
   if (response.status >= 400 && response.status != 400 && response.body.empty()) {
@@ -94,5 +116,4 @@ WebResponse WebServerThread::handle(const WebRequest& request) const {
     body["message"] = reason_text(response.status);
     response.set_content(body.dump(), "application/json");
   }
-  return response;
 }

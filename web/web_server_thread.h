@@ -27,8 +27,9 @@ class RequestRegistry;
 class Tournament;
 class WebRoutes;
 
-// The web controller's HTTP server: its I/O runs on this thread (see
-// HttpServer), its routes on the server's route pool.
+// The web controller's HTTP server: its I/O and the cheap reads run on this
+// thread and one more (see HttpServer), the other routes on the server's
+// route pool.
 //
 // Routes reach the tournament only by emitting these signals, so every
 // connection must be queued onto the thread that owns the store:
@@ -95,6 +96,11 @@ class WebServerThread : public QThread {
   // Every request: the routes, else the static folder, else 404; the
   // server's own reply bodies; a failure becomes a plain 500.
   WebResponse handle(const WebRequest& request) const;
+  // A cheap read answered on the I/O thread (see WebRoutes::dispatch_at_once),
+  // finished as handle() finishes it; false leaves the request to handle().
+  bool handle_at_once(const WebRequest& request, WebResponse& response) const;
+  // Byte ranges and the JSON message of the server's own error replies.
+  static void finish(const WebRequest& request, WebResponse& response);
 
   const Logger log_;
   CommandBacklog backlog_;

@@ -1,4 +1,6 @@
+#include <atomic>
 #include <chrono>
+#include <future>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -192,3 +194,61 @@ TEST_F(HttpServerTest, StopClosesEveryHeldConnection) {
 }
 
 }  // namespace
+
+// What the server answers at once never waits for a route worker: a cheap read
+// goes out while every worker is held by a slow route.
+TEST(HttpServerAtOnceTest, ACheapReadIsAnsweredWhileEveryRouteWorkerIsBusy) {
+  ServerLimits settings = small_gate();  // two route workers
+  std::promise<void> release;
+  const std::shared_future<void> released = release.get_future().share();
+  std::atomic<int> slow_started{0};
+  HttpServer server(
+      settings,
+      [&](const WebRequest&) {
+        ++slow_started;
+        released.wait();
+        WebResponse response;
+        response.set_content("slow", "text/plain");
+        return response;
+      },
+      {}, {},
+      [](const WebRequest& request, WebResponse& response) {
+        if (request.path != "/cheap") return false;
+        response.set_content("cheap", "text/plain");
+        return true;
+      });
+  std::string error;
+  ASSERT_TRUE(server.bind("127.0.0.1", 0, &error)) << error;
+  std::thread serving([&] { server.run(); });
+  // However the test ends: the slow routes end, then the server stops.
+  struct Cleanup {
+    std::promise<void>& release;
+    HttpServer& server;
+    std::thread& serving;
+    ~Cleanup() {
+      try {
+        release.set_value();
+      } catch (const std::future_error&) {  // released already
+      }
+      server.stop();
+      serving.join();
+    }
+  } cleanup{release, server, serving};
+
+  std::vector<std::unique_ptr<RawHttpConnection>> slow;
+  for (int i = 0; i < 2; ++i) {
+    slow.push_back(std::make_unique<RawHttpConnection>(server.port()));
+    ASSERT_TRUE(slow.back()->send(request("/slow")));
+  }
+  for (int waited = 0; slow_started < 2 && waited < 1000; ++waited) std::this_thread::sleep_for(5ms);
+  ASSERT_EQ(slow_started.load(), 2) << "both workers hold a slow route";
+  const std::optional<RawReply> cheap = raw_exchange(server.port(), request("/cheap"));
+  release.set_value();
+  ASSERT_TRUE(cheap.has_value());
+  EXPECT_EQ(cheap->body, "cheap");
+  for (auto& connection : slow) {
+    const std::optional<RawReply> reply = connection->read_reply();
+    ASSERT_TRUE(reply.has_value());
+    EXPECT_EQ(reply->body, "slow");
+  }
+}
