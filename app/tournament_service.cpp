@@ -108,6 +108,14 @@ Change TournamentService::open_file(const std::string& path) {
                  });
 }
 
+std::string TournamentService::save(const std::optional<std::string>& chosen, bool with_results) {
+  if (!chosen) return save_to(tournament_, config_.open_file().value_or("tournament-config.json"), with_results);
+  const std::string written = save_to(tournament_, *chosen, with_results);
+  config_.values()["openfile"] = written;
+  save_config(config_);
+  return written;
+}
+
 Change TournamentService::replace(const std::function<void(Tournament&)>& load,
                                   const std::function<void(Config&)>& remember) {
   load(tournament_);

@@ -58,6 +58,10 @@ class TournamentService {
   // File → Open: the tournament file replaces the store whole (or nothing
   // changes, on any failure) and becomes the configured "openfile".
   Change open_file(const std::string& path);
+  // File → Save (`chosen` empty: the configured file) and Save As (`chosen`
+  // becomes the configured "openfile"). Returns the file written, ".json" added
+  // where missing. The tournament does not change, so no Change follows.
+  std::string save(const std::optional<std::string>& chosen, bool with_results);
   // An import: `load` replaces the store whole or throws and leaves it as it was;
   // `remember` then notes in the configuration where it came from.
   Change replace(const std::function<void(Tournament&)>& load, const std::function<void(Config&)>& remember = {});

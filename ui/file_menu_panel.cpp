@@ -3,7 +3,6 @@
 #include "app/config.h"
 #include "app/install_settings.h"
 #include "app/recovery_files.h"
-#include "app/tournament_file.h"
 #include "app/tournament_service.h"
 #include "engine/tournament.h"
 #include "stream/label_pass_queue.h"
@@ -21,12 +20,10 @@
 namespace {
 
 const char kTournamentFilter[] = "Tournament JSON (*.json);;All Files (*)";
-// save_to's own default, for a configuration that names no file.
-const char kDefaultTournamentFile[] = "tournament-config.json";
 
 }  // namespace
 
-FileMenuPanel::FileMenuPanel(PanelContext context, Config& config, const InstallSettings& settings,
+FileMenuPanel::FileMenuPanel(PanelContext context, const Config& config, const InstallSettings& settings,
                    LabelPassQueue& label_passes)
     : context_(std::move(context)), config_(config), settings_(settings), label_passes_(label_passes) {}
 
@@ -83,9 +80,7 @@ void FileMenuPanel::save_state() {
   context_.errors.run_guarded([this] { save_to_configured_file(true); });
 }
 
-void FileMenuPanel::save_to_configured_file(bool savestate) {
-  save_to(context_.tournament, config_.open_file().value_or(kDefaultTournamentFile), savestate);
-}
+void FileMenuPanel::save_to_configured_file(bool savestate) { context_.service.save(std::nullopt, savestate); }
 
 void FileMenuPanel::save_as() {
   context_.errors.run_guarded([this] { save_as_file(false); });
@@ -95,14 +90,11 @@ void FileMenuPanel::save_as_state() {
   context_.errors.run_guarded([this] { save_as_file(true); });
 }
 
-// The name recorded is the one save_to wrote (".json" added where missing), so
-// the next start opens this very file.
+// The service records the file it wrote, so the next start opens this very file.
 void FileMenuPanel::save_as_file(bool savestate) {
   const QString chosen = context_.dialogs.save_file_name(&context_.window, "Save Tournament As..", kTournamentFilter);
   if (chosen.isEmpty()) return;
-  const std::string written = save_to(context_.tournament, chosen.toStdString(), savestate);
-  config_.values()["openfile"] = written;
-  save_config(config_);
+  context_.service.save(chosen.toStdString(), savestate);
 }
 
 // Ends the process at once: nothing is asked. The clean end main set runs first

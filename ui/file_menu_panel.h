@@ -16,7 +16,7 @@ struct InstallSettings;
 // export, Exit and the project page.
 class FileMenuPanel : public QObject {
  public:
-  FileMenuPanel(PanelContext context, Config& config, const InstallSettings& settings, LabelPassQueue& label_passes);
+  FileMenuPanel(PanelContext context, const Config& config, const InstallSettings& settings, LabelPassQueue& label_passes);
 
   void connect_actions();
   // What exit_app runs before the process ends.
@@ -41,7 +41,7 @@ class FileMenuPanel : public QObject {
 
   PanelContext context_;
   const FormWidgets& form_ = context_.form;
-  Config& config_;  // Save As names the file it wrote as the one to open next
+  const Config& config_;  // where the recovery folder is
   const InstallSettings& settings_;
   LabelPassQueue& label_passes_;
   std::function<void()> clean_end_;
