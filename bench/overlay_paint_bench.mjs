@@ -1,8 +1,11 @@
 // From a web win to the scoreboard overlay's next painted frame showing it, in
 // Debian's headless chromium against the real program over loopback.
 // Each win is sent from the overlay page itself (fetch "/win/blue"), so the
-// start and the page's own requestAnimationFrame time of the frame that shows
-// the new score come from one clock. Prints median, p95 and max of the whole
+// start and the requestAnimationFrame time of the frame that first shows the
+// new score come from one clock. That frame is asked for the moment the score's
+// text changes (a mutation observer): the page applies the match event and then
+// a fresh read of the state, and the frame after the second is not the one that
+// put the score on air. Prints median, p95 and max of the whole
 // time, and of its two parts: win to the "match" event arriving (a second
 // event stream the benchmark opens in the page), and that event to the paint.
 // Usage: node bench/overlay_paint_bench.mjs path/to/zentrel [wins, default 40]
@@ -45,6 +48,15 @@ try {
     const stream = new EventSource("/events");
     stream.addEventListener("match", () => window.benchEvents.push(performance.now()));
     stream.onopen = opened;
+    window.benchPaints = [];
+    const score = () => document.querySelector(".blue .score")?.textContent;
+    let seen = score();
+    new MutationObserver(() => {
+      const text = score();
+      if (text === seen) return;
+      seen = text;
+      requestAnimationFrame((frameTime) => window.benchPaints.push({ text, at: frameTime }));
+    }).observe(document.body, { subtree: true, childList: true, characterData: true });
   }));
   const times = [];
   const toEvent = [];
@@ -57,9 +69,10 @@ try {
       return sent;
     });
     await page.waitForFunction((score) => document.querySelector(".blue .score")?.textContent === String(score), win);
-    // The frame after the change was applied: wait for its callback to have run.
-    const painted = await page.evaluate(() => new Promise((done) => requestAnimationFrame(() =>
-      requestAnimationFrame(() => done(window.zentrelOverlayPaint.at - performance.timeOrigin)))));
+    // The first frame after the new score was put in the page.
+    await page.waitForFunction((score) => window.benchPaints.some((paint) => paint.text === String(score)), win);
+    const painted = await page.evaluate((score) =>
+      window.benchPaints.find((paint) => paint.text === String(score)).at, win);
     const arrived = await page.evaluate(() => window.benchEvents[0]);
     if (win > WARM_UP) {
       times.push(painted - start);
