@@ -10,6 +10,10 @@
 
 #include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
 namespace {
 
 QString native(const std::string& path) { return QString::fromStdString(path); }
@@ -55,3 +59,14 @@ bool path_exists(const std::string& path) {
 }
 
 bool is_regular_file(const std::string& path) { return QFileInfo(native(path)).isFile(); }
+
+std::optional<std::string> read_regular_file(const std::string& path) {
+  std::error_code error;
+  if (path.empty() || !std::filesystem::is_regular_file(path, error)) return std::nullopt;
+  std::ifstream file(path, std::ios::binary);
+  if (!file) return std::nullopt;
+  std::ostringstream bytes;
+  bytes << file.rdbuf();
+  if (file.bad()) return std::nullopt;
+  return bytes.str();
+}

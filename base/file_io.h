@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 // Whole-file reads and writes for the program's own files (config.cfg, tournament
@@ -13,6 +14,10 @@ std::string read_whole_file(const std::string& path);
 // leaves the previous file intact. `owner_only` makes the file readable by its
 // owner alone (it holds a secret). Throws FileWriteError.
 void write_file_atomically(const std::string& path, const std::string& bytes, bool owner_only = false);
+
+// The bytes of a regular file (following symbolic links), or nothing when there
+// is none or it cannot be read: for files that may well be absent, such as logos.
+std::optional<std::string> read_regular_file(const std::string& path);
 
 // True when anything (file, folder, link) has that name.
 bool path_exists(const std::string& path);

@@ -1,22 +1,13 @@
 #include "web/overlay_logos.h"
 
+#include "base/file_io.h"
+
 #include <cctype>
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 
 namespace {
 
 bool same_time(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
-
-std::optional<std::string> read_bytes(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return std::nullopt;
-  std::ostringstream bytes;
-  bytes << file.rdbuf();
-  if (file.bad()) return std::nullopt;
-  return bytes.str();
-}
 
 // FNV-1a, 64 bits: a logo's identity for caching, not a secret.
 std::string content_hash(const std::string& bytes) {
@@ -47,7 +38,7 @@ std::string OverlayLogos::version_of(const std::string& path) {
       return entry->second.version;
     }
   }
-  const std::optional<std::string> bytes = read_bytes(path);
+  const std::optional<std::string> bytes = read_regular_file(path);
   const std::string version = bytes && !bytes->empty() ? content_hash(*bytes) : std::string();
   std::lock_guard guard(mutex_);
   if (entries_.size() >= max_entries) entries_.clear();
@@ -64,7 +55,7 @@ std::optional<OverlayLogos::Logo> OverlayLogos::load(const std::string& path, co
   for (const std::string& candidate : {path, blank_image}) {
     struct stat info {};
     if (!regular_non_empty(candidate, info)) continue;
-    std::optional<std::string> bytes = read_bytes(candidate);
+    std::optional<std::string> bytes = read_regular_file(candidate);
     if (!bytes || bytes->empty()) continue;
     Logo logo{std::move(*bytes), candidate, {}};
     logo.version = content_hash(logo.bytes);

@@ -1,9 +1,9 @@
 #include "web/overlay_themes.h"
 
+#include "base/file_io.h"
+
 #include <cctype>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 
 namespace fs = std::filesystem;
@@ -12,17 +12,6 @@ namespace {
 
 constexpr std::size_t kLongestName = 64;
 constexpr const char* kDefaultTheme = "default";
-
-std::optional<std::string> read_regular(const std::string& path) {
-  std::error_code error;
-  if (!fs::is_regular_file(path, error)) return std::nullopt;
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return std::nullopt;
-  std::ostringstream bytes;
-  bytes << file.rdbuf();
-  if (file.bad()) return std::nullopt;
-  return bytes.str();
-}
 
 // Shown on the page and in JSON replies: only the characters a plain name may
 // hold, so a refused name cannot smuggle anything into the message.
@@ -76,11 +65,11 @@ std::string OverlayThemes::page_template(const std::string& theme, const std::st
   const std::string file = page + ".html";
   if (const auto folder = entry_inside(themes_folder_, theme)) {
     if (const auto entry = entry_inside(*folder, file)) {
-      if (auto text = read_regular(*entry)) return *text;
+      if (auto text = read_regular_file(*entry)) return *text;
     }
   }
   const std::string shipped = shipped_folder_ + "/" + kDefaultTheme + "/" + file;
-  if (auto text = read_regular(shipped)) return *text;
+  if (auto text = read_regular_file(shipped)) return *text;
   throw std::runtime_error("Cannot read the overlay template " + shipped);
 }
 
@@ -96,7 +85,7 @@ std::optional<std::string> OverlayThemes::read_file(const std::string& theme, co
   }
   std::optional<std::string> bytes;
   if (const auto folder = entry_inside(themes_folder_, theme)) {
-    if (const auto entry = entry_inside(*folder, name)) bytes = read_regular(*entry);
+    if (const auto entry = entry_inside(*folder, name)) bytes = read_regular_file(*entry);
   }
   if (!bytes) refusal = {404, "The overlay theme \"" + theme + "\" has no file \"" + name + "\"."};
   return bytes;

@@ -3,15 +3,13 @@
 #include <algorithm>
 #include <charconv>
 #include <iterator>
-#include <filesystem>
-#include <fstream>
 #include <optional>
-#include <sstream>
 
 #include <QString>
 
 #include "app/control_state.h"
 #include "app/device_registry.h"
+#include "base/file_io.h"
 #include "base/logger.h"
 #include "app/request_registry.h"
 #include "engine/current_match_view.h"
@@ -83,17 +81,6 @@ Json teams_object(const OrderedMap<std::string, Team>& teams, LogoCache& logos) 
   Json object = Json::object();
   for (const auto& [id, team] : teams) object[id] = team_form(team, logos);
   return object;
-}
-
-std::optional<std::string> read_regular_file(const std::string& path) {
-  std::error_code error;
-  if (path.empty() || !std::filesystem::is_regular_file(path, error)) return std::nullopt;
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return std::nullopt;
-  std::ostringstream bytes;
-  bytes << file.rdbuf();
-  if (file.bad()) return std::nullopt;
-  return bytes.str();
 }
 
 // An optional sign and decimal digits. A number past the range of long long
