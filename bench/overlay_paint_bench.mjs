@@ -13,7 +13,7 @@ import { createRequire } from "node:module";
 import { dirname, join } from "node:path";
 import { fileURLToPath } from "node:url";
 
-import { sampleTournament, startZentrel } from "../tests/browser/zentrel_program.mjs";
+import { launchChromium, sampleTournament, startZentrel } from "../tests/browser/zentrel_program.mjs";
 
 const here = dirname(fileURLToPath(import.meta.url));
 // The browser tests' own playwright-core (npm ci in tests/browser).
@@ -33,12 +33,7 @@ const program = await startZentrel(binary, {
     { id: "m-long", teams: ["t-alpha", "t-bravo"], best_of: 2 * (wins + WARM_UP) + 1 },
   ]),
 });
-const browser = await chromium.launch({
-  executablePath: "/usr/bin/chromium",
-  headless: true,
-  args: ["--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
-    "--disable-background-networking", "--disable-component-update", "--disable-sync"],
-});
+const browser = await launchChromium(chromium);
 try {
   const page = await browser.newPage({ viewport: { width: 1920, height: 1080 } });
   await page.goto(program.url + "/overlay/scoreboard");

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 namespace {
 
 TEST(WriteFileAtomically, ReplacesTheWholeFile) {
@@ -63,6 +65,22 @@ TEST(ReadWholeFile, SaysWhyAFileCannotBeRead) {
       EXPECT_NE(std::string(error.what()).find(path), std::string::npos) << error.what();
       EXPECT_NE(std::string(error.what()).find(reason), std::string::npos) << error.what();
     }
+  }
+}
+
+// Logos and theme files may be absent or be anything: only a regular file's
+// bytes come back, through a link too, and nothing else throws.
+TEST(ReadRegularFile, GivesTheBytesOfARegularFileAndNothingForAnythingElse) {
+  TempFolder folder;
+  write_text(folder.file("logo.png"), std::string("\x89PNG\0bytes", 10));
+  make_folder(folder.file("a-folder"));
+  std::filesystem::create_symlink(folder.file("logo.png"), folder.file("linked.png"));
+  std::filesystem::create_symlink(folder.file("missing.png"), folder.file("dangling.png"));
+  EXPECT_EQ(read_regular_file(folder.file("logo.png")), std::string("\x89PNG\0bytes", 10));
+  EXPECT_EQ(read_regular_file(folder.file("linked.png")), std::string("\x89PNG\0bytes", 10));
+  for (const std::string& path : {folder.file("missing.png"), folder.file("a-folder"), folder.file("dangling.png"),
+                                  std::string()}) {
+    EXPECT_EQ(read_regular_file(path), std::nullopt) << path;
   }
 }
 

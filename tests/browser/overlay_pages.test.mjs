@@ -9,7 +9,7 @@ import { fileURLToPath } from "node:url";
 
 import { chromium } from "playwright-core";
 
-import { sampleTournament, startZentrel } from "./zentrel_program.mjs";
+import { launchChromium, sampleTournament, startZentrel } from "./zentrel_program.mjs";
 
 const here = dirname(fileURLToPath(import.meta.url));
 const SOURCE = { width: 1920, height: 1080 };
@@ -76,12 +76,7 @@ async function saveScreenshot(page, name) {
 }
 
 before(async () => {
-  browser = await chromium.launch({
-    executablePath: "/usr/bin/chromium",
-    headless: true,
-    args: ["--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
-      "--disable-background-networking", "--disable-component-update", "--disable-sync"],
-  });
+  browser = await launchChromium(chromium);
 });
 
 after(async () => {

@@ -11,6 +11,8 @@ import { fileURLToPath } from "node:url";
 
 import { chromium } from "playwright-core";
 
+import { launchChromium } from "./zentrel_program.mjs";
+
 const repository = resolve(dirname(fileURLToPath(import.meta.url)), "../..");
 const serverBinary = process.env.ZENTREL_PAIRING_SERVER;
 const ANDROID_CHROME = "Mozilla/5.0 (Linux; Android 14; Pixel 7) AppleWebKit/537.36 (KHTML, like Gecko) "
@@ -81,12 +83,7 @@ before(async () => {
   const first = await lineStartingWith("port");
   assert.match(first, /^port \d+$/);
   url = `http://127.0.0.1:${first.slice(5)}`;
-  browser = await chromium.launch({
-    executablePath: "/usr/bin/chromium",
-    headless: true,
-    args: ["--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
-      "--disable-background-networking", "--disable-component-update", "--disable-sync"],
-  });
+  browser = await launchChromium(chromium);
 });
 
 after(async () => {

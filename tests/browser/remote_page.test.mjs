@@ -8,7 +8,7 @@ import { fileURLToPath } from "node:url";
 
 import { chromium } from "playwright-core";
 
-import { startZentrel } from "./zentrel_program.mjs";
+import { launchChromium, startZentrel } from "./zentrel_program.mjs";
 
 const here = dirname(fileURLToPath(import.meta.url));
 const PHONE = { width: 390, height: 844 };
@@ -42,12 +42,7 @@ async function textContains(selector, part, timeout = 5000) {
 
 before(async () => {
   program = await startZentrel(process.env.ZENTREL_BINARY);
-  browser = await chromium.launch({
-    executablePath: "/usr/bin/chromium",
-    headless: true,
-    args: ["--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
-      "--disable-background-networking", "--disable-component-update", "--disable-sync"],
-  });
+  browser = await launchChromium(chromium);
   const context = await browser.newContext({ viewport: PHONE, deviceScaleFactor: 1, hasTouch: true, isMobile: true });
   page = await context.newPage();
   page.on("console", (message) => {

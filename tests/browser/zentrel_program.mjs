@@ -30,6 +30,17 @@ function drawLogo(path, colour) {
 
 // Four teams, two of them with logos. `matches` (id, teams, best_of) makes the
 // schedule, in its order; "666" is the team still to be decided.
+// Debian's chromium (never a downloaded browser), headless, without the
+// background traffic that would only add noise to what the tests watch.
+export function launchChromium(chromium) {
+  return chromium.launch({
+    executablePath: "/usr/bin/chromium",
+    headless: true,
+    args: ["--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
+      "--disable-background-networking", "--disable-component-update", "--disable-sync"],
+  });
+}
+
 export function sampleTournament(folder, matches = [
   { id: "m-semi-1", teams: ["t-alpha", "t-bravo"], best_of: 3 },
   { id: "m-semi-2", teams: ["t-charlie", "t-delta"], best_of: 3 },
