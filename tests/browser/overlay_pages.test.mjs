@@ -9,7 +9,7 @@ import { fileURLToPath } from "node:url";
 
 import { chromium } from "playwright-core";
 
-import { launchChromium, sampleTournament, startZentrel } from "./zentrel_program.mjs";
+import { get, launchChromium, sampleTournament, startZentrel } from "./zentrel_program.mjs";
 
 const here = dirname(fileURLToPath(import.meta.url));
 const SOURCE = { width: 1920, height: 1080 };
@@ -58,7 +58,7 @@ async function scoreAnimation(page, selector) {
 }
 
 async function command(program, path) {
-  const reply = await fetch(program.url + path);
+  const reply = await get(program.url + path);
   assert.equal(reply.status, 200, `${path} answered ${reply.status}`);
 }
 

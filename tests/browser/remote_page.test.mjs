@@ -8,7 +8,7 @@ import { fileURLToPath } from "node:url";
 
 import { chromium } from "playwright-core";
 
-import { launchChromium, startZentrel } from "./zentrel_program.mjs";
+import { get, launchChromium, startZentrel } from "./zentrel_program.mjs";
 
 const here = dirname(fileURLToPath(import.meta.url));
 const PHONE = { width: 390, height: 844 };
@@ -59,9 +59,9 @@ after(async () => {
 
 // The score as a tool without a browser reads it.
 async function scores() {
-  const reply = await fetch(program.url + "/match/current");
+  const reply = await get(program.url + "/match/current");
   assert.equal(reply.status, 200);
-  return (await reply.json()).match.scores;
+  return reply.json().match.scores;
 }
 
 // A second web server on another port of this machine, serving `html` at "/".
@@ -98,9 +98,9 @@ test("a change made elsewhere reaches the page as a live event, without a poll",
   try {
     const before = await scores();
     // A tool that is not this page records the game.
-    assert.equal((await fetch(program.url + "/win/blue")).status, 200);
+    assert.equal((await get(program.url + "/win/blue")).status, 200);
     await textBecomes("#blue-score", String(before[0] + 1));
-    assert.equal((await fetch(program.url + "/undo")).status, 200);
+    assert.equal((await get(program.url + "/undo")).status, 200);
     await textBecomes("#blue-score", String(before[0]));
     assert.deepEqual(reads, [], "the page read the match instead of following the events");
   } finally {
@@ -117,10 +117,10 @@ test("without the event stream the page polls and says so", async () => {
     await polling.waitForFunction(
       () => document.querySelector("#connection-text")?.textContent === "Live (polling every second)");
     const before = await scores();
-    assert.equal((await fetch(program.url + "/win/blue")).status, 200);
+    assert.equal((await get(program.url + "/win/blue")).status, 200);
     await polling.waitForFunction(
       (wanted) => document.querySelector("#blue-score")?.textContent === wanted, String(before[0] + 1));
-    assert.equal((await fetch(program.url + "/undo")).status, 200);
+    assert.equal((await get(program.url + "/undo")).status, 200);
   } finally {
     await context.close();
   }

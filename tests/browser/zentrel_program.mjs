@@ -2,6 +2,7 @@
 // tree's layout: data folder = resource folder = the executable's folder) with
 // a small tournament, and stops it again.
 import { spawn, spawnSync } from "node:child_process";
+import { get as httpGet } from "node:http";
 import { copyFileSync, cpSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { createServer } from "node:net";
 import { tmpdir } from "node:os";
@@ -68,12 +69,29 @@ function writeTournament(folder, build) {
   writeFileSync(join(folder, "default-tournament.json"), JSON.stringify(build(folder)));
 }
 
+// A GET from this side, on a connection of its own. A pooled connection left
+// idle would race the controller's 2-second idle close: a request written as the
+// server closes it fails without an answer.
+export function get(url) {
+  return new Promise((answered, failed) => {
+    httpGet(url, { agent: false }, (reply) => {
+      const chunks = [];
+      reply.on("data", (chunk) => chunks.push(chunk));
+      reply.on("end", () => {
+        const body = Buffer.concat(chunks).toString("utf8");
+        answered({ status: reply.statusCode, text: () => body, json: () => JSON.parse(body) });
+      });
+      reply.on("error", failed);
+    }).on("error", failed);
+  });
+}
+
 async function waitUntilServing(url, child, output) {
   const deadline = Date.now() + 30000;
   while (Date.now() < deadline) {
     if (child.exitCode !== null) break;
     try {
-      const reply = await fetch(`${url}/tournament/all`);
+      const reply = await get(`${url}/tournament/all`);
       if (reply.status === 200) return;
     } catch {
       // not listening yet
