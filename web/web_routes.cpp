@@ -198,7 +198,11 @@ bool WebRoutes::answer(const Route* route, const std::string& parameter, const W
     send_json(response, message_body(kUnpairedMessage), 401);
     return true;
   }
-  run(*route, request, parameter, response);
+  if (route->kind == RouteKind::Command) {
+    command_replies_.answer(request, response, [&](WebResponse& reply) { run(*route, request, parameter, reply); });
+  } else {
+    run(*route, request, parameter, response);
+  }
   RequestGuard::add_route_headers(route->kind, response);
   if (permit.device_name) response.device_name = *permit.device_name;
   return true;
