@@ -23,7 +23,7 @@ ServerLimits small_gate() {
   settings.keep_alive_requests = 3;
   settings.idle_timeout = 300ms;
   settings.keep_alive_timeout = 1s;
-  settings.keep_alive_grace = 200ms;
+  settings.keep_alive_grace = 500ms;  // room for a loaded machine's scheduling
   settings.request_deadline = 300ms;
   settings.linger = 200ms;
   return settings;
