@@ -49,6 +49,28 @@
       .finally(function () { clearTimeout(timer); });
   }
 
+  // A fresh client command id (a version 4 UUID). crypto.randomUUID() needs a
+  // secure context, which the controller's http:// address on the LAN is not.
+  function newCommandId() {
+    var bytes = new Uint8Array(16);
+    crypto.getRandomValues(bytes);
+    bytes[6] = (bytes[6] & 0x0f) | 0x40;
+    bytes[8] = (bytes[8] & 0x3f) | 0x80;
+    var hex = Array.prototype.map.call(bytes, function (byte) { return (byte + 0x100).toString(16).slice(1); }).join("");
+    return [hex.slice(0, 8), hex.slice(8, 12), hex.slice(12, 16), hex.slice(16, 20), hex.slice(20)].join("-");
+  }
+
+  // A command whose reply the network lost is sent once more with the same id:
+  // Zentrel answers the repeat with the first reply and never applies it twice.
+  // A time-out is not retried: the command arrived and the window is busy.
+  function sendCommand(path) {
+    var target = path + "?id=" + newCommandId();
+    return fetchWithTimeout(target, COMMAND_TIMEOUT_MS).catch(function (error) {
+      if (error && error.name === "AbortError") throw error;
+      return fetchWithTimeout(target, COMMAND_TIMEOUT_MS);
+    });
+  }
+
   function setText(id, text) {
     var element = $(id);
     if (element.textContent !== text) element.textContent = text;
@@ -236,12 +258,13 @@
     var matchBefore = matchState();
     var swappedBefore = Boolean(view.swap_state);
     setBusy(true);
-    fetchWithTimeout(path, COMMAND_TIMEOUT_MS)
+    sendCommand(path)
       .then(function (response) {
         setOnline(true);
         if (response.status === 400) { showFeedback(texts.refused, "refused"); return; }
         if (response.status === 401) {
-          showFeedback("Not done: only paired devices may press the buttons, and this one is not paired (or was unpaired). Enter the pairing code from Zentrel's window below.", "blocked");
+          // The pairing section below says why and how; said once, so the buttons stay in view.
+          showFeedback("Not done: this device is not paired.", "blocked");
           checkPairing();
           return;
         }
@@ -318,7 +341,7 @@
       method: "POST",
       cache: "no-store",
       headers: { "Content-Type": "application/json" },
-      body: JSON.stringify({ code: code }),
+      body: JSON.stringify({ code: code, name: $("pair-name").value }),
       signal: controller.signal
     })
       .then(function (response) {
@@ -341,13 +364,14 @@
   });
 
   // The QR code in the window opens this page with "#pair=<code>": a fragment
-  // never reaches the server's log. It is taken off the address at once.
+  // never reaches the server's log. It is taken off the address at once; the
+  // phone is asked for its name before the code is sent.
   function pairFromAddress() {
     var match = /^#pair=([A-Za-z0-9-]{1,20})$/.exec(location.hash);
     if (!match) return checkPairing();
     history.replaceState(null, "", location.pathname + location.search);
     $("pair-code").value = match[1];
-    return pair(match[1]);
+    showPairing("Name this device as it should appear in Zentrel's list, then press Pair.", "needed", true);
   }
 
   buttons.forEach(function (button) {

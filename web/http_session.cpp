@@ -117,7 +117,8 @@ void HttpSession::drop() {
 
 void HttpSession::read_more() {
   if (state_ == State::Waiting) {
-    stream_.expires_after(server_.limits().idle_timeout);
+    const ServerLimits& limits = server_.limits();
+    stream_.expires_after(served_ == 0 ? limits.idle_timeout : limits.keep_alive_timeout + limits.keep_alive_grace);
   } else {
     stream_.expires_never();  // the request deadline has its own timer, so a 408 can still be sent
   }
@@ -297,7 +298,11 @@ void HttpSession::write(const WebRequest& request, WebResponse response, bool cl
   for (const auto& [name, value] : server_.every_reply_headers_) {
     if (!response.has_header(name)) message->insert(name, value);
   }
-  if (close_after) message->set(http::field::connection, "close");
+  if (close_after) {
+    message->set(http::field::connection, "close");
+  } else {
+    message->set(http::field::keep_alive, "timeout=" + std::to_string(server_.limits().keep_alive_timeout.count()));
+  }
   const bool head_only = request.method == "HEAD";
   message->content_length(response.body.size());
   if (!head_only) message->body() = std::move(response.body);

@@ -6,6 +6,8 @@
 
 #include <kainjow/mustache.hpp>
 
+#include "web/device_name.h"
+
 namespace {
 
 using kainjow::mustache::data;
@@ -64,6 +66,7 @@ std::string PageRenderer::render_controller_page(const WebRequest& request, cons
   values.set("request", request_values(request));
   values.set("status", to_mustache(status));
   values.set("status_json", json_for_script(status));
+  values.set("device_name", device_name_from_user_agent(request.get_header_value("User-Agent")));
   return page.render(values);
 }
 

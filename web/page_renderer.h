@@ -18,6 +18,7 @@ class PageRenderer {
   //   status       the current-match view, for text in the page (HTML-escaped
   //                by {{...}} as usual)
   //   status_json  the same view as JSON text safe inside <script>, for {{{...}}}
+  //   device_name  the name the browser's User-Agent suggests, offered when the phone pairs
   // Throws std::runtime_error when the template is missing or does not parse.
   std::string render_controller_page(const WebRequest& request, const Json& status) const;
 

@@ -10,6 +10,9 @@
 namespace {
 
 constexpr std::string_view kMount = "/static/";
+// Browsers ask for it whatever the page names: the program's icon.
+constexpr std::string_view kFavicon = "/favicon.ico";
+constexpr std::string_view kIconFile = "qorvi.ico";
 
 // Every segment a plain name: no "..", ".", empty or backslash segment can
 // reach outside the folder (or be read as an absolute path).
@@ -39,8 +42,9 @@ bool StaticFolder::exists() const {
 
 bool StaticFolder::serve(const WebRequest& request, WebResponse& response) const {
   if (request.method != "GET" && request.method != "HEAD") return false;
-  if (request.path.compare(0, kMount.size(), kMount) != 0) return false;
-  const std::string_view relative = std::string_view(request.path).substr(kMount.size());
+  const bool favicon = request.path == kFavicon;
+  if (!favicon && request.path.compare(0, kMount.size(), kMount) != 0) return false;
+  const std::string_view relative = favicon ? kIconFile : std::string_view(request.path).substr(kMount.size());
   if (!is_inside_path(relative)) return false;
   const std::string file_path = folder_ + "/" + std::string(relative);
   std::error_code error;

@@ -7,7 +7,8 @@
 // The files of the resource folder's `static` folder, served under "/static/"
 // (not "/static": "/staticfoo.png" is no file of it) with the content type of
 // their extension in any letter case. A path that climbs out of the folder
-// after decoding ("..", "%2e%2e", "..%2f") is never served.
+// after decoding ("..", "%2e%2e", "..%2f") is never served. "/favicon.ico"
+// is the program's icon, static/qorvi.ico.
 class StaticFolder {
  public:
   explicit StaticFolder(std::string folder);

@@ -198,7 +198,11 @@ bool WebRoutes::answer(const Route* route, const std::string& parameter, const W
     send_json(response, message_body(kUnpairedMessage), 401);
     return true;
   }
-  run(*route, request, parameter, response);
+  if (route->kind == RouteKind::Command) {
+    command_replies_.answer(request, response, [&](WebResponse& reply) { run(*route, request, parameter, reply); });
+  } else {
+    run(*route, request, parameter, response);
+  }
   RequestGuard::add_route_headers(route->kind, response);
   if (permit.device_name) response.device_name = *permit.device_name;
   return true;
@@ -452,8 +456,8 @@ void WebRoutes::get_match(const WebRequest&, const std::string& match_id, WebRes
 
 // ---- pairing ----
 
-// The code comes in a JSON body ({"code": "ABCD-EFGH"}), never in the URL, so
-// it stays out of the access log and the browser's history.
+// The code comes in a JSON body ({"code": "ABCD-EFGH", "name": "Ana's phone"}),
+// never in the URL, so it stays out of the access log and the browser's history.
 void WebRoutes::pair_device(const WebRequest& request, const std::string&, WebResponse& response) const {
   if (devices_ == nullptr) {
     send_json(response, message_body("Pairing is not available in this Zentrel."), 503);
@@ -464,7 +468,16 @@ void WebRoutes::pair_device(const WebRequest& request, const std::string&, WebRe
     send_json(response, message_body("Send the pairing code as JSON, for example {\"code\": \"ABCD-EFGH\"}."), 400);
     return;
   }
-  const std::string name = device_name_from_user_agent(request.get_header_value("User-Agent"));
+  const Json typed = body.value("name", Json());
+  if (!typed.is_null() && !typed.is_string()) {
+    send_json(response, message_body("The device's name must be text, for example {\"code\": \"ABCD-EFGH\", "
+                                     "\"name\": \"Ana's phone\"}."),
+              400);
+    return;
+  }
+  // The name the phone chose; without one (or nothing left of it), the one its browser suggests.
+  std::string name = typed.is_string() ? chosen_device_name(typed.get<std::string>()) : "";
+  if (name.empty()) name = device_name_from_user_agent(request.get_header_value("User-Agent"));
   const PairingResult result = devices_->pair(body["code"].get<std::string>(), name, request.remote_addr);
   switch (result.outcome) {
     case PairingOutcome::Paired: {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/json.h"
+#include "web/command_replies.h"
 #include "web/event_hub.h"
 #include "web/logo_cache.h"
 #include "web/overlay_pages.h"
@@ -139,5 +140,6 @@ class WebRoutes : public EventBodies {
   DeviceRegistry* devices_ = nullptr;
   mutable LogoCache logos_;  // thread-safe; reads fill it
   OverlayPages overlays_;
-  mutable SharedBuild standings_text_;  // "/tournament/status": one build for a burst of asks
+  mutable SharedBuild standings_text_;
+  mutable CommandReplies command_replies_;  // a command sent again with its id is applied once  // "/tournament/status": one build for a burst of asks
 };

@@ -32,8 +32,12 @@ TEST_F(DeviceRegistryTest, RightCodeGivesATokenThatNamesTheDevice) {
   // Typed on a phone: lower case, spaces, no dash.
   std::string typed = code.substr(0, 4) + " " + code.substr(5);
   for (char& c : typed) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  EXPECT_EQ(registry->paired_with_code(), std::nullopt);
   const PairingResult paired = registry->pair(typed, "Chrome on Android", "192.168.1.20");
   ASSERT_EQ(paired.outcome, PairingOutcome::Paired);
+  EXPECT_EQ(registry->paired_with_code(), "Chrome on Android") << "the window can say which phone paired";
+  registry->new_pairing_code();
+  EXPECT_EQ(registry->paired_with_code(), std::nullopt);
   EXPECT_GE(paired.token.size(), 43u);  // 256 bits in base64url
   EXPECT_EQ(registry->device_for_token(paired.token), "Chrome on Android");
   EXPECT_EQ(registry->device_for_token(paired.token + "x"), std::nullopt);

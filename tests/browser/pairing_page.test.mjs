@@ -75,6 +75,16 @@ async function textContains(page, selector, part, timeout = 5000) {
   }
 }
 
+// The reason a press was refused is on the page once, and it pushes neither win button off the screen.
+async function explainedOnceWithTheButtonsInView(page) {
+  const text = await page.evaluate(() => document.body.innerText);
+  assert.equal(text.split("only paired devices may press the buttons").length - 1, 1, text);
+  for (const button of ["#btn-blue-win", "#btn-red-win"]) {
+    const box = await page.locator(button).boundingBox();
+    assert.ok(box.y >= 0 && box.y + box.height <= 844, `${button} at ${box.y}..${box.y + box.height}`);
+  }
+}
+
 before(async () => {
   if (skip) return;
   folder = mkdtempSync(join(tmpdir(), "zentrel-pairing-"));
@@ -102,17 +112,19 @@ test("an unpaired phone is told why its button did nothing, pairs with a typed c
   assert.equal(await page.isVisible("#pair-code"), true);
 
   await page.click("#btn-blue-win");
-  await textContains(page, "#feedback", "only paired devices may press the buttons");
+  await textContains(page, "#feedback", "Not done: this device is not paired.");
   assert.equal(await scores(), "0 0");
+  await explainedOnceWithTheButtonsInView(page);
 
   await page.fill("#pair-code", "WRNG-CODE");
   await page.click("#pair-button");
   await textContains(page, "#pair-status", "not right");
 
   const code = await newCode();
+  assert.equal(await page.inputValue("#pair-name"), "Chrome on Android 14", "the browser's name is offered");
   await page.fill("#pair-code", code.toLowerCase().replace("-", " "));
   await page.click("#pair-button");
-  await textContains(page, "#pair-status", "paired as \u201cChrome on Android\u201d");
+  await textContains(page, "#pair-status", "paired as \u201cChrome on Android 14\u201d");
   assert.equal(await page.isVisible("#pair-code"), false);
   const cookies = await context.cookies();
   const device = cookies.find((cookie) => cookie.name === "zentrel_device");
@@ -136,18 +148,24 @@ test("an unpaired phone is told why its button did nothing, pairs with a typed c
   // Revoked in the window: the next press is refused and the page offers pairing again.
   assert.match(await ask("revoke", "revoked"), /^revoked [1-9]/);
   await page.click("#btn-red-win");
-  await textContains(page, "#feedback", "only paired devices may press the buttons");
+  await textContains(page, "#feedback", "Not done: this device is not paired.");
   await textContains(page, "#pair-status", "not paired");
+  await explainedOnceWithTheButtonsInView(page);
   assert.equal(await scores(), "1 0");
   await context.close();
 });
 
-test("the address in the QR code pairs the phone by itself and leaves no code in the address bar", { skip }, async () => {
+test("the address in the QR code fills the code in, asks for a name and leaves no code in the address bar", { skip }, async () => {
   const { context, page } = await newPhone();
   const code = await newCode();
   await page.goto(`${url}/#pair=${code}`);
-  await textContains(page, "#pair-status", "paired as");
+  await textContains(page, "#pair-status", "Name this device");
   assert.equal(new URL(page.url()).hash, "");
+  assert.equal(await page.inputValue("#pair-code"), code);
+  assert.equal(await page.inputValue("#pair-name"), "Chrome on Android 14");
+  await page.fill("#pair-name", "  Stage left\ttablet  ");
+  await page.click("#pair-button");
+  await textContains(page, "#pair-status", "paired as \u201cStage lefttablet\u201d");
   await page.click("#btn-red-win");
   await textContains(page, "#feedback", "Game recorded for red.");
   const registry = readFileSync(join(folder, "devices.json"), "utf8");

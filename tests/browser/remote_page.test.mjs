@@ -64,6 +64,12 @@ async function scores() {
   return reply.json().match.scores;
 }
 
+// Matches a request for `path` whatever its query (commands carry "?id=");
+// unroute() wants the same matcher back.
+function onPath(path) {
+  return (url) => url.pathname === path;
+}
+
 // A second web server on another port of this machine, serving `html` at "/".
 async function serveElsewhere(html) {
   const server = createServer((request, response) => {
@@ -137,6 +143,83 @@ test("blue win raises blue's score and undo takes it back", async () => {
   await textContains("#feedback", "Last game undone.");
 });
 
+test("a command whose reply is lost is sent again with its id and recorded once", async () => {
+  const before = await scores();
+  const sent = [];
+  const win = onPath("/win/blue");
+  await page.route(win, async (route) => {
+    sent.push(new URL(route.request().url()));
+    if (sent.length === 1) {
+      await route.fetch();  // Zentrel records the game; its reply never reaches the page
+      await route.abort("connectionreset");
+    } else {
+      await route.continue();
+    }
+  });
+  try {
+    await page.waitForSelector("#btn-blue-win:not([disabled])");
+    await page.click("#btn-blue-win");
+    await textContains("#feedback", "Game recorded for blue.");
+  } finally {
+    await page.unroute(win);
+  }
+  assert.equal(sent.length, 2, "sent once more after the network error");
+  const id = sent[0].searchParams.get("id");
+  assert.match(id, /^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$/);
+  assert.equal(sent[1].searchParams.get("id"), id);
+  assert.deepEqual(await scores(), [before[0] + 1, before[1]], "one game, not two");
+  assert.equal((await get(program.url + "/undo")).status, 200);
+  await textBecomes("#blue-score", String(before[0]));
+});
+
+test("every command carries an id of its own", async () => {
+  const ids = [];
+  const watch = (request) => {
+    const url = new URL(request.url());
+    if (url.pathname === "/stream/refresh") ids.push(url.searchParams.get("id"));
+  };
+  page.on("request", watch);
+  try {
+    for (let i = 0; i < 2; ++i) {
+      await page.waitForSelector("#btn-refresh:not([disabled])");
+      await page.click("#btn-refresh");
+      await textContains("#feedback", "Stream labels are being rewritten.");
+    }
+    await page.waitForFunction(() => !document.querySelector("#btn-refresh").disabled);
+  } finally {
+    page.off("request", watch);
+  }
+  assert.equal(ids.length, 2);
+  assert.notEqual(ids[0], ids[1]);
+});
+
+test("at phone size the win buttons share the width equally and stay on screen", async () => {
+  await page.waitForSelector("#btn-blue-win:not([disabled])");
+  // A team name far longer than its button, and the pairing form open: neither may move the buttons.
+  await page.evaluate(() => {
+    document.querySelector("#blue-who").textContent = "The Extraordinarily Long-Named Esports Collective";
+    document.querySelector("#pair-form").classList.remove("hidden");
+  });
+  const blue = await page.locator("#btn-blue-win").boundingBox();
+  const red = await page.locator("#btn-red-win").boundingBox();
+  assert.ok(Math.abs(blue.width - red.width) < 1, `blue ${blue.width} px, red ${red.width} px`);
+  for (const [name, box] of [["blue", blue], ["red", red]]) {
+    assert.ok(box.y >= 0 && box.y + box.height <= PHONE.height, `${name} win at ${box.y}..${box.y + box.height}`);
+    assert.ok(box.x >= 0 && box.x + box.width <= PHONE.width, `${name} win at x ${box.x}..${box.x + box.width}`);
+  }
+  await page.evaluate(() => document.querySelector("#pair-form").classList.add("hidden"));
+});
+
+test("the page has an icon, served like the other static files", async () => {
+  const href = await page.getAttribute('link[rel="icon"]', "href");
+  for (const path of [href, "/favicon.ico"]) {
+    const reply = await get(program.url + path);
+    assert.equal(reply.status, 200, path);
+    assert.equal(reply.headers["content-type"], "image/x-icon", path);
+    assert.equal(reply.headers["cache-control"], undefined, path);
+  }
+});
+
 test("a refused command says why", async () => {
   await page.click("#btn-undo");  // nothing left to undo
   await textContains("#feedback", "Refused: there is no game to undo.");
@@ -208,7 +291,8 @@ test("a page from another origin cannot record a game", async () => {
 
 test("a command the server refuses as foreign says so on the page", async () => {
   const message = "Refused: this command came from another web site.";
-  await page.route("**/win/blue", (route) =>
+  const win = onPath("/win/blue");
+  await page.route(win, (route) =>
     route.fulfill({ status: 403, contentType: "application/json", body: JSON.stringify({ message }) }));
   try {
     await page.waitForSelector("#btn-blue-win:not([disabled])");
@@ -216,21 +300,22 @@ test("a command the server refuses as foreign says so on the page", async () => 
     await textContains("#feedback", "Blocked by Zentrel's security check: " + message);
     assert.match(await page.getAttribute("#feedback", "class"), /blocked/);
   } finally {
-    await page.unroute("**/win/blue");
+    await page.unroute(win);
   }
 });
 
 test("a command the window has not applied is reported as busy", async () => {
   const before = await scores();
   // Accepted, but never applied: what a window stuck in an import looks like.
-  await page.route("**/win/red", (route) => route.fulfill({ status: 200, contentType: "application/json", body: "{}" }));
+  const win = onPath("/win/red");
+  await page.route(win, (route) => route.fulfill({ status: 200, contentType: "application/json", body: "{}" }));
   try {
     await page.waitForSelector("#btn-red-win:not([disabled])");
     await page.click("#btn-red-win");
     await textContains("#feedback", "the Zentrel window is busy", 10000);
     assert.match(await page.getAttribute("#feedback", "class"), /busy/);
   } finally {
-    await page.unroute("**/win/red");
+    await page.unroute(win);
   }
   assert.deepEqual(await scores(), before);
 });

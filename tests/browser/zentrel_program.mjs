@@ -69,9 +69,8 @@ function writeTournament(folder, build) {
   writeFileSync(join(folder, "default-tournament.json"), JSON.stringify(build(folder)));
 }
 
-// A GET from this side, on a connection of its own. A pooled connection left
-// idle would race the controller's 2-second idle close: a request written as the
-// server closes it fails without an answer.
+// A GET from this side, on a connection of its own, so what one test sees never
+// depends on a connection another left open.
 export function get(url) {
   return new Promise((answered, failed) => {
     httpGet(url, { agent: false }, (reply) => {
@@ -79,7 +78,7 @@ export function get(url) {
       reply.on("data", (chunk) => chunks.push(chunk));
       reply.on("end", () => {
         const body = Buffer.concat(chunks).toString("utf8");
-        answered({ status: reply.statusCode, text: () => body, json: () => JSON.parse(body) });
+        answered({ status: reply.statusCode, headers: reply.headers, text: () => body, json: () => JSON.parse(body) });
       });
       reply.on("error", failed);
     }).on("error", failed);

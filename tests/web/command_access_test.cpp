@@ -103,20 +103,63 @@ TEST(DeviceName, FromTheBrowsersUserAgent) {
   const Case cases[] = {
       {"Mozilla/5.0 (Linux; Android 14; Pixel 7) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/126.0 Mobile "
        "Safari/537.36",
-       "Chrome on Android"},
+       "Chrome on Android 14"},
+      {"Mozilla/5.0 (Linux; Android 10; K) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/126.0.0.0 Mobile "
+       "Safari/537.36",
+       "Chrome on Android"},  // Chrome's reduced form: 10 whatever the phone runs
+      {"Mozilla/5.0 (Linux; Android 13; SAMSUNG SM-S911B) AppleWebKit/537.36 (KHTML, like Gecko) "
+       "SamsungBrowser/25.0 Chrome/121.0.0.0 Mobile Safari/537.36",
+       "Samsung Internet on Android 13"},
+      {"Mozilla/5.0 (Android 14; Mobile; rv:127.0) Gecko/127.0 Firefox/127.0", "Firefox on Android 14"},
+      {"Mozilla/5.0 (Linux; Android 4.4.2; Nexus 5) AppleWebKit/537.36 Chrome/40.0 Mobile Safari/537.36",
+       "Chrome on Android 4.4.2"},
       {"Mozilla/5.0 (iPhone; CPU iPhone OS 17_5 like Mac OS X) AppleWebKit/605.1.15 (KHTML, like Gecko) "
        "Version/17.5 Mobile/15E148 Safari/604.1",
-       "Safari on iPhone"},
+       "Safari on iPhone (iOS 17.5)"},
+      {"Mozilla/5.0 (iPhone; CPU iPhone OS 16_1_2 like Mac OS X) AppleWebKit/605.1.15 (KHTML, like Gecko) "
+       "CriOS/126.0 Mobile/15E148 Safari/604.1",
+       "Chrome on iPhone (iOS 16.1.2)"},
+      {"Mozilla/5.0 (iPad; CPU OS 17_0 like Mac OS X) AppleWebKit/605.1.15 (KHTML, like Gecko) Version/17.0 "
+       "Mobile/15E148 Safari/604.1",
+       "Safari on iPad (iPadOS 17.0)"},
       {"Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/126.0 "
        "Safari/537.36 Edg/126.0",
        "Edge on Windows"},
+      {"Mozilla/5.0 (Windows NT 6.1; Win64; x64; rv:115.0) Gecko/20100101 Firefox/115.0", "Firefox on Windows 7"},
+      {"Mozilla/5.0 (Macintosh; Intel Mac OS X 10_15_7) AppleWebKit/605.1.15 (KHTML, like Gecko) Version/17.5 "
+       "Safari/605.1.15",
+       "Safari on Mac"},
+      {"Mozilla/5.0 (Macintosh; Intel Mac OS X 10_13_6) AppleWebKit/605.1.15 (KHTML, like Gecko) Version/13.1.2 "
+       "Safari/605.1.15",
+       "Safari on Mac (macOS 10.13.6)"},
       {"Mozilla/5.0 (X11; Linux x86_64; rv:127.0) Gecko/20100101 Firefox/127.0", "Firefox on Linux"},
+      {"Mozilla/5.0 (Linux; Android ; Pixel) Chrome/126.0 Mobile Safari/537.36", "Chrome on Android"},
       {"curl/8.5.0", "curl"},
       {"", "Unnamed device"},
       {"\x1b[31m", "[31m"},
       {std::string(100, 'x'), std::string(60, 'x')},
   };
   for (const Case& c : cases) EXPECT_EQ(device_name_from_user_agent(c.agent), c.name) << c.agent;
+}
+
+TEST(DeviceName, AsThePhoneChoseIt) {
+  struct Case {
+    std::string typed;
+    std::string name;
+  };
+  const std::string long_name = std::string(59, 'a') + "\xC3\xA9\xC3\xA9";  // 61 characters, 63 bytes
+  const Case cases[] = {
+      {"Ana's phone", "Ana's phone"},
+      {"  Stage left \t", "Stage left"},
+      {"Line\nbreak\r", "Linebreak"},
+      {"\x1b[31mred\x7f", "[31mred"},
+      {"C1\xC2\x85" "control \xC2\xA0kept", "C1control \xC2\xA0kept"},  // NEL out, a no-break space stays
+      {"Caf\xC3\xA9 \xF0\x9F\x8E\xAE", "Caf\xC3\xA9 \xF0\x9F\x8E\xAE"},
+      {long_name, std::string(59, 'a') + "\xC3\xA9"},  // cut at a whole character
+      {"\n\t  ", ""},
+      {"", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(chosen_device_name(c.typed), c.name) << c.typed;
 }
 
 }  // namespace

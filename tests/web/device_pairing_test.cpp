@@ -85,7 +85,7 @@ TEST_F(DevicePairingTest, UnpairedCommandsAre401WithAMessageAndChangeNothing) {
 TEST_F(DevicePairingTest, PairedCookieAndBearerTokenAreRecordedAndRevokeTakesEffectAtOnce) {
   const HttpReply pairing = pair_with(registry_->new_pairing_code());
   ASSERT_EQ(pairing.status, 200) << pairing.body;
-  EXPECT_EQ(pairing.json()["name"], "Chrome on Android");
+  EXPECT_EQ(pairing.json()["name"], "Chrome on Android 14");
   const std::string cookie = pairing.headers.find("Set-Cookie")->second;
   for (const char* attribute : {"; HttpOnly", "; SameSite=Strict", "; Path=/", "; Max-Age="}) {
     EXPECT_NE(cookie.find(attribute), std::string::npos) << attribute << " in " << cookie;
@@ -131,6 +131,43 @@ TEST_F(DevicePairingTest, UsedExpiredAndWrongCodesAreRefusedWithAClearMessage) {
   EXPECT_EQ(registry_->devices().size(), 1u);
 }
 
+TEST_F(DevicePairingTest, ThePhoneNamesItselfAndWithoutANameKeepsItsBrowsersOne) {
+  const std::string agent = "Mozilla/5.0 (Linux; Android 14) Chrome/126.0 Mobile Safari/537.36";
+  struct Case {
+    std::string body_name;  // the "name" member as JSON text, or "" for none
+    std::string name;
+  };
+  const std::vector<Case> cases = {
+      {R"("Stage left phone")", "Stage left phone"},
+      {R"("  Ana\u0007s\nphone\u0085 ")", "Anasphone"},
+      {"\"" + std::string(80, 'n') + "\"", std::string(60, 'n')},
+      {"", "Chrome on Android 14"},
+      {"null", "Chrome on Android 14"},
+      {R"(" \t ")", "Chrome on Android 14"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.body_name);
+    const std::string code = registry_->new_pairing_code();
+    const std::string body = "{\"code\": \"" + code + "\"" + (c.body_name.empty() ? "" : ", \"name\": " + c.body_name) + "}";
+    const HttpReply reply = send("POST", "/pair", {{"User-Agent", agent}}, body);
+    ASSERT_EQ(reply.status, 200) << reply.body;
+    EXPECT_EQ(reply.json()["name"], c.name);
+    EXPECT_EQ(registry_->devices().back().name, c.name);
+  }
+  // A name that is not text is refused, and the code stays unused.
+  const std::string code = registry_->new_pairing_code();
+  const HttpReply refused = send("POST", "/pair", {{"User-Agent", agent}}, Json{{"code", code}, {"name", 7}}.dump());
+  EXPECT_EQ(refused.status, 400);
+  EXPECT_EQ(pair_with(code).status, 200);
+}
+
+TEST_F(DevicePairingTest, ThePageOffersTheBrowsersNameForPairing) {
+  const HttpReply page = send("GET", "/", {{"User-Agent", "Mozilla/5.0 (iPhone; CPU iPhone OS 17_5 like Mac OS X) "
+                                                          "AppleWebKit/605.1.15 Version/17.5 Mobile/15E148 Safari/604.1"}});
+  ASSERT_EQ(page.status, 200);
+  EXPECT_NE(page.body.find(R"x(value="Safari on iPhone (iOS 17.5)")x"), std::string::npos);
+}
+
 TEST_F(DevicePairingTest, SixthTryWithinAMinuteIsRefusedEvenWithTheRightCode) {
   const std::string code = registry_->new_pairing_code();
   for (int i = 0; i < 5; ++i) EXPECT_EQ(pair_with("WRNG-000" + std::to_string(i)).status, 403);
@@ -160,7 +197,7 @@ TEST_F(DevicePairingTest, ReadsThePageAndPairingStatusStayOpen) {
   const std::string token = paired_token();
   const Json paired = send("GET", "/pair/status", {{"Cookie", "zentrel_device=" + token}}).json();
   EXPECT_EQ(paired["paired"], true);
-  EXPECT_EQ(paired["name"], "Chrome on Android");
+  EXPECT_EQ(paired["name"], "Chrome on Android 14");
   EXPECT_EQ(registry_->devices()[0].last_used_ms, 0) << "looking is not pressing";
 }
 

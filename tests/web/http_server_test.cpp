@@ -22,6 +22,8 @@ ServerLimits small_gate() {
   settings.max_connections = 32;
   settings.keep_alive_requests = 3;
   settings.idle_timeout = 300ms;
+  settings.keep_alive_timeout = 1s;
+  settings.keep_alive_grace = 500ms;  // room for a loaded machine's scheduling
   settings.request_deadline = 300ms;
   settings.linger = 200ms;
   return settings;
@@ -122,11 +124,52 @@ TEST_F(HttpServerTest, AnIdleConnectionIsClosedAfterTheIdleTimeout) {
   start(small_gate());
   RawHttpConnection idle(port);
   EXPECT_TRUE(idle.closed_by_server());
-  // So is one that stays idle after a reply.
+  // So is one that stays idle after a reply, once the time it was told has passed.
   RawHttpConnection kept(port);
   ASSERT_TRUE(kept.send(request("/one")));
-  ASSERT_TRUE(kept.read_reply().has_value());
-  EXPECT_TRUE(kept.closed_by_server());
+  const std::optional<RawReply> reply = kept.read_reply();
+  ASSERT_TRUE(reply.has_value());
+  EXPECT_EQ(reply->header("Keep-Alive"), "timeout=1");
+  const auto replied = std::chrono::steady_clock::now();
+  EXPECT_TRUE(kept.closed_by_server(3s));
+  EXPECT_GE(std::chrono::steady_clock::now() - replied, 1s);
+}
+
+// A client that keeps to the announced time never writes into the server's
+// close: requests written anywhere from the first-request wait up to the last
+// moment of the announced time are all answered.
+TEST_F(HttpServerTest, AKeptConnectionIsHeldForTheTimeItIsTold) {
+  ServerLimits settings = small_gate();
+  settings.keep_alive_requests = 100;
+  start(settings);
+  constexpr int kClients = 24;
+  constexpr int kRounds = 2;
+  const auto earliest = settings.idle_timeout - 20ms;
+  const auto latest = std::chrono::duration_cast<std::chrono::milliseconds>(settings.keep_alive_timeout);
+  std::atomic<int> answered{0};
+  std::vector<std::string> failures(kClients);
+  std::vector<std::thread> clients;
+  for (int i = 0; i < kClients; ++i) {
+    clients.emplace_back([&, i] {
+      const auto pause = earliest + (latest - earliest) * i / (kClients - 1);
+      RawHttpConnection connection(port);
+      for (int round = 0; round <= kRounds; ++round) {
+        if (round > 0) std::this_thread::sleep_for(pause);
+        const std::string path = "/" + std::to_string(i) + "-" + std::to_string(round);
+        const std::optional<RawReply> reply =
+            connection.send(request(path)) ? connection.read_reply(2s) : std::nullopt;
+        if (!reply || reply->body != path) {
+          failures[i] = path + " written " + std::to_string(pause.count()) + " ms after a reply was not answered";
+          return;
+        }
+        if (reply->header("Keep-Alive") != "timeout=1") failures[i] = path + ": Keep-Alive " + reply->header("Keep-Alive");
+        ++answered;
+      }
+    });
+  }
+  for (std::thread& client : clients) client.join();
+  for (const std::string& failure : failures) EXPECT_EQ(failure, "");
+  EXPECT_EQ(answered, kClients * (kRounds + 1));
 }
 
 TEST_F(HttpServerTest, WhenFullTheConnectionWaitingLongestMakesRoom) {

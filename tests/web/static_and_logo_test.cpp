@@ -18,6 +18,7 @@ class StaticFolderTest : public WebServerTest {
     write_file("static/LOGO.PNG", "\x89PNG upper");
     write_file("static/Photo.Jpg", "JPEG bytes");
     write_file("static/foo.png", "\x89PNG foo");
+    write_file("static/qorvi.ico", "ICO bytes");
     write_file("static/sub/inner.txt", "inner");
     write_file("secret.txt", "TOP SECRET");
     start_server();
@@ -34,6 +35,8 @@ TEST_F(StaticFolderTest, ServesFilesWithTheTypeOfTheirExtensionInAnyCase) {
       {"/static/Photo.Jpg", "JPEG bytes", "image/jpeg"},
       {"/static/sub/inner.txt", "inner", "text/plain"},
       {"/static/%61lpha.png", "\x89PNG alpha", "image/png"},
+      {"/static/qorvi.ico", "ICO bytes", "image/x-icon"},
+      {"/favicon.ico", "ICO bytes", "image/x-icon"},  // the program's icon, where browsers look for one
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
