@@ -153,7 +153,7 @@ std::string DeviceRegistry::new_pairing_code() {
   std::string code = random_code();
   {
     std::lock_guard lock(mutex_);
-    code_ = Code{code, now() + kCodeLifetimeMs, false};
+    code_ = Code{code, now() + kCodeLifetimeMs, false, {}};
   }
   return code.substr(0, 4) + "-" + code.substr(4);
 }
@@ -162,6 +162,12 @@ std::int64_t DeviceRegistry::pairing_code_remaining_ms() const {
   std::lock_guard lock(mutex_);
   if (!code_ || code_->used) return 0;
   return std::max<std::int64_t>(0, code_->expires_ms - now());
+}
+
+std::optional<std::string> DeviceRegistry::paired_with_code(const std::string& code) const {
+  std::lock_guard lock(mutex_);
+  if (!code_ || !code_->used || normalised_code(code) != code_->text) return std::nullopt;
+  return code_->device_name;
 }
 
 bool DeviceRegistry::too_many_tries_locked(const std::string& address, std::int64_t now_ms) {
@@ -209,6 +215,7 @@ PairingResult DeviceRegistry::pair(const std::string& code, const std::string& d
       return result;
     }
     code_->used = true;
+    code_->device_name = device_name;
     add_locked(device_name, false, &result.token);
     result.outcome = PairingOutcome::Paired;
     result.device_name = device_name;

@@ -47,13 +47,17 @@ TEST_F(DeviceRegistryTest, CodeServesOneDeviceWithinTwoMinutes) {
   auto registry = open();
   const std::string code = registry->new_pairing_code();
   EXPECT_EQ(registry->pairing_code_remaining_ms(), DeviceRegistry::kCodeLifetimeMs);
+  EXPECT_EQ(registry->paired_with_code(code), std::nullopt) << "unused";
   ASSERT_EQ(registry->pair(code, "first", "10.0.0.1").outcome, PairingOutcome::Paired);
   EXPECT_EQ(registry->pair(code, "second", "10.0.0.2").outcome, PairingOutcome::AlreadyUsed);
   EXPECT_EQ(registry->pairing_code_remaining_ms(), 0);
+  EXPECT_EQ(registry->paired_with_code(code), "first") << "the device that used it, not a later try";
 
   const std::string late = registry->new_pairing_code();
+  EXPECT_EQ(registry->paired_with_code(code), std::nullopt) << "replaced by a newer code";
   clock_ms += DeviceRegistry::kCodeLifetimeMs;
   EXPECT_EQ(registry->pair(late, "late", "10.0.0.3").outcome, PairingOutcome::Expired);
+  EXPECT_EQ(registry->paired_with_code(late), std::nullopt) << "expired unused";
   EXPECT_EQ(registry->devices().size(), 1u);
 
   // A new code replaces the one before.
