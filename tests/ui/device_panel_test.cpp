@@ -29,6 +29,14 @@ class DevicePanelTest : public WindowTest {
   }
   DevicePanel* panel(Ui& window) { return window.findChild<DevicePanel*>("device_panel"); }
   QTableWidget* table(Ui& window) { return window.findChild<QTableWidget*>("device_table"); }
+  // "Pair a device…" pressed in a window whose controller listens on port 8000.
+  PairingDialog* open_pairing_dialog() {
+    Ui& window = open_window();
+    window.set_device_registry(*devices_);
+    window.show_web_controller_link("127.0.0.1", 8000);
+    window.findChild<QPushButton*>("pair_device_button")->click();
+    return window.findChild<PairingDialog*>("pairing_dialog");
+  }
 
   std::unique_ptr<DeviceRegistry> devices_;  // outlives the window: TearDown closes it first
 };
@@ -130,18 +138,15 @@ TEST_F(DevicePanelTest, NewTokenIsShownOnceAndWorks) {
 }
 
 TEST_F(DevicePanelTest, PairingDialogShowsACodeThatPairsAndItsQrCode) {
-  Ui& window = open_window();
-  window.set_device_registry(*devices_);
-  window.show_web_controller_link("127.0.0.1", 8000);
-  window.findChild<QPushButton*>("pair_device_button")->click();
-  auto* dialog = window.findChild<PairingDialog*>("pairing_dialog");
+  PairingDialog* dialog = open_pairing_dialog();
   ASSERT_NE(dialog, nullptr);
   const QString code = dialog->findChild<QLabel*>("pairing_code_label")->text();
   EXPECT_FALSE(dialog->findChild<QLabel*>("pairing_qr_label")->pixmap(Qt::ReturnByValue).isNull());
   EXPECT_EQ(dialog->findChild<QLabel*>("pairing_time_label")->text(), "Valid for 2:00");
   EXPECT_EQ(devices_->pair(code.toStdString(), "Phone", "10.0.0.5").outcome, PairingOutcome::Paired);
   QCoreApplication::processEvents();  // the phone paired on a server thread
-  EXPECT_EQ(dialog->findChild<QLabel*>("pairing_time_label")->text(), "Paired: Phone") << "at once, not at the next tick";
+  EXPECT_EQ(dialog->findChild<QLabel*>("pairing_time_label")->text(), "Paired: Phone")
+      << "at once, not at the next tick";
   EXPECT_TRUE(dialog->findChild<QLabel*>("pairing_qr_label")->pixmap(Qt::ReturnByValue).isNull()) << "used up";
 
   dialog->findChild<QPushButton*>("pairing_new_code_button")->click();
@@ -156,14 +161,10 @@ TEST_F(DevicePanelTest, PairingDialogShowsACodeThatPairsAndItsQrCode) {
   EXPECT_EQ(time_label->textFormat(), Qt::PlainText) << "a typed name is shown as typed";
 }
 
-// Another code made since (a second dialog) is not this dialog's: it keeps
-// counting down and ends on the old text.
+// A code made since (by a second dialog) is not this dialog's: the device that
+// used it is not named here.
 TEST_F(DevicePanelTest, PairingDialogNamesOnlyTheDeviceThatUsedItsOwnCode) {
-  Ui& window = open_window();
-  window.set_device_registry(*devices_);
-  window.show_web_controller_link("127.0.0.1", 8000);
-  window.findChild<QPushButton*>("pair_device_button")->click();
-  auto* dialog = window.findChild<PairingDialog*>("pairing_dialog");
+  PairingDialog* dialog = open_pairing_dialog();
   ASSERT_NE(dialog, nullptr);
   EXPECT_EQ(devices_->pair(devices_->new_pairing_code(), "Other phone", "10.0.0.5").outcome, PairingOutcome::Paired);
   QCoreApplication::processEvents();
