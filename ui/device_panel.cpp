@@ -101,7 +101,7 @@ DevicePanel::DevicePanel(DeviceRegistry& devices, Dialogs& dialogs, QWidget* par
     QMetaObject::invokeMethod(self, [self] {
       if (!self) return;
       self->refresh_list();
-      if (self->pairing_) self->pairing_->show_time_left();
+      if (self->pairing_) self->pairing_->show_code_state();
     }, Qt::QueuedConnection);
   });
   refresh_list();

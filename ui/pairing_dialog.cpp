@@ -57,7 +57,7 @@ PairingDialog::PairingDialog(DeviceRegistry& devices, const QString& controller_
 
   connect(new_code_button_, &QPushButton::clicked, this, &PairingDialog::new_code);
   connect(close_button, &QPushButton::clicked, this, &QDialog::accept);
-  connect(timer_, &QTimer::timeout, this, &PairingDialog::show_time_left);
+  connect(timer_, &QTimer::timeout, this, &PairingDialog::show_code_state);
   timer_->start(1000);
   new_code();
 }
@@ -72,10 +72,10 @@ void PairingDialog::new_code() {
     qr_label_->setPixmap(QPixmap::fromImage(qr_image(controller_url_ + "/#pair=" + code_)));
     address_label_->setText("Address: " + controller_url_ + "/");
   }
-  show_time_left();
+  show_code_state();
 }
 
-void PairingDialog::show_time_left() {
+void PairingDialog::show_code_state() {
   if (const std::optional<std::string> device = devices_.paired_with_code(code_.toStdString())) {
     // The used code can pair nothing more: only the device that took it stays on show.
     qr_label_->clear();

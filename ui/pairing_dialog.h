@@ -24,7 +24,7 @@ class PairingDialog : public QDialog {
   void new_code();
   // The time the code has left, or the device that used it. Also run when the
   // registry's list changed, so a pairing shows at once.
-  void show_time_left();
+  void show_code_state();
 
  private:
 
