@@ -164,10 +164,10 @@ std::int64_t DeviceRegistry::pairing_code_remaining_ms() const {
   return std::max<std::int64_t>(0, code_->expires_ms - now());
 }
 
-std::optional<std::string> DeviceRegistry::paired_with_code() const {
+std::optional<std::string> DeviceRegistry::paired_with_code(const std::string& code) const {
   std::lock_guard lock(mutex_);
-  if (!code_ || !code_->used) return std::nullopt;
-  return code_->paired_name;
+  if (!code_ || !code_->used || normalised_code(code) != code_->text) return std::nullopt;
+  return code_->device_name;
 }
 
 bool DeviceRegistry::too_many_tries_locked(const std::string& address, std::int64_t now_ms) {
@@ -215,7 +215,7 @@ PairingResult DeviceRegistry::pair(const std::string& code, const std::string& d
       return result;
     }
     code_->used = true;
-    code_->paired_name = device_name;
+    code_->device_name = device_name;
     add_locked(device_name, false, &result.token);
     result.outcome = PairingOutcome::Paired;
     result.device_name = device_name;

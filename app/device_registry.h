@@ -61,9 +61,9 @@ class DeviceRegistry {
   std::string new_pairing_code();
   // Milliseconds until the code on show expires; 0 when there is none or it is used.
   std::int64_t pairing_code_remaining_ms() const;
-  // The name of the device that paired with the code on show; nothing while
-  // the code waits, or once a new one was made.
-  std::optional<std::string> paired_with_code() const;
+  // The name of the device that traded `code` for a token; nothing while it is
+  // unused or once a newer code replaced it.
+  std::optional<std::string> paired_with_code(const std::string& code) const;
   // Trades `code` (letter case, spaces and dashes ignored) for a new device
   // token named `device_name`. A wrong code counts against `address`; once it
   // sent kTriesPerMinute wrong codes within a minute, every try is refused
@@ -98,7 +98,7 @@ class DeviceRegistry {
     std::string text;  // normalised: 8 characters, no dash
     std::int64_t expires_ms = 0;
     bool used = false;
-    std::string paired_name;  // once used
+    std::string device_name;  // of the device that used it
   };
 
   std::int64_t now() const;

@@ -68,6 +68,10 @@ DevicePanel::DevicePanel(DeviceRegistry& devices, Dialogs& dialogs, QWidget* par
   table_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
   table_->horizontalHeader()->setSectionResizeMode(kName, QHeaderView::Stretch);
   table_->verticalHeader()->hide();
+  // Two phones may differ only at the end of their names: a long one is broken, never cut.
+  table_->setWordWrap(true);
+  table_->setTextElideMode(Qt::ElideNone);
+  table_->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
   table_->setSelectionMode(QAbstractItemView::NoSelection);
   table_->setMinimumHeight(80);
   auto* pair_button = new QPushButton("Pair a device…", this);
@@ -94,7 +98,11 @@ DevicePanel::DevicePanel(DeviceRegistry& devices, Dialogs& dialogs, QWidget* par
   // A phone pairs on a server thread: the list is redrawn on this one.
   QPointer<DevicePanel> self(this);
   devices_.set_on_change([self] {
-    QMetaObject::invokeMethod(self, [self] { if (self) self->refresh_list(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(self, [self] {
+      if (!self) return;
+      self->refresh_list();
+      if (self->pairing_) self->pairing_->show_code_state();
+    }, Qt::QueuedConnection);
   });
   refresh_list();
 }
@@ -113,6 +121,7 @@ WebAccessSettings DevicePanel::shown_settings() const {
 void DevicePanel::open_pairing() {
   auto* dialog = new PairingDialog(devices_, controller_url_, this);
   dialog->setAttribute(Qt::WA_DeleteOnClose);
+  pairing_ = dialog;
   dialog->show();
 }
 
@@ -143,7 +152,7 @@ void DevicePanel::refresh_list() {
     auto* revoke_button = new QPushButton("Revoke", table_);
     revoke_button->setObjectName("revoke_button");
     const std::string id = device.id;
-    connect(revoke_button, &QPushButton::clicked, this, [this, id] { revoke(id); });
+    connect(revoke_button, &QPushButton::clicked, this, [this, id, name] { revoke(id, name); });
     table_->setCellWidget(row, kRevoke, revoke_button);
   }
   filling_ = false;
@@ -161,9 +170,11 @@ void DevicePanel::rename_row(int row, int column) {
   devices_.rename(item->data(Qt::UserRole).toString().toStdString(), name.toStdString());
 }
 
-// At once and without a question: a phone in the wrong hands must stop now.
-// The list is redrawn by the registry's queued change call, not here inside
-// the click of a button it would delete.
-void DevicePanel::revoke(const std::string& id) {
+// Asked first: a revoked phone must pair again. Once answered it takes effect
+// with the device's next request. The list is redrawn by the registry's queued
+// change call, not here inside the click of a button it would delete.
+void DevicePanel::revoke(const std::string& id, const QString& name) {
+  const QString question = "Revoke \"" + name + "\"? It can no longer press the buttons and must pair again.";
+  if (!dialogs_.question(this, "Revoke", question)) return;
   devices_.revoke(id);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
@@ -7,13 +8,15 @@
 
 class DeviceRegistry;
 class Dialogs;
+class PairingDialog;
 class QCheckBox;
 class QComboBox;
 class QTableWidget;
 
 // The program settings' part on who may press the web controller's buttons:
 // the two access settings, "Pair a device…", "New token…" and the list of
-// paired devices and tokens (name editable, paired, last used, Revoke).
+// paired devices and tokens (name editable and shown whole, paired, last
+// used, Revoke after a question).
 // The list follows the registry by itself, also when a phone pairs.
 class DevicePanel : public QWidget {
   Q_OBJECT
@@ -33,7 +36,7 @@ class DevicePanel : public QWidget {
 
  private:
   void rename_row(int row, int column);
-  void revoke(const std::string& id);
+  void revoke(const std::string& id, const QString& name);
 
   DeviceRegistry& devices_;
   Dialogs& dialogs_;
@@ -41,5 +44,6 @@ class DevicePanel : public QWidget {
   QComboBox* access_combo_;
   QCheckBox* loopback_checkbox_;
   QTableWidget* table_;
+  QPointer<PairingDialog> pairing_;  // the one opened last, while it is open
   bool filling_ = false;
 };

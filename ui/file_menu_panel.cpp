@@ -11,6 +11,7 @@
 #include "ui/error_dialog.h"
 
 #include <QAction>
+#include <QStatusBar>
 #include <QUrl>
 
 #include <cstdio>
@@ -23,9 +24,13 @@ const char kTournamentFilter[] = "Tournament JSON (*.json);;All Files (*)";
 
 }  // namespace
 
-FileMenuPanel::FileMenuPanel(PanelContext context, const Config& config, const InstallSettings& settings,
-                   LabelPassQueue& label_passes)
-    : context_(std::move(context)), config_(config), settings_(settings), label_passes_(label_passes) {}
+FileMenuPanel::FileMenuPanel(PanelContext context, QStatusBar& status_bar, const Config& config,
+                             const InstallSettings& settings, LabelPassQueue& label_passes)
+    : context_(std::move(context)),
+      status_bar_(status_bar),
+      config_(config),
+      settings_(settings),
+      label_passes_(label_passes) {}
 
 void FileMenuPanel::connect_actions() {
   const std::pair<QAction*, void (FileMenuPanel::*)()> actions[] = {
@@ -80,7 +85,9 @@ void FileMenuPanel::save_state() {
   context_.errors.run_guarded([this] { save_to_configured_file(true); });
 }
 
-void FileMenuPanel::save_to_configured_file(bool savestate) { context_.service.save(std::nullopt, savestate); }
+void FileMenuPanel::save_to_configured_file(bool savestate) {
+  say_what_was_saved(context_.service.save(std::nullopt, savestate), savestate);
+}
 
 void FileMenuPanel::save_as() {
   context_.errors.run_guarded([this] { save_as_file(false); });
@@ -94,7 +101,14 @@ void FileMenuPanel::save_as_state() {
 void FileMenuPanel::save_as_file(bool savestate) {
   const QString chosen = context_.dialogs.save_file_name(&context_.window, "Save Tournament As..", kTournamentFilter);
   if (chosen.isEmpty()) return;
-  context_.service.save(chosen.toStdString(), savestate);
+  say_what_was_saved(context_.service.save(chosen.toStdString(), savestate), savestate);
+}
+
+// Save alone leaves the results out, which an operator does not expect.
+void FileMenuPanel::say_what_was_saved(const std::string& written, bool savestate) {
+  const QString what = savestate ? "Saved the teams, matches, settings and results to "
+                                 : "Saved the teams, matches and settings without the results to ";
+  status_bar_.showMessage(what + QString::fromStdString(written));
 }
 
 // Ends the process at once: nothing is asked. The clean end main set runs first

@@ -4,11 +4,13 @@
 #include <QString>
 
 #include <functional>
+#include <string>
 
 #include "ui/panel_context.h"
 
 class Config;
 class LabelPassQueue;
+class QStatusBar;
 struct InstallSettings;
 
 // The File and Help menus, but the imports (import_panel.h) and "Set up OBS"
@@ -16,7 +18,8 @@ struct InstallSettings;
 // export, Exit and the project page.
 class FileMenuPanel : public QObject {
  public:
-  FileMenuPanel(PanelContext context, const Config& config, const InstallSettings& settings, LabelPassQueue& label_passes);
+  FileMenuPanel(PanelContext context, QStatusBar& status_bar, const Config& config, const InstallSettings& settings,
+                LabelPassQueue& label_passes);
 
   void connect_actions();
   // What exit_app runs before the process ends.
@@ -36,11 +39,14 @@ class FileMenuPanel : public QObject {
  private:
   void save_to_configured_file(bool savestate);
   void save_as_file(bool savestate);
+  // The status bar names the file written and whether the results went in.
+  void say_what_was_saved(const std::string& written, bool savestate);
   // Asks for a tournament file (the dialog starting in `folder`) and opens it.
   void open_chosen_file(const QString& folder);
 
   PanelContext context_;
   const FormWidgets& form_ = context_.form;
+  QStatusBar& status_bar_;
   const Config& config_;  // where the recovery folder is
   const InstallSettings& settings_;
   LabelPassQueue& label_passes_;

@@ -84,7 +84,7 @@ Ui::Ui(Config& loaded_config, Tournament& tournament, const InstallSettings& set
   teams_ = std::make_unique<TeamsPanel>(context);
   matches_ = std::make_unique<MatchesPanel>(context);
   settings_panel_ = std::make_unique<SettingsPanel>(context, config_);
-  file_menu_ = std::make_unique<FileMenuPanel>(context, config_, settings, label_passes_);
+  file_menu_ = std::make_unique<FileMenuPanel>(context, *statusBar(), config_, settings, label_passes_);
   obs_link_ = std::make_unique<ObsLinkPanel>(context, *this);
   imports_ = std::make_unique<ImportPanel>(*this, *context.form.actionOpenFromChallonge,
                                            *context.form.actionOpenfromFACEIT, config_, settings, dialogs, service_,
@@ -145,7 +145,8 @@ void Ui::setup(const StartRecovery& recovery) {
     if (openfile && names_regular_file(*openfile)) {
       service_.load_at_start(openfile->get<std::string>());
     } else {
-      file_menu_->save_file();
+      // The first start writes the empty file it will open next time; no notice.
+      service_.save(std::nullopt, false);
     }
   });
   guarded([this] { log_.debug(describe(tournament_)); });

@@ -10,6 +10,9 @@
 #include "app/device_registry.h"
 #include "ui/qr_image.h"
 
+#include <optional>
+#include <string>
+
 PairingDialog::PairingDialog(DeviceRegistry& devices, const QString& controller_url, QWidget* parent)
     : QDialog(parent),
       devices_(devices),
@@ -35,6 +38,8 @@ PairingDialog::PairingDialog(DeviceRegistry& devices, const QString& controller_
   qr_label_->setAlignment(Qt::AlignCenter);
   code_label_->setAlignment(Qt::AlignCenter);
   address_label_->setWordWrap(true);
+  time_label_->setTextFormat(Qt::PlainText);  // a device name is typed on the phone
+  time_label_->setWordWrap(true);
 
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(new QLabel("Scan the code with the phone's camera, or open the address below on the phone "
@@ -52,25 +57,32 @@ PairingDialog::PairingDialog(DeviceRegistry& devices, const QString& controller_
 
   connect(new_code_button_, &QPushButton::clicked, this, &PairingDialog::new_code);
   connect(close_button, &QPushButton::clicked, this, &QDialog::accept);
-  connect(timer_, &QTimer::timeout, this, &PairingDialog::show_time_left);
+  connect(timer_, &QTimer::timeout, this, &PairingDialog::show_code_state);
   timer_->start(1000);
   new_code();
 }
 
 void PairingDialog::new_code() {
-  const QString code = QString::fromStdString(devices_.new_pairing_code());
-  code_label_->setText(code);
+  code_ = QString::fromStdString(devices_.new_pairing_code());
+  code_label_->setText(code_);
   if (controller_url_.isEmpty()) {
     qr_label_->clear();
     address_label_->setText("The web controller is not running, so no device can pair now.");
   } else {
-    qr_label_->setPixmap(QPixmap::fromImage(qr_image(controller_url_ + "/#pair=" + code)));
+    qr_label_->setPixmap(QPixmap::fromImage(qr_image(controller_url_ + "/#pair=" + code_)));
     address_label_->setText("Address: " + controller_url_ + "/");
   }
-  show_time_left();
+  show_code_state();
 }
 
-void PairingDialog::show_time_left() {
+void PairingDialog::show_code_state() {
+  if (const std::optional<std::string> device = devices_.paired_with_code(code_.toStdString())) {
+    // The used code can pair nothing more: only the device that took it stays on show.
+    qr_label_->clear();
+    code_label_->clear();
+    time_label_->setText("Paired: " + QString::fromStdString(*device));
+    return;
+  }
   const qint64 seconds = (devices_.pairing_code_remaining_ms() + 999) / 1000;
   if (seconds > 0) {
     time_label_->setText(QString("Valid for %1:%2").arg(seconds / 60).arg(seconds % 60, 2, 10, QChar('0')));

@@ -9,7 +9,8 @@ class QPushButton;
 class QTimer;
 
 // Pairs a phone: a fresh code, as a QR code of the web controller's address
-// with the code in it and as text for typing, and the time it has left. The
+// with the code in it and as text for typing, and the time it has left, until
+// it names the device that used the code ("Paired: <name>"). The
 // code goes in the address's fragment ("#pair=..."), which a browser never
 // sends, so it reaches no log; the page trades it for a token.
 class PairingDialog : public QDialog {
@@ -21,12 +22,15 @@ class PairingDialog : public QDialog {
 
   // Makes a new code (the one before stops working).
   void new_code();
+  // The time the code has left, or the device that used it. Also run when the
+  // registry's list changed, so a pairing shows at once.
+  void show_code_state();
 
  private:
-  void show_time_left();
 
   DeviceRegistry& devices_;
   const QString controller_url_;
+  QString code_;  // on show
   QLabel* qr_label_;
   QLabel* code_label_;
   QLabel* address_label_;

@@ -160,6 +160,7 @@ void ResultsPanel::update_schedule() {
     row->setText(schedule_row_text(match, teams));
     row->setFont(position == current ? bold_font_ : match.finished ? strike_font_ : normal_font_);
   }
+  keep_current_match_in_view();
   if (current < length) {
     const Match match = tournament.get_current_match();
     form_.best_of_count_label->setText(text_of(match.best_of));
@@ -173,6 +174,15 @@ void ResultsPanel::update_schedule() {
   } else {
     form_.up_next_match->setText("nothing, go home");
   }
+}
+
+// The match after it comes into view first, so the current one shows with what follows.
+void ResultsPanel::keep_current_match_in_view() {
+  QListWidget* list = form_.schedule_list_widget;
+  const int current = static_cast<int>(context_.tournament.current_match);
+  if (current < 0 || current >= list->count()) return;
+  if (QListWidgetItem* next = list->item(current + 1)) list->scrollToItem(next);
+  list->scrollToItem(list->item(current));
 }
 
 void ResultsPanel::update_standings() {

@@ -46,6 +46,7 @@ class ResultsPanel : public QObject {
   void team_won(int side);
   void set_team_win_buttons_enabled(bool new_state);
   void show_empty_match();
+  void keep_current_match_in_view();
   void watch_published_buttons();
 
   PanelContext context_;

@@ -32,12 +32,12 @@ TEST_F(DeviceRegistryTest, RightCodeGivesATokenThatNamesTheDevice) {
   // Typed on a phone: lower case, spaces, no dash.
   std::string typed = code.substr(0, 4) + " " + code.substr(5);
   for (char& c : typed) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  EXPECT_EQ(registry->paired_with_code(), std::nullopt);
+  EXPECT_EQ(registry->paired_with_code(code), std::nullopt);
   const PairingResult paired = registry->pair(typed, "Chrome on Android", "192.168.1.20");
   ASSERT_EQ(paired.outcome, PairingOutcome::Paired);
-  EXPECT_EQ(registry->paired_with_code(), "Chrome on Android") << "the window can say which phone paired";
+  EXPECT_EQ(registry->paired_with_code(code), "Chrome on Android") << "the window can say which phone paired";
   registry->new_pairing_code();
-  EXPECT_EQ(registry->paired_with_code(), std::nullopt);
+  EXPECT_EQ(registry->paired_with_code(code), std::nullopt);
   EXPECT_GE(paired.token.size(), 43u);  // 256 bits in base64url
   EXPECT_EQ(registry->device_for_token(paired.token), "Chrome on Android");
   EXPECT_EQ(registry->device_for_token(paired.token + "x"), std::nullopt);
@@ -51,13 +51,17 @@ TEST_F(DeviceRegistryTest, CodeServesOneDeviceWithinTwoMinutes) {
   auto registry = open();
   const std::string code = registry->new_pairing_code();
   EXPECT_EQ(registry->pairing_code_remaining_ms(), DeviceRegistry::kCodeLifetimeMs);
+  EXPECT_EQ(registry->paired_with_code(code), std::nullopt) << "unused";
   ASSERT_EQ(registry->pair(code, "first", "10.0.0.1").outcome, PairingOutcome::Paired);
   EXPECT_EQ(registry->pair(code, "second", "10.0.0.2").outcome, PairingOutcome::AlreadyUsed);
   EXPECT_EQ(registry->pairing_code_remaining_ms(), 0);
+  EXPECT_EQ(registry->paired_with_code(code), "first") << "the device that used it, not a later try";
 
   const std::string late = registry->new_pairing_code();
+  EXPECT_EQ(registry->paired_with_code(code), std::nullopt) << "replaced by a newer code";
   clock_ms += DeviceRegistry::kCodeLifetimeMs;
   EXPECT_EQ(registry->pair(late, "late", "10.0.0.3").outcome, PairingOutcome::Expired);
+  EXPECT_EQ(registry->paired_with_code(late), std::nullopt) << "expired unused";
   EXPECT_EQ(registry->devices().size(), 1u);
 
   // A new code replaces the one before.

@@ -15,6 +15,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
+#include <QTabWidget>
 #include <QTableWidget>
 
 namespace {
@@ -27,6 +29,14 @@ class DevicePanelTest : public WindowTest {
   }
   DevicePanel* panel(Ui& window) { return window.findChild<DevicePanel*>("device_panel"); }
   QTableWidget* table(Ui& window) { return window.findChild<QTableWidget*>("device_table"); }
+  // "Pair a device…" pressed in a window whose controller listens on port 8000.
+  PairingDialog* open_pairing_dialog() {
+    Ui& window = open_window();
+    window.set_device_registry(*devices_);
+    window.show_web_controller_link("127.0.0.1", 8000);
+    window.findChild<QPushButton*>("pair_device_button")->click();
+    return window.findChild<PairingDialog*>("pairing_dialog");
+  }
 
   std::unique_ptr<DeviceRegistry> devices_;  // outlives the window: TearDown closes it first
 };
@@ -69,10 +79,44 @@ TEST_F(DevicePanelTest, ListFollowsPairingRenameAndRevoke) {
   QCoreApplication::processEvents();
   EXPECT_EQ(devices_->devices()[0].name, "Stage phone") << "a device keeps a name";
 
-  qobject_cast<QPushButton*>(list->cellWidget(0, 4))->click();
-  EXPECT_EQ(devices_->device_for_token(token), std::nullopt) << "at once";
+  auto* revoke = qobject_cast<QPushButton*>(list->cellWidget(0, 4));
+  revoke->click();  // answered no
+  ASSERT_EQ(dialogs_.shown.size(), 1u);
+  EXPECT_EQ(dialogs_.shown[0].kind, ScriptedDialogs::Kind::Question);
+  EXPECT_EQ(dialogs_.shown[0].title, "Revoke");
+  EXPECT_EQ(dialogs_.shown[0].text,
+            "Revoke \"Stage phone\"? It can no longer press the buttons and must pair again.");
+  EXPECT_EQ(devices_->device_for_token(token), "Stage phone") << "asked first";
+
+  dialogs_.question_answers.push_back(true);
+  revoke->click();
+  EXPECT_EQ(devices_->device_for_token(token), std::nullopt) << "at once once answered";
   QCoreApplication::processEvents();
   EXPECT_EQ(list->rowCount(), 0);
+}
+
+// Names that differ only at the end (two phones of one kind, a name typed on the
+// phone) are shown whole in the window's width, broken over lines where needed.
+TEST_F(DevicePanelTest, TheListShowsEveryNameWhole) {
+  const std::vector<std::string> names = {"Chrome on Android 14", "Chrome on Android 13",
+                                          "Stage manager's phone by the left door", "Firefox on Ubuntu 24.04 LTS"};
+  for (const std::string& name : names) devices_->pair(devices_->new_pairing_code(), name, "10.0.0.5");
+  Ui& window = open_window();
+  window.set_device_registry(*devices_);
+  window.resize(1280, 800);
+  window.findChild<QTabWidget*>("panels_tab_widget")->setCurrentWidget(window.findChild<QWidget*>("settings_tab"));
+  QApplication::processEvents();
+  QTableWidget* list = table(window);
+  ASSERT_EQ(list->rowCount(), static_cast<int>(names.size()));
+  EXPECT_EQ(list->textElideMode(), Qt::ElideNone);
+  for (int row = 0; row < list->rowCount(); ++row) {
+    const QString name = list->item(row, 0)->text();
+    SCOPED_TRACE(name.toStdString());
+    const int room = list->columnWidth(0) - 2 * (list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 1);
+    const QRect needed = list->fontMetrics().boundingRect(QRect(0, 0, room, 1000), Qt::TextWordWrap, name);
+    EXPECT_LE(needed.width(), room);
+    EXPECT_LE(needed.height(), list->rowHeight(row));
+  }
 }
 
 TEST_F(DevicePanelTest, NewTokenIsShownOnceAndWorks) {
@@ -94,21 +138,38 @@ TEST_F(DevicePanelTest, NewTokenIsShownOnceAndWorks) {
 }
 
 TEST_F(DevicePanelTest, PairingDialogShowsACodeThatPairsAndItsQrCode) {
-  Ui& window = open_window();
-  window.set_device_registry(*devices_);
-  window.show_web_controller_link("127.0.0.1", 8000);
-  window.findChild<QPushButton*>("pair_device_button")->click();
-  auto* dialog = window.findChild<PairingDialog*>("pairing_dialog");
+  PairingDialog* dialog = open_pairing_dialog();
   ASSERT_NE(dialog, nullptr);
   const QString code = dialog->findChild<QLabel*>("pairing_code_label")->text();
   EXPECT_FALSE(dialog->findChild<QLabel*>("pairing_qr_label")->pixmap(Qt::ReturnByValue).isNull());
   EXPECT_EQ(dialog->findChild<QLabel*>("pairing_time_label")->text(), "Valid for 2:00");
   EXPECT_EQ(devices_->pair(code.toStdString(), "Phone", "10.0.0.5").outcome, PairingOutcome::Paired);
+  QCoreApplication::processEvents();  // the phone paired on a server thread
+  EXPECT_EQ(dialog->findChild<QLabel*>("pairing_time_label")->text(), "Paired: Phone")
+      << "at once, not at the next tick";
+  EXPECT_TRUE(dialog->findChild<QLabel*>("pairing_qr_label")->pixmap(Qt::ReturnByValue).isNull()) << "used up";
 
   dialog->findChild<QPushButton*>("pairing_new_code_button")->click();
   const QString next = dialog->findChild<QLabel*>("pairing_code_label")->text();
   EXPECT_NE(next, code);
-  EXPECT_EQ(devices_->pair(next.toStdString(), "Phone 2", "10.0.0.6").outcome, PairingOutcome::Paired);
+  EXPECT_EQ(dialog->findChild<QLabel*>("pairing_time_label")->text(), "Valid for 2:00");
+  EXPECT_EQ(devices_->pair(next.toStdString(), "<b>Chrome on Android 14</b>", "10.0.0.6").outcome,
+            PairingOutcome::Paired);
+  QCoreApplication::processEvents();
+  auto* time_label = dialog->findChild<QLabel*>("pairing_time_label");
+  EXPECT_EQ(time_label->text(), "Paired: <b>Chrome on Android 14</b>");
+  EXPECT_EQ(time_label->textFormat(), Qt::PlainText) << "a typed name is shown as typed";
+}
+
+// A code made since (by a second dialog) is not this dialog's: the device that
+// used it is not named here.
+TEST_F(DevicePanelTest, PairingDialogNamesOnlyTheDeviceThatUsedItsOwnCode) {
+  PairingDialog* dialog = open_pairing_dialog();
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(devices_->pair(devices_->new_pairing_code(), "Other phone", "10.0.0.5").outcome, PairingOutcome::Paired);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(dialog->findChild<QLabel*>("pairing_time_label")->text(),
+            "This code has been used or has expired. \"New code\" makes another.");
 }
 
 TEST(QrImage, SquareWithQuietZoneAndNullWhenTooLong) {

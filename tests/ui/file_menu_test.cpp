@@ -9,8 +9,11 @@
 #include <QAction>
 #include <QLabel>
 #include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QStatusBar>
 
 #include <filesystem>
 #include <fstream>
@@ -107,25 +110,45 @@ TEST_F(FileMenu, CancelledFileDialogsChangeNothing) {
   EXPECT_EQ(dialogs_.shown.size(), 3u);
 }
 
-TEST_F(FileMenu, SaveAndSaveStateWriteTheConfiguredFile) {
+// Save leaves the results out: its tooltip says so before, the status bar after.
+TEST_F(FileMenu, EverySaveWritesItsFileAndSaysWhetherTheResultsWentIn) {
   struct Case {
     QAction* FormWidgets::*action;
+    const char* chosen;  // the Save As dialog's answer; null: the configured file
     bool with_results;
   };
-  const Case cases[] = {{&FormWidgets::actionSave, false}, {&FormWidgets::actionSaveState, true}};
+  const Case cases[] = {{&FormWidgets::actionSave, nullptr, false},
+                        {&FormWidgets::actionSaveState, nullptr, true},
+                        {&FormWidgets::actionSaveAs, "plain.json", false},
+                        {&FormWidgets::actionSaveAsState, "full.json", true}};
   add_match(add_team("Night Owls", "OWL"), add_team("Larks", "LRK"), 3);
   tournament_.game_complete(1);
   Ui& window = open_window();
-  const std::string configured = config_->values()["openfile"];
+  EXPECT_EQ(window.statusBar()->currentMessage(), "") << "the first start writes its file without a notice";
+  EXPECT_TRUE(window.menuBar()->findChild<QMenu*>("menuFile")->toolTipsVisible());
   for (const Case& test : cases) {
-    std::filesystem::remove(configured);
-    (form_of(window).*test.action)->trigger();
-    ASSERT_TRUE(is_regular_file(configured));
-    const Json file = parse_json_text(read_whole_file(configured));
+    QAction* action = form_of(window).*test.action;
+    SCOPED_TRACE(action->text().toStdString());
+    const std::string written =
+        test.chosen ? folder() + "/" + test.chosen : config_->values()["openfile"].get<std::string>();
+    std::filesystem::remove(written);
+    if (test.chosen) dialogs_.file_answers.push_back(QString::fromStdString(written));
+    action->trigger();
+    ASSERT_TRUE(is_regular_file(written));
+    const Json file = parse_json_text(read_whole_file(written));
     EXPECT_EQ(file.contains("game_history"), test.with_results);
     EXPECT_EQ(file["teams"].size(), 2u);
+    const QString where = test.chosen ? "a file you choose" : "the tournament file";
+    const QString results = test.with_results ? " with the results" : ", without the results";
+    EXPECT_EQ(action->toolTip(), "Write the teams, matches and settings to " + where + results +
+                                     " (scores, recorded games, match on air)");
+    EXPECT_EQ(action->statusTip(), action->toolTip());
+    EXPECT_EQ(window.statusBar()->currentMessage(),
+              QString(test.with_results ? "Saved the teams, matches, settings and results to "
+                                        : "Saved the teams, matches and settings without the results to ") +
+                  QString::fromStdString(written));
   }
-  EXPECT_TRUE(dialogs_.shown.empty()) << "nothing is shown on success";
+  EXPECT_TRUE(dialogs_.messages().empty()) << "no message box on success";
 }
 
 TEST_F(FileMenu, OpenLoadsTheFileResetsTheChallongeKeysAndSavesTheConfiguration) {

@@ -4,9 +4,11 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTabWidget>
 
 namespace {
 
@@ -54,6 +56,29 @@ TEST_F(MatchEditing, AddMatchIsEnabledOnceBothTeamsAndABestOfAreChosen) {
   EXPECT_FALSE(form.add_match_button->isEnabled());
   EXPECT_EQ(form.add_match_team1_dropdown->currentIndex(), -1);
   EXPECT_EQ(form.add_match_bestof_dropdown->currentText(), "1");
+}
+
+// After every added match the best-of goes back to the tournament's default, and
+// the panel says where that default is set.
+TEST_F(MatchEditing, TheBestOfGoesBackToTheTournamentsDefaultWhichThePanelNames) {
+  add_team("Night Owls", "OWL");
+  add_team("Larks", "LRK");
+  tournament_.set_default_best_of(3);
+  Ui& window = open_window();
+  const FormWidgets& form = form_of(window);
+  EXPECT_EQ(form.add_match_bestof_dropdown->currentText(), "3");
+  for (const QString best_of : {"5", "1"}) {
+    choose_new_match(form, 0, 1, best_of);
+    form.add_match_button->click();
+    EXPECT_EQ(tournament_.get_match(tournament_.schedule.back()).best_of, best_of.toInt());
+    EXPECT_EQ(form.add_match_bestof_dropdown->currentText(), "3");
+  }
+  const auto* hint = window.findChild<QLabel*>("add_match_bestof_hint");
+  ASSERT_NE(hint, nullptr);
+  EXPECT_EQ(hint->text(),
+            "After each match the best-of goes back to the default best-of, set under Settings → Tournament.");
+  window.findChild<QTabWidget*>("panels_tab_widget")->setCurrentWidget(window.findChild<QWidget*>("matches_tab"));
+  EXPECT_TRUE(hint->isVisibleTo(&window));
 }
 
 // Add match is never left on for a match it could not add.

@@ -3,12 +3,14 @@
 #include "ui/number_text.h"
 #include "ui/widget_values.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QStyle>
 
 namespace {
 
@@ -65,6 +67,23 @@ TEST_F(TeamEditing, AddTeamNeedsANameOrATricode) {
     EXPECT_EQ(form.team_list_widget->item(rows - 2)->text(), test.listed_as);
     EXPECT_EQ(row_id(form.team_list_widget->item(rows - 1)), PLACEHOLDER_ID);
     EXPECT_EQ(form.add_match_team1_dropdown->count(), rows);
+  }
+}
+
+// Both name fields show a 30-character name whole in a 1280x800 window.
+TEST_F(TeamEditing, TheNameFieldsFitAThirtyCharacterName) {
+  Ui& window = open_window();
+  window.resize(1280, 800);
+  QApplication::processEvents();
+  ASSERT_EQ(window.size(), QSize(1280, 800));
+  const FormWidgets& form = form_of(window);
+  for (QLineEdit* field : {form.add_team_name_field, form.edit_team_name_field}) {
+    const int room = field->width() - 2 * (field->style()->pixelMetric(QStyle::PM_DefaultFrameWidth) + 2);
+    for (const QString name : {"Northwind Wolves Esports Squad", "Wolverhampton Wanderers Gaming"}) {
+      ASSERT_EQ(name.size(), 30);
+      EXPECT_LE(field->fontMetrics().horizontalAdvance(name), room)
+          << field->objectName().toStdString() << ": " << name.toStdString();
+    }
   }
 }
 

@@ -4,6 +4,7 @@
 #include "ui/web_controller_address.h"
 #include "ui/widget_values.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QHostAddress>
 #include <QLabel>
@@ -138,6 +139,38 @@ TEST_F(Refresh, CurrentMatchFillsButtonsLabelsScheduleAndStandings) {
   EXPECT_EQ(form.edit_match_bestof_dropdown->currentText(), "3");
   EXPECT_EQ(form.default_best_of_combobox->currentText(), "3");
   expect_published(form, control_state_, "current match");
+}
+
+// In a schedule longer than its list the match on air stays in view, with the
+// one after it, as wins, undos and a reorder move it.
+TEST_F(Refresh, TheScheduleKeepsTheCurrentMatchInView) {
+  const std::string owls = add_team("Night Owls", "OWL");
+  const std::string larks = add_team("Larks", "LRK");
+  for (int match = 0; match < 40; ++match) add_match(owls, larks, 1);
+  for (int played = 0; played < 30; ++played) tournament_.game_complete(1);
+  Ui& window = open_window();
+  window.resize(1280, 800);
+  QApplication::processEvents();
+  const QListWidget* schedule = form_of(window).schedule_list_widget;
+  const auto in_view = [schedule](long long row) {
+    const QRect shown = schedule->visualItemRect(schedule->item(static_cast<int>(row)));
+    return shown.top() >= 0 && shown.bottom() < schedule->viewport()->height();
+  };
+  ASSERT_FALSE(in_view(0) && in_view(39)) << "the list must be too short for the schedule";
+  const auto expect_current_in_view = [&](const char* after) {
+    QApplication::processEvents();
+    const long long current = tournament_.current_match;
+    EXPECT_TRUE(in_view(current)) << after << ": row " << current;
+    if (current + 1 < 40) EXPECT_TRUE(in_view(current + 1)) << after << ": the row after " << current;
+  };
+  expect_current_in_view("start");
+  for (int win = 0; win < 6; ++win) window.on_team1win_click();
+  expect_current_in_view("wins");
+  for (int undo = 0; undo < 8; ++undo) window.undo_last_game();
+  expect_current_in_view("undos");
+  window.on_team1win_click();
+  for (int win = 0; win < 9; ++win) window.on_team2win_click();
+  expect_current_in_view("the last match");
 }
 
 TEST_F(Refresh, ATeamWithOnlyATricodeIsNamedByItsNameFieldOnTheButtonsAndSideLabels) {
