@@ -109,7 +109,7 @@ int run(bool push_only) {
   write_to_stream(tournament, writer);
 
   ObsStudioRun obs(root + "/home");
-  obs.prepare(obs_scene_collection(tournament.output_folder, ObsTextSource::freetype2, {}), kPassword);
+  obs.prepare(obs_scene_collection(tournament.output_folder, ObsTextSource::freetype2, {}, tournament.matches.size()), kPassword);
   std::string error;
   if (!obs.start(error)) {
     std::fprintf(stderr, "%s\n", error.c_str());

@@ -10,7 +10,8 @@ class QLabel;
 class QMainWindow;
 
 // The window's side of the connection to OBS Studio: its state in the status
-// bar, and File → "Set up OBS", enabled while connected.
+// bar, and File → "Set up OBS", enabled while connected, its tooltip saying why
+// it is not.
 class ObsLinkPanel : public QObject {
  public:
   ObsLinkPanel(PanelContext context, QMainWindow& window);
@@ -21,10 +22,15 @@ class ObsLinkPanel : public QObject {
   void show_obs_status(const QString& status);
   void set_up_obs();  // guarded
 
+  // What "Set up OBS" tells the operator about itself for this connection state.
+  static QString set_up_obs_tip(const QString& status, bool ready);
+
  private:
   PanelContext context_;
   const FormWidgets& form_ = context_.form;
   QMainWindow& window_;
   ObsConnection* obs_ = nullptr;
+  void show_set_up_obs_state();
+
   QLabel* status_label_ = nullptr;
 };

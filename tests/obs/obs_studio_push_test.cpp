@@ -54,7 +54,7 @@ TEST(ObsStudioPush, AWinShowsInObsWithinThreeHundredMilliseconds) {
   write_to_stream(tournament, writer);
 
   ObsStudioRun obs(root + "/home");
-  obs.prepare(obs_scene_collection(tournament.output_folder, ObsTextSource::freetype2, {}), kPassword);
+  obs.prepare(obs_scene_collection(tournament.output_folder, ObsTextSource::freetype2, {}, tournament.matches.size()), kPassword);
   std::string error;
   ASSERT_TRUE(obs.start(error)) << error;
 
