@@ -185,9 +185,8 @@ void add_swap(SetupRun& run, const std::string& name, const std::string& built, 
         self->request("RemoveScene", {{"sceneName", aside}}, [self](const Json&) { self->next(); });
       };
       const auto on_air = [self, name, remove_old](const Json& reply) {
-        if (self->preview_scene != self->program_scene && self->preview_scene == name) {
-          // Studio mode only; without it OBS refuses and nothing is lost.
-          self->request("SetCurrentPreviewScene", {{"sceneName", name}}, remove_old, [](const Json&) { return true; });
+        if (self->preview_scene == name) {  // named in studio mode only
+          self->request("SetCurrentPreviewScene", {{"sceneName", name}}, remove_old);
         } else {
           remove_old(reply);
         }
