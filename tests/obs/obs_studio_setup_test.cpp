@@ -4,14 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "engine/tournament.h"
 #include "obs/obs_client.h"
 #include "obs/obs_scene_setup.h"
+#include "obs_studio_test.h"
 #include "stream/label_writer.h"
 #include "stream/obs_scene_collection.h"
 #include "support/obs_studio_run.h"
@@ -32,30 +31,12 @@ Json ask(ObsClient& client, const std::string& type, const Json& data = Json::ob
 // twice in a row with the scoreboard on air, ends with the Zentrel scenes whole,
 // each once, and the scoreboard still on air.
 TEST(ObsStudioSetup, SetsUpTheScenesTwiceInARowWithTheScoreboardOnAir) {
-  if (!std::getenv("ZENTREL_OBS_TEST")) {
-    GTEST_SKIP() << "starts OBS Studio for half a minute; set ZENTREL_OBS_TEST=1 to run it";
-  }
-  if (const std::string missing = ObsStudioRun::missing(); !missing.empty()) GTEST_SKIP() << missing;
-  if (!in_own_network()) {
-    std::string error;
-    const auto code =
-        run_again_in_own_network({"--gtest_filter=ObsStudioSetup.SetsUpTheScenesTwiceInARowWithTheScoreboardOnAir"}, error);
-    if (!code) GTEST_SKIP() << error;
-    EXPECT_EQ(*code, 0) << "the run inside the namespace failed (its output is above)";
-    return;
-  }
+  if (!obs_studio_test_runs_here("ObsStudioSetup.SetsUpTheScenesTwiceInARowWithTheScoreboardOnAir")) return;
 
   QTemporaryDir folder;
   const std::string root = folder.path().toStdString();
-  Tournament tournament;
-  tournament.output_folder = root + "/streamlabels/";
-  tournament.blank_image = ZENTREL_SOURCE_DIR "/static/empty-graphic.png";
-  Match match;
-  match.teams = {tournament.add_team(Team{"", "Night Owls", "OWL", 0, "", ""}),
-                 tournament.add_team(Team{"", "Larks", "LRK", 0, "", ""})};
-  tournament.add_match(match);
   LabelWriter writer;
-  write_to_stream(tournament, writer);
+  const Tournament tournament = one_match_on_stream(root, writer, 1);
   const std::string collection =
       obs_scene_collection(tournament.output_folder, ObsTextSource::freetype2, {}, tournament.matches.size());
 

@@ -148,7 +148,7 @@ TEST(ObsSceneCollection, TheOverlayCollectionHasTheSameScenesOfOneBrowserSourceE
     EXPECT_EQ(source["settings"]["url"], url);
     EXPECT_EQ(source["settings"]["width"], 1920);
     EXPECT_EQ(source["settings"]["height"], 1080);
-    // OBS's default custom CSS would paint over the page's own background.
+    // No custom CSS: the page's own style alone decides how it looks.
     EXPECT_EQ(source["settings"]["css"], "");
   }
   EXPECT_EQ(browser_sources.size(), 3u);
