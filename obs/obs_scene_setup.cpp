@@ -118,10 +118,14 @@ class SetupRun : public std::enable_shared_from_this<SetupRun> {
   std::set<std::string> inputs;  // the input names OBS had, and those made since
   std::string program_scene, preview_scene;
   std::vector<std::string> unplaced;  // built under a temporary name, not yet in place
+  // A request whose connection ends gets no answer: the run ends with it. The
+  // watch holds the run until it ends.
+  QMetaObject::Connection connection_watch;
 
  private:
   void finish(const std::string& failure) {
     if (!done_) return;
+    QObject::disconnect(connection_watch);
     auto done = std::move(done_);
     done_ = nullptr;
     done(failure);
@@ -236,6 +240,10 @@ std::vector<ObsSetupScene> obs_setup_scenes(const std::string& collection_text) 
 void set_up_obs_scenes(ObsClient& client, std::vector<ObsSetupScene> scenes,
                        std::function<void(const std::string& failure)> done) {
   auto run = std::make_shared<SetupRun>(client, std::move(done));
+  run->connection_watch = QObject::connect(&client, &ObsClient::ready_changed, &client,
+                                           [run](bool ready) {
+                                             if (!ready) run->fail("the connection to OBS ended");
+                                           });
   run->add([](std::shared_ptr<SetupRun> self) {
     self->request("GetSceneList", Json::object(), [self](const Json& reply) {
       const Json data = reply.value("responseData", Json::object());

@@ -18,6 +18,21 @@
 #include <filesystem>
 #include <utility>
 
+namespace {
+
+// What "Set up OBS" says about itself in this state of the connection.
+QString set_up_obs_tip(const QString& status, bool ready) {
+  if (ready) return "Makes the Zentrel scenes in the connected OBS";
+  if (status == "OBS: off") {
+    return "Needs the connection to OBS, which is off: tick \"Tell OBS Studio when a label changed (obs-websocket)\" "
+           "under the program settings";
+  }
+  if (status.startsWith("OBS: connected")) return "Waits until OBS has listed its sources and scenes";
+  return "Needs the connection to OBS: " + status.mid(QString("OBS: ").size());
+}
+
+}  // namespace
+
 ObsLinkPanel::ObsLinkPanel(PanelContext context, QMainWindow& window) : context_(std::move(context)), window_(window) {}
 
 void ObsLinkPanel::connect_actions() {
@@ -30,16 +45,6 @@ void ObsLinkPanel::set_obs_connection(ObsConnection* obs) {
   connect(obs_, &ObsConnection::status_changed, this, &ObsLinkPanel::show_obs_status);
   connect(obs_, &ObsConnection::ready_changed, this, &ObsLinkPanel::show_set_up_obs_state);
   show_obs_status(obs_->status());
-}
-
-QString ObsLinkPanel::set_up_obs_tip(const QString& status, bool ready) {
-  if (ready) return "Makes the Zentrel scenes in the connected OBS";
-  if (status == "OBS: off") {
-    return "Needs the connection to OBS, which is off: tick \"Tell OBS Studio when a label changed (obs-websocket)\" "
-           "under the program settings";
-  }
-  if (status.startsWith("OBS: connected")) return "Waits until OBS has listed its sources and scenes";
-  return "Needs the connection to OBS: " + status.mid(QString("OBS: ").size());
 }
 
 // Menu tooltips show only when the menu is asked to; the status tip shows on

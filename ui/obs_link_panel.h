@@ -22,9 +22,6 @@ class ObsLinkPanel : public QObject {
   void show_obs_status(const QString& status);
   void set_up_obs();  // guarded
 
-  // What "Set up OBS" tells the operator about itself for this connection state.
-  static QString set_up_obs_tip(const QString& status, bool ready);
-
  private:
   PanelContext context_;
   const FormWidgets& form_ = context_.form;

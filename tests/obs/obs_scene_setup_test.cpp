@@ -133,4 +133,15 @@ TEST(ObsSetupScenes, StopsAtTheFirstRefusalAndKeepsTheScenesOBSHad) {
   EXPECT_EQ(obs.set_up(zentrel_scenes()), "OBS is not connected");
 }
 
+TEST(ObsSetupScenes, SaysSoWhenTheConnectionEndsOnTheWay) {
+  ConnectedObs obs;
+  obs.connect();
+  std::optional<std::string> failure;
+  set_up_obs_scenes(obs.client, zentrel_scenes(), [&](const std::string& result) { failure = result; });
+  ASSERT_TRUE(QTest::qWaitFor([&] { return obs.server.of_type("CreateScene").size() == 1; }, 5000));
+  obs.server.stop();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return failure.has_value(); }, 5000));
+  EXPECT_EQ(failure.value_or(""), "the connection to OBS ended");
+}
+
 }  // namespace
