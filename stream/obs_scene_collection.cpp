@@ -71,7 +71,9 @@ Element label_text(std::string name, std::string file, Box box, Align align, int
 // A text of one line whose baseline stays put whatever its letters: a text
 // source is as high as its letters reach down, so centred in its box a name
 // with a descender ("Larks" against "Night Owls") would sit higher than one
-// without. Hung from the top, every line starts at the same height.
+// without. Hung from the top, every line starts at the same height; the box
+// leaves room for the deepest letters, so no name is shrunk to fit (which would
+// move its baseline).
 Element label_line(std::string name, std::string file, Box box, Align align, int font_size, bool bold) {
   return {Kind::label_text, std::move(name), std::move(file), box, align, true, font_size, bold};
 }
@@ -108,8 +110,8 @@ std::vector<Element> scoreboard_side(const std::string& side, const std::string&
   std::vector<Element> elements = {
       panel(title + " side panel", {120, 880, 830, 140}, colour),
       label_image(title + " team icon", label + "icon", {140, 890, 120, 120}),
-      label_line(title + " team name", label + "name.txt", {280, 895, 500, 64}, Align::left, 52, true),
-      label_line(title + " team tricode", label + "tricode.txt", {280, 968, 300, 42}, Align::left, 34, false),
+      label_line(title + " team name", label + "name.txt", {280, 895, 500, 70}, Align::left, 52, true),
+      label_line(title + " team tricode", label + "tricode.txt", {280, 968, 300, 46}, Align::left, 34, false),
       label_text(title + " team score", label + "score.txt", {800, 890, 130, 120}, Align::centre, 88, true),
   };
   if (!mirror) return elements;
