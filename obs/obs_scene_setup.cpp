@@ -240,10 +240,9 @@ std::vector<ObsSetupScene> obs_setup_scenes(const std::string& collection_text) 
 void set_up_obs_scenes(ObsClient& client, std::vector<ObsSetupScene> scenes,
                        std::function<void(const std::string& failure)> done) {
   auto run = std::make_shared<SetupRun>(client, std::move(done));
-  run->connection_watch = QObject::connect(&client, &ObsClient::ready_changed, &client,
-                                           [run](bool ready) {
-                                             if (!ready) run->fail("the connection to OBS ended");
-                                           });
+  run->connection_watch = QObject::connect(&client, &ObsClient::ready_changed, &client, [run](bool ready) {
+    if (!ready) run->fail("The connection to OBS ended before the scenes were set up");
+  });
   run->add([](std::shared_ptr<SetupRun> self) {
     self->request("GetSceneList", Json::object(), [self](const Json& reply) {
       const Json data = reply.value("responseData", Json::object());

@@ -141,7 +141,7 @@ TEST(ObsSetupScenes, SaysSoWhenTheConnectionEndsOnTheWay) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return obs.server.of_type("CreateScene").size() == 1; }, 5000));
   obs.server.stop();
   EXPECT_TRUE(QTest::qWaitFor([&] { return failure.has_value(); }, 5000));
-  EXPECT_EQ(failure.value_or(""), "the connection to OBS ended");
+  EXPECT_EQ(failure.value_or(""), "The connection to OBS ended before the scenes were set up");
 }
 
 }  // namespace
