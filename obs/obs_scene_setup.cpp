@@ -180,7 +180,7 @@ void add_item(SetupRun& run, const std::string& scene_name, const ObsSetupItem& 
 void add_swap(SetupRun& run, const std::string& name, const std::string& built, const std::string& aside) {
   run.add([name, built, aside](std::shared_ptr<SetupRun> self) {
     const auto placed = [self, name, built, aside](const Json&) {
-      self->unplaced.erase(std::find(self->unplaced.begin(), self->unplaced.end(), built));
+      self->unplaced.erase(std::remove(self->unplaced.begin(), self->unplaced.end(), built), self->unplaced.end());
       if (!self->scenes.count(name)) {
         self->next();
         return;
