@@ -18,11 +18,15 @@
 //    after the sending of the last old screenshot ("low") and no later than the
 //    raw figure; "shown" lies between, within one screenshot of the truth.
 //
+// Without push, each win waits a random 0-1 s first: OBS checks the files once a
+// second, and wins in step with that check would all find it at one phase.
+//
 // With --push-only, only the runs with push.
 //
 // OBS runs in a network namespace of its own (run as root, with unshare and ip);
 // without OBS or Xvfb the benchmark says so and ends.
 #include <QCoreApplication>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -109,7 +113,7 @@ int run(bool push_only) {
   write_to_stream(tournament, writer);
 
   ObsStudioRun obs(root + "/home");
-  obs.prepare(obs_scene_collection(tournament.output_folder, ObsTextSource::freetype2, {}), kPassword);
+  obs.prepare(obs_scene_collection(tournament.output_folder, ObsTextSource::freetype2, {}, tournament.matches.size()), kPassword);
   std::string error;
   if (!obs.start(error)) {
     std::fprintf(stderr, "%s\n", error.c_str());
@@ -153,6 +157,7 @@ int run(bool push_only) {
       Column pass{"pass"}, sent{"sent"}, answered{"answered"}, low{"low"}, shown{"shown"}, raw{"raw"}, shot{"shot"};
       int missed = 0;
       for (int win = 0; win < wins_per_run; ++win) {
+        if (!push) QTest::qWait(static_cast<int>(QRandomGenerator::global()->bounded(1000)));
         const std::optional<std::string> before = timer.screenshot();
         moments.clear();
         const Clock::time_point start = Clock::now();

@@ -1,8 +1,12 @@
 #include "obs/obs_client.h"
 
+#include <QHostAddress>
 #include <QUrl>
 
+#include <algorithm>
+
 #include "obs/obs_auth.h"
+#include "obs/obs_text_field.h"
 
 namespace {
 
@@ -13,13 +17,11 @@ enum Op { op_hello = 0, op_identify = 1, op_identified = 2, op_event = 5, op_req
 constexpr int event_subscriptions = (1 << 2) | (1 << 3) | (1 << 7);
 constexpr int authentication_failed = 4009;
 constexpr int handshake_time_limit_ms = 10000;
+// Far above any answer OBS gives Zentrel (a batch of every input's settings is a
+// few hundred KiB), and no more memory than this for a peer that sends more.
+constexpr qint64 message_size_limit = 8 * 1024 * 1024;
 
 const char* const not_obs = "not an obs-websocket 5 server";
-
-std::string text_field(const Json& object, const char* key) {
-  const auto found = object.find(key);
-  return found != object.end() && found->is_string() ? found->get<std::string>() : std::string();
-}
 
 }  // namespace
 
@@ -30,7 +32,10 @@ ObsClient::ObsClient(Logger log, QObject* parent)
       socket_(QString(), QWebSocketProtocol::VersionLatest, this),
       retry_timer_(this),
       handshake_timer_(this),
+      answer_timer_(this),
       refresh_timer_(this) {
+  socket_.setMaxAllowedIncomingMessageSize(message_size_limit);
+  socket_.setMaxAllowedIncomingFrameSize(message_size_limit);
   refresh_timer_.setInterval(3000);
   connect(&refresh_timer_, &QTimer::timeout, this, &ObsClient::load_inputs);
   retry_timer_.setSingleShot(true);
@@ -38,6 +43,8 @@ ObsClient::ObsClient(Logger log, QObject* parent)
   handshake_timer_.setInterval(handshake_time_limit_ms);
   connect(&retry_timer_, &QTimer::timeout, this, &ObsClient::open);
   connect(&handshake_timer_, &QTimer::timeout, this, [this] { close_for("no answer from OBS"); });
+  answer_timer_.setSingleShot(true);
+  connect(&answer_timer_, &QTimer::timeout, this, [this] { close_for("no answer"); });
   connect(&socket_, &QWebSocket::textMessageReceived, this, &ObsClient::on_text);
   connect(&socket_, &QWebSocket::binaryMessageReceived, this, [this] { close_for(not_obs); });
   connect(&socket_, &QWebSocket::disconnected, this, &ObsClient::on_disconnected);
@@ -119,8 +126,9 @@ void ObsClient::on_text(const QString& text) {
     case op_request_batch_response: {
       const auto reply = replies_.find(text_field(*data, "requestId"));
       if (reply == replies_.end()) return;
-      const Reply handler = std::move(reply->second);
+      const Reply handler = std::move(reply->second.reply);
       replies_.erase(reply);
+      watch_answers();
       if (handler) handler(*data);
       return;
     }
@@ -278,10 +286,23 @@ bool ObsClient::send_batch(const Json& requests, Reply reply) {
 bool ObsClient::send(int op, Json data, Reply reply) {
   if (state_ != State::identified) return false;
   const std::string id = next_request_id();
-  replies_[id] = std::move(reply);
+  replies_[id] = {std::move(reply), std::chrono::steady_clock::now()};
+  if (!answer_timer_.isActive()) watch_answers();
   data["requestId"] = id;
   socket_.sendTextMessage(QString::fromStdString(Json{{"op", op}, {"d", std::move(data)}}.dump()));
   return true;
+}
+
+void ObsClient::watch_answers() {
+  if (replies_.empty()) {
+    answer_timer_.stop();
+    return;
+  }
+  auto oldest = std::chrono::steady_clock::time_point::max();
+  for (const auto& [id, waiting] : replies_) oldest = std::min(oldest, waiting.sent);
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+      oldest + answer_time_limit_ - std::chrono::steady_clock::now());
+  answer_timer_.start(std::max(left, std::chrono::milliseconds(0)));
 }
 
 void ObsClient::on_error(QAbstractSocket::SocketError error) {
@@ -299,6 +320,7 @@ void ObsClient::on_error(QAbstractSocket::SocketError error) {
 
 void ObsClient::on_disconnected() {
   handshake_timer_.stop();
+  answer_timer_.stop();
   refresh_timer_.stop();
   const State was = state_;
   replies_.clear();
@@ -321,6 +343,8 @@ void ObsClient::report_closed() {
   QString reason = close_reason_;
   if (socket_.closeCode() == authentication_failed) {
     reason = "wrong password";
+  } else if (socket_.closeCode() == QWebSocketProtocol::CloseCodeTooMuchData) {
+    reason = QString("OBS sent a message larger than %1 MiB").arg(message_size_limit / (1024 * 1024));
   } else if (reason.isEmpty()) {
     reason = identified_ ? "connection lost" : not_obs;
   }
@@ -329,6 +353,15 @@ void ObsClient::report_closed() {
 }
 
 void ObsClient::retry_later() {
+  // Trying a closed port on this machine costs nothing; elsewhere a try may
+  // wait for a time-out, and a peer that answers wrongly is not asked every second.
+  const QString host = QUrl(QString::fromStdString(settings_.address)).host();
+  const bool on_this_machine =
+      host.compare("localhost", Qt::CaseInsensitive) == 0 || QHostAddress(host).isLoopback();
+  if (on_this_machine && close_reason_ == "refused") {
+    retry_timer_.start(first_pause_);
+    return;
+  }
   retry_timer_.start(next_pause_);
   next_pause_ = std::min(next_pause_ * 2, longest_pause_);
 }

@@ -28,7 +28,11 @@
 //
 // Every member runs on the thread that owns the object (ObsConnection gives it
 // one of its own); nothing here ever waits for OBS. While it cannot reach OBS it
-// tries again after 1 s, 2 s, 4 s ... up to 30 s between tries.
+// tries again after 1 s, 2 s, 4 s ... up to 30 s between tries; an OBS on this
+// machine that refuses (not started yet) is tried every second, so the push is
+// back within about a second of OBS being ready however long it was away. A
+// message larger than 8 MiB, or a request left unanswered for 10 s, ends the
+// connection.
 class ObsClient : public QObject {
   Q_OBJECT
 
@@ -53,6 +57,8 @@ class ObsClient : public QObject {
 
   // The longest pause is reached by doubling the first; tests shorten both.
   void set_retry_pauses(std::chrono::milliseconds first, std::chrono::milliseconds longest);
+  // How long a request may wait for its answer before the connection is dropped.
+  void set_answer_time_limit(std::chrono::milliseconds limit) { answer_time_limit_ = limit; }
   // How often the inputs' settings are read again while connected.
   void set_input_refresh(std::chrono::milliseconds every) { refresh_timer_.setInterval(every); }
 
@@ -85,6 +91,8 @@ class ObsClient : public QObject {
   void check_ready();
   void set_status(const QString& status);
   void retry_later();
+  // Restarts the answer deadline for the oldest request still waiting, if any.
+  void watch_answers();
   std::string next_request_id();
   // Sends a request (op 6) or batch (op 8) whose reply goes to `reply`.
   bool send(int op, Json data, Reply reply);
@@ -94,6 +102,7 @@ class ObsClient : public QObject {
   QWebSocket socket_;
   QTimer retry_timer_;
   QTimer handshake_timer_;
+  QTimer answer_timer_;
   // obs-websocket before 5.4 sends no InputSettingsChanged: a source the
   // operator points at a label file by hand is found by reading them again.
   QTimer refresh_timer_;
@@ -101,6 +110,7 @@ class ObsClient : public QObject {
   std::chrono::milliseconds first_pause_{1000};
   std::chrono::milliseconds longest_pause_{30000};
   std::chrono::milliseconds next_pause_{1000};
+  std::chrono::milliseconds answer_time_limit_{10000};
 
   enum class State { off, connecting, identifying, identified, closed } state_ = State::off;
   unsigned connection_ = 0;  // counts connections and changes of settings
@@ -112,7 +122,11 @@ class ObsClient : public QObject {
   bool scenes_loaded_ = false;
   unsigned scene_load_ = 0;  // only the newest scene load counts
   std::uint64_t request_counter_ = 0;
-  std::map<std::string, Reply> replies_;  // by request id, for this connection
+  struct Waiting {
+    Reply reply;
+    std::chrono::steady_clock::time_point sent;
+  };
+  std::map<std::string, Waiting> replies_;  // by request id, for this connection
 
   ObsInputMap inputs_;
   std::vector<ObsSceneItem> items_;

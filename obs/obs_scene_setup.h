@@ -27,9 +27,12 @@ struct ObsSetupScene {
 std::vector<ObsSetupScene> obs_setup_scenes(const std::string& collection_text);
 
 // Makes `scenes` in the OBS that `client` is connected to, one request after the
-// other: a scene of the same name is removed first, each source is created (or,
-// when an input of that name exists elsewhere, that input is placed) and moved
-// into place. `done` gets "" on success, else what OBS refused. Runs on the
-// client's thread.
+// other. Every scene is first built whole under a temporary name, each source
+// created (or, when OBS has an input of that name, that input placed) and moved
+// into place; only then does each take the place of the scene of its name,
+// which steps aside, hands over the program (and preview) scene when it was on
+// air, and is removed. Should anything fail before that, the scenes built so far
+// are removed and OBS keeps the scenes it had. `done` gets "" on success, else
+// what OBS refused. Runs on the client's thread.
 void set_up_obs_scenes(ObsClient& client, std::vector<ObsSetupScene> scenes,
                        std::function<void(const std::string& failure)> done);

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QUuid>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <filesystem>
@@ -67,6 +68,16 @@ Element label_text(std::string name, std::string file, Box box, Align align, int
   return {Kind::label_text, std::move(name), std::move(file), box, align, false, font_size, bold};
 }
 
+// A text of one line whose baseline stays put whatever its letters: a text
+// source is as high as its letters reach down, so centred in its box a name
+// with a descender ("Larks" against "Night Owls") would sit higher than one
+// without. Hung from the top, every line starts at the same height; the box
+// leaves room for the deepest letters, so no name is shrunk to fit (which would
+// move its baseline).
+Element label_line(std::string name, std::string file, Box box, Align align, int font_size, bool bold) {
+  return {Kind::label_text, std::move(name), std::move(file), box, align, true, font_size, bold};
+}
+
 Element label_list(std::string name, std::string file, Box box, Align align, int font_size) {
   return {Kind::label_text, std::move(name), std::move(file), box, align, true, font_size, false};
 }
@@ -99,8 +110,8 @@ std::vector<Element> scoreboard_side(const std::string& side, const std::string&
   std::vector<Element> elements = {
       panel(title + " side panel", {120, 880, 830, 140}, colour),
       label_image(title + " team icon", label + "icon", {140, 890, 120, 120}),
-      label_text(title + " team name", label + "name.txt", {280, 884, 500, 76}, Align::left, 52, true),
-      label_text(title + " team tricode", label + "tricode.txt", {280, 960, 300, 52}, Align::left, 34, false),
+      label_line(title + " team name", label + "name.txt", {280, 895, 500, 70}, Align::left, 52, true),
+      label_line(title + " team tricode", label + "tricode.txt", {280, 968, 300, 46}, Align::left, 34, false),
       label_text(title + " team score", label + "score.txt", {800, 890, 130, 120}, Align::centre, 88, true),
   };
   if (!mirror) return elements;
@@ -111,21 +122,53 @@ std::vector<Element> scoreboard_side(const std::string& side, const std::string&
   return elements;
 }
 
-std::vector<Scene> zentrel_scenes() {
+// Up to this many matches the schedule is one list that grows with the
+// schedule; a longer one would shrink to fit until it cannot be read on air, so
+// it is shown in pages of this many matches, one scene each, a line per match.
+constexpr std::size_t kMatchesPerPage = 10;
+constexpr double kPageLineHeight = 66;
+
+std::vector<Element> schedule_page(std::size_t first, std::size_t last, std::size_t match_count) {
+  std::vector<Element> elements = {panel("Schedule backdrop", {360, 120, 1200, 840}, kBackdrop)};
+  if (match_count <= kMatchesPerPage) {
+    elements.push_back(heading("Schedule heading", "Schedule", {400, 150, 1120, 90}));
+    elements.push_back(label_list("Schedule with scores", "schedule-full-name.txt", {400, 260, 1120, 660}, Align::left, 40));
+    return elements;
+  }
+  const std::string range = std::to_string(first) + "–" + std::to_string(last);
+  elements.front().name = "Schedule backdrop " + range;
+  elements.push_back(heading("Schedule heading " + range, "Schedule, matches " + range, {400, 150, 1120, 90}));
+  for (std::size_t number = first; number <= last; ++number) {
+    const double top = 260 + kPageLineHeight * static_cast<double>(number - first);
+    const std::string match = "match-" + std::to_string(number) + "-";
+    const std::string name = "Match " + std::to_string(number);
+    elements.push_back(label_line(name, match + "teams-horizontal.txt", {400, top, 900, kPageLineHeight}, Align::left, 40, false));
+    elements.push_back(label_line(name + " score", match + "scores-horizontal.txt", {1320, top, 200, kPageLineHeight},
+                                  Align::right, 40, false));
+  }
+  return elements;
+}
+
+std::vector<Scene> schedule_scenes(std::size_t match_count) {
+  std::vector<Scene> scenes;
+  for (std::size_t first = 1; first == 1 || first <= match_count; first += kMatchesPerPage) {
+    const std::size_t last = std::min(match_count, first + kMatchesPerPage - 1);
+    const std::string name = "Zentrel – Schedule" + (first == 1 ? std::string() : " " + std::to_string(scenes.size() + 1));
+    scenes.push_back({name, schedule_page(first, last, match_count)});
+  }
+  return scenes;
+}
+
+std::vector<Scene> zentrel_scenes(std::size_t match_count) {
   std::vector<Element> scoreboard = {panel("Scoreboard backdrop", {100, 860, 1720, 180}, kBackdrop)};
   for (Element& element : scoreboard_side("blue", "Blue", kBlue, false)) scoreboard.push_back(std::move(element));
   for (Element& element : scoreboard_side("red", "Red", kRed, true)) scoreboard.push_back(std::move(element));
   // The length of the series, on a tab above the middle of the scoreboard.
   scoreboard.push_back(panel("Best-of tab", {810, 806, 300, 54}, kBackdrop));
   scoreboard.push_back(label_text("Best-of", "current-match-best-of.txt", {810, 810, 300, 46}, Align::centre, 30, false));
-  return {
-      {"Zentrel – Scoreboard", std::move(scoreboard)},
-      {"Zentrel – Schedule",
-       {
-           panel("Schedule backdrop", {360, 120, 1200, 840}, kBackdrop),
-           heading("Schedule heading", "Schedule", {400, 150, 1120, 90}),
-           label_list("Schedule with scores", "schedule-full-name.txt", {400, 260, 1120, 660}, Align::left, 40),
-       }},
+  std::vector<Scene> scenes = {{"Zentrel – Scoreboard", std::move(scoreboard)}};
+  for (Scene& page : schedule_scenes(match_count)) scenes.push_back(std::move(page));
+  scenes.push_back(
       {"Zentrel – Standings",
        {
            panel("Standings backdrop", {460, 120, 1000, 840}, kBackdrop),
@@ -133,13 +176,14 @@ std::vector<Scene> zentrel_scenes() {
            // Name and points on one line of one source: a long name that makes the
            // text shrink to fit shrinks its points with it, so rows never drift apart.
            label_list("Standings with points", "standings-complete.txt", {500, 260, 920, 660}, Align::left, 40),
-       }},
-  };
+       }});
+  return scenes;
 }
 
-// The same scenes, each one Browser source with the overlay page of that name.
+// The same scenes, each one Browser source with the overlay page of that name
+// (the schedule page shows every match itself).
 std::vector<Scene> overlay_scenes(const std::string& web_controller_url) {
-  std::vector<Scene> scenes = zentrel_scenes();
+  std::vector<Scene> scenes = zentrel_scenes(0);
   for (Scene& scene : scenes) {
     const std::string page = scene.name.substr(scene.name.rfind(' ') + 1);  // "Scoreboard", ...
     std::string path = page;
@@ -336,8 +380,8 @@ std::string with_json_extension(const std::string& path) { return path.ends_with
 }  // namespace
 
 std::string obs_scene_collection(const std::string& label_folder, ObsTextSource text_source,
-                                 const std::set<std::string>& video_labels) {
-  return collection_text(zentrel_scenes(), label_folder, text_source, video_labels);
+                                 const std::set<std::string>& video_labels, std::size_t match_count) {
+  return collection_text(zentrel_scenes(match_count), label_folder, text_source, video_labels);
 }
 
 std::string obs_overlay_scene_collection(const std::string& web_controller_url) {
@@ -349,7 +393,7 @@ std::string obs_overlay_scene_collection(const std::string& web_controller_url) 
 std::set<std::string> video_labels_in(const std::string& label_folder) {
   std::set<std::string> videos;
   const std::filesystem::path folder(label_folder);
-  for (const Scene& scene : zentrel_scenes()) {
+  for (const Scene& scene : zentrel_scenes(0)) {  // the schedule shows no picture
     for (const Element& element : scene.elements) {
       if (element.kind != Kind::label_image) continue;
       if (newer(folder / (element.content + ".mp4"), folder / (element.content + ".png"))) {
@@ -361,10 +405,10 @@ std::set<std::string> video_labels_in(const std::string& label_folder) {
 }
 
 std::string export_obs_scene_collection(const std::string& path, const std::string& label_folder,
-                                        ObsTextSource text_source) {
+                                        ObsTextSource text_source, std::size_t match_count) {
   const std::string name = with_json_extension(path);
   const std::string folder = std::filesystem::absolute(label_folder).lexically_normal().generic_string();
-  write_file_atomically(name, obs_scene_collection(folder, text_source, video_labels_in(folder)));
+  write_file_atomically(name, obs_scene_collection(folder, text_source, video_labels_in(folder), match_count));
   return name;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <set>
 #include <string>
 
@@ -13,12 +14,14 @@ ObsTextSource native_obs_text_source();
 // An OBS Studio scene collection (the JSON that Scene Collection > Import reads,
 // OBS 28 to 30) with three scenes over the label files in `label_folder`, an
 // absolute path: a lower-third scoreboard of the current match, the schedule and
-// the standings. `video_labels` names the image labels (file name without its
+// the standings. A schedule of more than 10 of `match_count` matches is shown in
+// pages of 10, one scene each ("Zentrel – Schedule", "Zentrel – Schedule 2", ...)
+// between the scoreboard and the standings. `video_labels` names the image labels (file name without its
 // extension, "current-match-blue-icon") whose copy is the ".mp4" one; they become
 // Media sources, the others Image sources. The text holds no time stamp and its
 // UUIDs follow from the source names, so the same input gives the same bytes.
 std::string obs_scene_collection(const std::string& label_folder, ObsTextSource text_source,
-                                 const std::set<std::string>& video_labels);
+                                 const std::set<std::string>& video_labels, std::size_t match_count);
 
 // The image labels of the collection whose newest copy in `label_folder` is the
 // ".mp4" one. A label pass writes only one of the two extensions and leaves the
@@ -29,9 +32,9 @@ std::set<std::string> video_labels_in(const std::string& label_folder);
 // ".json" added where it is missing (OBS's import dialog lists only those),
 // replacing the file atomically. Returns the name written. Throws FileWriteError.
 std::string export_obs_scene_collection(const std::string& path, const std::string& label_folder,
-                                        ObsTextSource text_source);
+                                        ObsTextSource text_source, std::size_t match_count);
 
-// The same collection (name, scenes, order) for an OBS with the Browser source:
+// The same collection (name, scenes, order; the schedule in one scene) for an OBS with the Browser source:
 // each scene holds one 1920x1080 Browser source showing the overlay page of
 // the web controller at `web_controller_url` ("http://192.168.1.20:8000"):
 // "/overlay/scoreboard", "/overlay/schedule" and "/overlay/standings".

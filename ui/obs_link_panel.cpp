@@ -11,11 +11,27 @@
 #include <QAction>
 #include <QLabel>
 #include <QMainWindow>
+#include <QMenu>
 #include <QMetaObject>
 #include <QStatusBar>
 
 #include <filesystem>
 #include <utility>
+
+namespace {
+
+// What "Set up OBS" says about itself in this state of the connection.
+QString set_up_obs_tip(const QString& status, bool ready) {
+  if (ready) return "Makes the Zentrel scenes in the connected OBS";
+  if (status == "OBS: off") {
+    return "Needs the connection to OBS, which is off: tick \"Tell OBS Studio when a label changed (obs-websocket)\" "
+           "under the program settings";
+  }
+  if (status.startsWith("OBS: connected")) return "Waits until OBS has listed its sources and scenes";
+  return "Needs the connection to OBS: " + status.mid(QString("OBS: ").size());
+}
+
+}  // namespace
 
 ObsLinkPanel::ObsLinkPanel(PanelContext context, QMainWindow& window) : context_(std::move(context)), window_(window) {}
 
@@ -27,9 +43,21 @@ void ObsLinkPanel::set_obs_connection(ObsConnection* obs) {
   obs_ = obs;
   if (!obs_) return;
   connect(obs_, &ObsConnection::status_changed, this, &ObsLinkPanel::show_obs_status);
-  connect(obs_, &ObsConnection::ready_changed, form_.actionSetUpObs, &QAction::setEnabled);
+  connect(obs_, &ObsConnection::ready_changed, this, &ObsLinkPanel::show_set_up_obs_state);
   show_obs_status(obs_->status());
-  form_.actionSetUpObs->setEnabled(obs_->ready());
+}
+
+// Menu tooltips show only when the menu is asked to; the status tip shows on
+// hover in the status bar.
+void ObsLinkPanel::show_set_up_obs_state() {
+  const bool ready = obs_ && obs_->ready();
+  const QString tip = set_up_obs_tip(obs_ ? obs_->status() : QString("OBS: off"), ready);
+  form_.actionSetUpObs->setEnabled(ready);
+  form_.actionSetUpObs->setToolTip(tip);
+  form_.actionSetUpObs->setStatusTip(tip);
+  for (QWidget* widget : form_.actionSetUpObs->associatedWidgets()) {
+    if (auto* menu = qobject_cast<QMenu*>(widget)) menu->setToolTipsVisible(true);
+  }
 }
 
 void ObsLinkPanel::show_obs_status(const QString& status) {
@@ -39,6 +67,7 @@ void ObsLinkPanel::show_obs_status(const QString& status) {
     window_.statusBar()->addPermanentWidget(status_label_);
   }
   status_label_->setText(status);
+  show_set_up_obs_state();
 }
 
 void ObsLinkPanel::set_up_obs() {
@@ -47,7 +76,8 @@ void ObsLinkPanel::set_up_obs() {
     const std::string folder =
         std::filesystem::absolute(context_.tournament.output_folder).lexically_normal().generic_string();
     std::vector<ObsSetupScene> scenes =
-        obs_setup_scenes(obs_scene_collection(folder, native_obs_text_source(), video_labels_in(folder)));
+        obs_setup_scenes(obs_scene_collection(folder, native_obs_text_source(), video_labels_in(folder),
+                                              context_.tournament.matches.size()));
     const auto report = [this](const std::string& failure) {
       QMetaObject::invokeMethod(this, [this, failure] {
         if (failure.empty()) {

@@ -10,7 +10,8 @@ class QLabel;
 class QMainWindow;
 
 // The window's side of the connection to OBS Studio: its state in the status
-// bar, and File → "Set up OBS", enabled while connected.
+// bar, and File → "Set up OBS", enabled while connected, its tooltip saying why
+// it is not.
 class ObsLinkPanel : public QObject {
  public:
   ObsLinkPanel(PanelContext context, QMainWindow& window);
@@ -26,5 +27,7 @@ class ObsLinkPanel : public QObject {
   const FormWidgets& form_ = context_.form;
   QMainWindow& window_;
   ObsConnection* obs_ = nullptr;
+  void show_set_up_obs_state();
+
   QLabel* status_label_ = nullptr;
 };

@@ -39,7 +39,8 @@ void FileMenuPanel::export_obs_scenes() {
     if (browser_sources) {
       export_obs_overlay_scene_collection(chosen.toStdString(), web_controller_url);
     } else {
-      export_obs_scene_collection(chosen.toStdString(), tournament.output_folder, native_obs_text_source());
+      export_obs_scene_collection(chosen.toStdString(), tournament.output_folder, native_obs_text_source(),
+                                  tournament.matches.size());
     }
   });
 }

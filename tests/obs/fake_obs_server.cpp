@@ -59,6 +59,35 @@ void FakeObsServer::send_event(const std::string& type, const Json& data) {
   for (QWebSocket* client : identified_) send(client, 5, {{"eventType", type}, {"eventIntent", 8}, {"eventData", data}});
 }
 
+void FakeObsServer::send_text(const QString& text) {
+  for (QWebSocket* client : identified_) client->sendTextMessage(text);
+}
+
+bool FakeObsServer::name_taken(const std::string& name) {
+  if (scenes.count(name)) return true;
+  if (std::any_of(inputs.begin(), inputs.end(), [&](const Input& each) { return each.name == name; })) return true;
+  const auto held = held_names_.find(name);
+  return held != held_names_.end() && held->second > std::chrono::steady_clock::now();
+}
+
+// The scene goes, and with it the inputs no other scene holds.
+void FakeObsServer::remove_scene(const std::string& name) {
+  const auto until = std::chrono::steady_clock::now() + removed_name_hold;
+  const std::vector<Item> items = scenes[name];
+  scenes.erase(name);
+  held_names_[name] = until;
+  if (program_scene == name) program_scene = scenes.empty() ? std::string() : scenes.begin()->first;
+  for (const Item& item : items) {
+    const bool held_elsewhere = std::any_of(scenes.begin(), scenes.end(), [&](const auto& scene) {
+      return std::any_of(scene.second.begin(), scene.second.end(), [&](const Item& other) { return other.source == item.source; });
+    });
+    if (held_elsewhere) continue;
+    inputs.erase(std::remove_if(inputs.begin(), inputs.end(), [&](const Input& each) { return each.name == item.source; }),
+                 inputs.end());
+    held_names_[item.source] = until;
+  }
+}
+
 void FakeObsServer::on_connection() {
   while (QWebSocket* client = server_.nextPendingConnection()) {
     ++connections;
@@ -87,6 +116,8 @@ void FakeObsServer::on_text(QWebSocket* client, const QString& text) {
     }
     identified_.push_back(client);
     send(client, 2, {{"negotiatedRpcVersion", 1}});
+  } else if (!answers_requests) {
+    return;
   } else if (op == 6) {
     const std::string type = data.at("requestType").get<std::string>();
     const Json request_data = data.value("requestData", Json::object());
@@ -129,7 +160,8 @@ Json FakeObsServer::answer(const std::string& type, const Json& data) {
   if (type == "GetSceneList") {
     Json listed = Json::array();
     for (const auto& [name, items] : scenes) listed.push_back({{"sceneName", name}});
-    return {{"requestStatus", status(true)}, {"responseData", {{"scenes", listed}}}};
+    return {{"requestStatus", status(true)},
+            {"responseData", {{"scenes", listed}, {"currentProgramSceneName", program_scene}}}};
   }
   if (type == "GetSceneItemList") {
     Json listed = Json::array();
@@ -139,16 +171,47 @@ Json FakeObsServer::answer(const std::string& type, const Json& data) {
     return {{"requestStatus", status(true)}, {"responseData", {{"sceneItems", listed}}}};
   }
   if (type == "SetInputSettings" && input != inputs.end()) input->settings.update(data.value("inputSettings", Json::object()));
-  if (type == "CreateScene") scenes[data.value("sceneName", std::string())];
-  if (type == "RemoveScene") scenes.erase(data.value("sceneName", std::string()));
+  const std::string scene_name = data.value("sceneName", std::string());
+  const bool scene_exists = scenes.count(scene_name) > 0;
+  const Json no_scene = {{"requestStatus", {{"result", false}, {"code", 600}, {"comment", "No source was found."}}}};
+  if (type == "CreateScene") {
+    if (name_taken(scene_name)) {
+      return {{"requestStatus", {{"result", false}, {"code", 601}, {"comment", "A source already exists by that scene name."}}}};
+    }
+    scenes[scene_name];
+  }
+  if (type == "RemoveScene") {
+    if (!scene_exists) return no_scene;
+    remove_scene(scene_name);
+  }
+  if (type == "SetSceneName") {
+    if (!scene_exists) return no_scene;
+    const std::string new_name = data.value("newSceneName", std::string());
+    if (name_taken(new_name)) {
+      return {{"requestStatus", {{"result", false}, {"code", 601}, {"comment", "A source already exists by that new scene name."}}}};
+    }
+    scenes[new_name] = scenes[scene_name];
+    scenes.erase(scene_name);
+    if (program_scene == scene_name) program_scene = new_name;
+  }
+  if (type == "SetCurrentProgramScene") {
+    if (!scene_exists) return no_scene;
+    program_scene = scene_name;
+  }
+  if (type == "CreateInput" || type == "CreateSceneItem") {
+    if (!scene_exists) return no_scene;
+  }
   if (type == "CreateInput") {
     if (input != inputs.end()) return {{"requestStatus", status(false, 601)}};
+    if (name_taken(input_name)) return {{"requestStatus", status(false, 601)}};
     inputs.push_back({input_name, data.value("inputKind", std::string()), data.value("inputSettings", Json::object())});
     const long long id = next_item_id_++;
     scenes[data.value("sceneName", std::string())].push_back({id, input_name, true});
     return {{"requestStatus", status(true)}, {"responseData", {{"sceneItemId", id}}}};
   }
   if (type == "CreateSceneItem") {
+    const std::string source = data.value("sourceName", std::string());
+    if (std::none_of(inputs.begin(), inputs.end(), [&](const Input& each) { return each.name == source; })) return no_scene;
     const long long id = next_item_id_++;
     scenes[data.value("sceneName", std::string())].push_back({id, data.value("sourceName", std::string()), true});
     return {{"requestStatus", status(true)}, {"responseData", {{"sceneItemId", id}}}};

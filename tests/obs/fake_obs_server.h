@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QWebSocketServer>
 
+#include <chrono>
 #include <map>
 #include <memory>
 #include <string>
@@ -16,6 +17,8 @@ class QWebSocket;
 // challenge when it has a password), Identify checked like OBS checks it (close
 // 4009 on a wrong answer), Identified, and answers to requests and batches from
 // the inputs and scenes the test gives it. Everything it receives is recorded.
+// Like OBS 29, it keeps the name of a removed scene (and of the inputs only that
+// scene held) taken for a while: making a source of that name is refused.
 class FakeObsServer : public QObject {
   Q_OBJECT
 
@@ -43,6 +46,12 @@ class FakeObsServer : public QObject {
   std::map<std::string, std::vector<Item>> scenes;  // by scene name, in name order
   std::string version = "29.0.2";
   std::vector<std::string> refused_types;  // answered with a failure
+  std::string program_scene;
+  std::chrono::milliseconds removed_name_hold{500};
+  bool answers_requests = true;  // false: Identified, then silence
+
+  // Sends `text` as one message to every identified client.
+  void send_text(const QString& text);
 
   // What clients sent: every Identify's data, every request (batches unpacked,
   // with the batch's number), in arrival order.
@@ -65,6 +74,8 @@ class FakeObsServer : public QObject {
   void on_connection();
   void on_text(QWebSocket* client, const QString& text);
   Json answer(const std::string& type, const Json& data);
+  bool name_taken(const std::string& name);
+  void remove_scene(const std::string& name);
 
   std::string password_;
   QWebSocketServer server_;
@@ -72,4 +83,5 @@ class FakeObsServer : public QObject {
   std::vector<QWebSocket*> clients_;
   std::vector<QWebSocket*> identified_;
   long long next_item_id_ = 100;
+  std::map<std::string, std::chrono::steady_clock::time_point> held_names_;  // removed, taken until then
 };

@@ -1,5 +1,6 @@
 #include "obs/obs_client.h"
 
+#include <QElapsedTimer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -195,6 +196,61 @@ TEST(ObsClient, ReconnectsAfterTheServerWentAway) {
   ASSERT_TRUE(again.listen(port));
   EXPECT_TRUE(wait_for([&] { return client.ready(); }));
   EXPECT_EQ(client.status(), "OBS: connected (OBS 29.0.2)");
+}
+
+// OBS on this machine is tried every second however long it was away, so the
+// push is back within about a second of its server being ready; the pauses
+// would have grown to the longest by then.
+TEST(ObsClient, ComesBackSoonAfterALongAbsenceOnThisMachine) {
+  auto server = std::make_unique<FakeObsServer>();
+  ASSERT_TRUE(server->listen());
+  const quint16 port = server->port();
+  ObsClient client({});
+  client.set_retry_pauses(100ms, 10s);
+  client.configure(settings_for(*server));
+  ASSERT_TRUE(wait_for([&] { return client.ready(); }));
+
+  server.reset();
+  QTest::qWait(2000);  // doubling: 100, 200, 400, 800 ms, the next try 1.6 s later
+  EXPECT_EQ(client.status(), "OBS: not connected — refused");
+  FakeObsServer again;
+  ASSERT_TRUE(again.listen(port));
+  QElapsedTimer back;
+  back.start();
+  ASSERT_TRUE(wait_for([&] { return client.ready(); }, 5000));
+  EXPECT_LT(back.elapsed(), 400) << "a steady pause of 100 ms";
+}
+
+// A peer that misbehaves costs a bounded amount of memory and time: a message
+// over the size limit, or a request OBS never answers, ends the connection
+// with the reason, and Zentrel tries again with the usual pauses.
+TEST(ObsClient, DropsAPeerThatSendsTooMuchOrNeverAnswers) {
+  {
+    FakeObsServer server;
+    ASSERT_TRUE(server.listen());
+    ObsClient client({});
+    client.set_retry_pauses(100ms, 200ms);
+    client.configure(settings_for(server));
+    ASSERT_TRUE(wait_for([&] { return client.ready(); }));
+    server.send_text(QString(20 * 1024 * 1024, QChar('x')));
+    EXPECT_TRUE(wait_for([&] { return client.status() == "OBS: not connected — OBS sent a message larger than 8 MiB"; }))
+        << client.status().toStdString();
+    EXPECT_TRUE(wait_for([&] { return client.ready(); })) << "connected again";
+  }
+  {
+    FakeObsServer server;
+    server.answers_requests = false;
+    ASSERT_TRUE(server.listen());
+    ObsClient client({});
+    client.set_retry_pauses(100ms, 200ms);
+    client.set_answer_time_limit(300ms);
+    QStringList statuses;
+    QObject::connect(&client, &ObsClient::status_changed, [&](const QString& status) { statuses << status; });
+    client.configure(settings_for(server));
+    EXPECT_TRUE(wait_for([&] { return statuses.contains("OBS: not connected — no answer"); })) << statuses.join(", ").toStdString();
+    EXPECT_FALSE(client.ready());
+    EXPECT_TRUE(wait_for([&] { return server.connections >= 2; })) << "tries again";
+  }
 }
 
 TEST(ObsClient, SendsNothingWhenOff) {

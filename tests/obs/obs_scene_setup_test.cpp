@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "fake_obs_server.h"
 #include "obs/obs_client.h"
@@ -15,7 +18,7 @@ namespace {
 const std::string kFolder = "/labels";
 
 std::vector<ObsSetupScene> zentrel_scenes() {
-  return obs_setup_scenes(obs_scene_collection(kFolder, ObsTextSource::freetype2, {"current-match-red-icon"}));
+  return obs_setup_scenes(obs_scene_collection(kFolder, ObsTextSource::freetype2, {"current-match-red-icon"}, 2));
 }
 
 TEST(ObsSetupScenes, TakesTheExportedScenesSourcesAndPlaces) {
@@ -40,57 +43,105 @@ TEST(ObsSetupScenes, TakesTheExportedScenesSourcesAndPlaces) {
   EXPECT_TRUE(red_icon);
 }
 
+struct ConnectedObs {
+  FakeObsServer server;
+  ObsClient client{{}};
+
+  void connect() {
+    ASSERT_TRUE(server.listen());
+    client.configure({true, server.address(), ""});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return client.ready(); }, 5000));
+  }
+  std::string set_up(const std::vector<ObsSetupScene>& scenes) {
+    std::optional<std::string> failure;
+    set_up_obs_scenes(client, scenes, [&](const std::string& result) { failure = result; });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return failure.has_value(); }, 20000));
+    return failure.value_or("no answer");
+  }
+  std::vector<std::string> scene_names() const {
+    std::vector<std::string> names;
+    for (const auto& [name, items] : server.scenes) names.push_back(name);
+    return names;
+  }
+};
+
 // A scene of the same name is replaced; an input that already exists in another
 // scene is placed, not made twice.
 TEST(ObsSetupScenes, MakesTheScenesInARunningObs) {
   const std::vector<ObsSetupScene> scenes = zentrel_scenes();
-  FakeObsServer server;
-  server.scenes["Zentrel – Schedule"] = {{7, "Old schedule"}};
-  server.scenes["Operator scene"] = {};
+  ConnectedObs obs;
+  obs.server.scenes["Zentrel – Schedule"] = {{7, "Old schedule"}};
+  obs.server.scenes["Operator scene"] = {};
   const ObsSetupItem& first = scenes[0].items.front();
-  server.inputs = {{first.input_name, first.input_kind, first.input_settings}};
-  ASSERT_TRUE(server.listen());
-  ObsClient client({});
-  client.configure({true, server.address(), ""});
-  ASSERT_TRUE(QTest::qWaitFor([&] { return client.ready(); }, 5000));
+  obs.server.inputs = {{first.input_name, first.input_kind, first.input_settings}, {"Old schedule", "text_ft2_source_v2", {}}};
+  obs.connect();
 
-  std::optional<std::string> failure;
-  set_up_obs_scenes(client, scenes, [&](const std::string& result) { failure = result; });
-  ASSERT_TRUE(QTest::qWaitFor([&] { return failure.has_value(); }, 10000));
-  EXPECT_EQ(*failure, "");
-
-  ASSERT_EQ(server.of_type("RemoveScene").size(), 1u);
-  EXPECT_EQ(server.of_type("RemoveScene")[0].data.at("sceneName"), "Zentrel – Schedule");
-  EXPECT_EQ(server.of_type("CreateScene").size(), 3u);
-  EXPECT_EQ(server.of_type("CreateSceneItem").size(), 1u);
+  EXPECT_EQ(obs.set_up(scenes), "");
+  EXPECT_EQ(obs.server.of_type("RemoveScene").size(), 1u);
+  EXPECT_EQ(obs.server.of_type("CreateScene").size(), 3u);
+  EXPECT_EQ(obs.server.of_type("CreateSceneItem").size(), 1u);
   std::size_t items = 0;
   for (const ObsSetupScene& scene : scenes) {
-    ASSERT_EQ(server.scenes[scene.name].size(), scene.items.size()) << scene.name;
+    ASSERT_EQ(obs.server.scenes[scene.name].size(), scene.items.size()) << scene.name;
     items += scene.items.size();
   }
-  EXPECT_EQ(server.of_type("SetSceneItemTransform").size(), items);
-  EXPECT_TRUE(server.scenes.count("Operator scene"));
+  EXPECT_EQ(obs.server.of_type("SetSceneItemTransform").size(), items);
+  EXPECT_EQ(obs.scene_names(), (std::vector<std::string>{"Operator scene", "Zentrel – Schedule", "Zentrel – Scoreboard",
+                                                         "Zentrel – Standings"}));
 }
 
-TEST(ObsSetupScenes, StopsAtTheFirstRefusalAndSaysWhy) {
-  FakeObsServer server;
-  server.refused_types = {"SetSceneItemTransform"};
-  ASSERT_TRUE(server.listen());
-  ObsClient client({});
-  client.configure({true, server.address(), ""});
-  ASSERT_TRUE(QTest::qWaitFor([&] { return client.ready(); }, 5000));
+// OBS keeps a removed scene's name taken for a while: run twice in a row with
+// the scoreboard on air, the new scenes take the old ones' places, the one on
+// air stays on air, and no name is ever asked for while it is taken.
+TEST(ObsSetupScenes, ReplacesTheScenesOnAirTwiceInARow) {
+  const std::vector<ObsSetupScene> scenes = zentrel_scenes();
+  ConnectedObs obs;
+  obs.server.removed_name_hold = std::chrono::seconds(3);
+  obs.connect();
+  ASSERT_EQ(obs.set_up(scenes), "");
+  obs.server.program_scene = "Zentrel – Scoreboard";
+  const std::size_t inputs = obs.server.inputs.size();
 
+  ASSERT_EQ(obs.set_up(scenes), "");
+  EXPECT_EQ(obs.server.program_scene, "Zentrel – Scoreboard");
+  EXPECT_EQ(obs.scene_names(), (std::vector<std::string>{"Zentrel – Schedule", "Zentrel – Scoreboard", "Zentrel – Standings"}));
+  for (const ObsSetupScene& scene : scenes) EXPECT_EQ(obs.server.scenes[scene.name].size(), scene.items.size()) << scene.name;
+  EXPECT_EQ(obs.server.inputs.size(), inputs) << "the inputs of the old scenes live on in the new ones";
+  const auto program_switches = obs.server.of_type("SetCurrentProgramScene");
+  ASSERT_EQ(program_switches.size(), 1u);
+  EXPECT_EQ(obs.server.of_type("SetSceneName").size(), 3u + 6u) << "one rename per scene, two per replaced one, none again";
+  EXPECT_EQ(program_switches[0].data.at("sceneName"), "Zentrel – Scoreboard");
+}
+
+// Whatever fails, OBS keeps the scenes it had, and the reason is given.
+TEST(ObsSetupScenes, StopsAtTheFirstRefusalAndKeepsTheScenesOBSHad) {
+  ConnectedObs obs;
+  obs.server.refused_types = {"SetSceneItemTransform"};
+  obs.server.scenes["Zentrel – Scoreboard"] = {{7, "Old score"}};
+  obs.server.inputs = {{"Old score", "text_ft2_source_v2", {}}};
+  obs.server.program_scene = "Zentrel – Scoreboard";
+  obs.connect();
+
+  EXPECT_EQ(obs.set_up(zentrel_scenes()), "OBS refused SetSceneItemTransform: No source was found.");
+  EXPECT_EQ(obs.server.of_type("CreateInput").size(), 1u);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return obs.scene_names().size() == 1; }, 2000));
+  EXPECT_EQ(obs.scene_names(), std::vector<std::string>{"Zentrel – Scoreboard"});
+  EXPECT_EQ(obs.server.scenes["Zentrel – Scoreboard"].size(), 1u);
+  EXPECT_EQ(obs.server.program_scene, "Zentrel – Scoreboard");
+
+  obs.client.configure({false, obs.server.address(), ""});
+  EXPECT_EQ(obs.set_up(zentrel_scenes()), "OBS is not connected");
+}
+
+TEST(ObsSetupScenes, SaysSoWhenTheConnectionEndsOnTheWay) {
+  ConnectedObs obs;
+  obs.connect();
   std::optional<std::string> failure;
-  set_up_obs_scenes(client, zentrel_scenes(), [&](const std::string& result) { failure = result; });
-  ASSERT_TRUE(QTest::qWaitFor([&] { return failure.has_value(); }, 10000));
-  EXPECT_EQ(*failure, "OBS refused SetSceneItemTransform: No source was found.");
-  EXPECT_EQ(server.of_type("CreateInput").size(), 1u);
-
-  client.configure({false, server.address(), ""});
-  failure.reset();
-  set_up_obs_scenes(client, zentrel_scenes(), [&](const std::string& result) { failure = result; });
-  ASSERT_TRUE(failure.has_value());
-  EXPECT_EQ(*failure, "OBS is not connected");
+  set_up_obs_scenes(obs.client, zentrel_scenes(), [&](const std::string& result) { failure = result; });
+  ASSERT_TRUE(QTest::qWaitFor([&] { return obs.server.of_type("CreateScene").size() == 1; }, 5000));
+  obs.server.stop();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return failure.has_value(); }, 5000));
+  EXPECT_EQ(failure.value_or(""), "The connection to OBS ended before the scenes were set up");
 }
 
 }  // namespace

@@ -5,12 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 
 #include "engine/tournament.h"
 #include "obs/obs_client.h"
 #include "obs_screenshot_timer.h"
+#include "obs_studio_test.h"
 #include "support/obs_studio_run.h"
 #include "stream/label_pass_queue.h"
 #include "stream/label_writer.h"
@@ -27,34 +27,15 @@ const char kPassword[] = "zentrel-test-password";
 // in a network namespace of its own (its server listens on every interface), so
 // the test runs itself again inside one.
 TEST(ObsStudioPush, AWinShowsInObsWithinThreeHundredMilliseconds) {
-  if (!std::getenv("ZENTREL_OBS_TEST")) {
-    GTEST_SKIP() << "starts OBS Studio for half a minute; set ZENTREL_OBS_TEST=1 to run it";
-  }
-  if (const std::string missing = ObsStudioRun::missing(); !missing.empty()) GTEST_SKIP() << missing;
-  if (!in_own_network()) {
-    std::string error;
-    const auto code = run_again_in_own_network(
-        {"--gtest_filter=ObsStudioPush.AWinShowsInObsWithinThreeHundredMilliseconds"}, error);
-    if (!code) GTEST_SKIP() << error;
-    EXPECT_EQ(*code, 0) << "the run inside the namespace failed (its output is above)";
-    return;
-  }
+  if (!obs_studio_test_runs_here("ObsStudioPush.AWinShowsInObsWithinThreeHundredMilliseconds")) return;
 
   QTemporaryDir folder;
   const std::string root = folder.path().toStdString();
-  Tournament tournament;
-  tournament.output_folder = root + "/streamlabels/";
-  tournament.blank_image = ZENTREL_SOURCE_DIR "/static/empty-graphic.png";
-  Match match;
-  match.teams = {tournament.add_team(Team{"", "Night Owls", "OWL", 0, "", ""}),
-                 tournament.add_team(Team{"", "Larks", "LRK", 0, "", ""})};
-  match.best_of = 99;
-  tournament.add_match(match);
   LabelWriter writer;
-  write_to_stream(tournament, writer);
+  Tournament tournament = one_match_on_stream(root, writer, 99);
 
   ObsStudioRun obs(root + "/home");
-  obs.prepare(obs_scene_collection(tournament.output_folder, ObsTextSource::freetype2, {}), kPassword);
+  obs.prepare(obs_scene_collection(tournament.output_folder, ObsTextSource::freetype2, {}, tournament.matches.size()), kPassword);
   std::string error;
   ASSERT_TRUE(obs.start(error)) << error;
 

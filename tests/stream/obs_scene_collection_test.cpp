@@ -64,17 +64,19 @@ TEST(ObsSceneCollection, MatchesTheGoldenFileForEachTextSource) {
     const char* label_folder;
     ObsTextSource text_source;
     std::set<std::string> video_labels;
+    std::size_t matches;
   };
   const Case cases[] = {
-      {"obs-scenes-freetype2.json", "/srv/zentrel/streamlabels/", ObsTextSource::freetype2, {}},
-      {"obs-scenes-gdiplus.json", "C:/Zentrel/streamlabels", ObsTextSource::gdiplus, {"current-match-red-icon"}},
+      {"obs-scenes-freetype2.json", "/srv/zentrel/streamlabels/", ObsTextSource::freetype2, {}, 2},
+      // A schedule in two pages.
+      {"obs-scenes-gdiplus.json", "C:/Zentrel/streamlabels", ObsTextSource::gdiplus, {"current-match-red-icon"}, 12},
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(test.golden);
-    const std::string text = obs_scene_collection(test.label_folder, test.text_source, test.video_labels);
+    const std::string text = obs_scene_collection(test.label_folder, test.text_source, test.video_labels, test.matches);
     const std::string golden = read_golden(test.golden);
     EXPECT_TRUE(text == golden) << first_difference(text, golden);
-    EXPECT_EQ(obs_scene_collection(test.label_folder, test.text_source, test.video_labels), text) << "not stable";
+    EXPECT_EQ(obs_scene_collection(test.label_folder, test.text_source, test.video_labels, test.matches), text) << "not stable";
   }
 }
 
@@ -83,7 +85,7 @@ TEST(ObsSceneCollection, MatchesTheGoldenFileForEachTextSource) {
 // UUID per source.
 TEST(ObsSceneCollection, EveryItemFindsItsSourceAndTheImporterFindsItsKeys) {
   for (const ObsTextSource text_source : {ObsTextSource::freetype2, ObsTextSource::gdiplus}) {
-    const Json collection = parse_json_text(obs_scene_collection("/labels", text_source, {"current-match-blue-icon"}));
+    const Json collection = parse_json_text(obs_scene_collection("/labels", text_source, {"current-match-blue-icon"}, 2));
     EXPECT_EQ(collection["name"], "Zentrel");
     EXPECT_EQ(collection["current_scene"], scoreboard);
     EXPECT_EQ(collection["current_program_scene"], scoreboard);
@@ -120,7 +122,7 @@ TEST(ObsSceneCollection, EveryItemFindsItsSourceAndTheImporterFindsItsKeys) {
 // For an OBS with the Browser source: the same collection, each scene one
 // full-canvas page of the web controller.
 TEST(ObsSceneCollection, TheOverlayCollectionHasTheSameScenesOfOneBrowserSourceEach) {
-  const Json labels = parse_json_text(obs_scene_collection("/labels", ObsTextSource::freetype2, {}));
+  const Json labels = parse_json_text(obs_scene_collection("/labels", ObsTextSource::freetype2, {}, 2));
   const Json overlays = parse_json_text(obs_overlay_scene_collection("http://192.168.1.20:8000/"));
   for (const char* key : {"name", "current_scene", "current_program_scene", "scene_order"}) {
     EXPECT_EQ(overlays[key], labels[key]) << key;
@@ -146,7 +148,7 @@ TEST(ObsSceneCollection, TheOverlayCollectionHasTheSameScenesOfOneBrowserSourceE
     EXPECT_EQ(source["settings"]["url"], url);
     EXPECT_EQ(source["settings"]["width"], 1920);
     EXPECT_EQ(source["settings"]["height"], 1080);
-    // OBS's default custom CSS would paint over the page's own background.
+    // No custom CSS: the page's own style alone decides how it looks.
     EXPECT_EQ(source["settings"]["css"], "");
   }
   EXPECT_EQ(browser_sources.size(), 3u);
@@ -155,7 +157,7 @@ TEST(ObsSceneCollection, TheOverlayCollectionHasTheSameScenesOfOneBrowserSourceE
 
 // Blue on the left half of the canvas, red on the right, nothing off screen.
 TEST(ObsSceneCollection, ScoreboardKeepsBlueLeftAndRedRightOnTheCanvas) {
-  const Json collection = parse_json_text(obs_scene_collection("/labels", ObsTextSource::freetype2, {}));
+  const Json collection = parse_json_text(obs_scene_collection("/labels", ObsTextSource::freetype2, {}, 2));
   const auto sources = sources_by_name(collection);
   const Json& items = sources.at(scoreboard)["settings"]["items"];
   int blue = 0;
@@ -181,19 +183,76 @@ TEST(ObsSceneCollection, ScoreboardKeepsBlueLeftAndRedRightOnTheCanvas) {
   EXPECT_EQ(red, 5);
 }
 
+// A text source is as high as its letters reach down: centred, "Larks" would
+// sit higher than "Night Owls". Hung from the top of boxes at one height, both
+// sides' names (and tricodes) share a baseline.
+TEST(ObsSceneCollection, NamesOfBothSidesShareABaselineWhateverTheirLetters) {
+  for (const ObsTextSource text_source : {ObsTextSource::freetype2, ObsTextSource::gdiplus}) {
+    const Json collection = parse_json_text(obs_scene_collection("/labels", text_source, {}, 2));
+    const auto sources = sources_by_name(collection);
+    std::map<std::string, Json> items;
+    for (const Json& item : sources.at(scoreboard)["settings"]["items"]) items[item["name"]] = item;
+    for (const char* label : {" team name", " team tricode"}) {
+      SCOPED_TRACE(label);
+      const Json& blue = items.at(std::string("Blue") + label);
+      const Json& red = items.at(std::string("Red") + label);
+      EXPECT_EQ(blue["bounds_align"].get<int>() & 4, 4);
+      EXPECT_EQ(red["bounds_align"].get<int>() & 4, 4);
+      EXPECT_EQ(blue["pos"]["y"], red["pos"]["y"]);
+    }
+  }
+}
+
+// 40 matches in one list would shrink to a 16 px font: a long schedule comes
+// in pages of 10, a line per match at the font's own size, every match once.
+TEST(ObsSceneCollection, ALongScheduleComesInPagesThatStayReadable) {
+  const Json collection = parse_json_text(obs_scene_collection("/labels", ObsTextSource::freetype2, {}, 40));
+  std::vector<std::string> scene_order;
+  for (const Json& entry : collection["scene_order"]) scene_order.push_back(entry["name"]);
+  EXPECT_EQ(scene_order, (std::vector<std::string>{scoreboard, "Zentrel – Schedule", "Zentrel – Schedule 2",
+                                                   "Zentrel – Schedule 3", "Zentrel – Schedule 4", "Zentrel – Standings"}));
+  const auto sources = sources_by_name(collection);
+  std::map<std::string, int> files;
+  for (std::size_t page = 1; page <= 4; ++page) {
+    const std::string scene = scene_order[page];
+    int lines = 0;
+    for (const Json& item : sources.at(scene)["settings"]["items"]) {
+      const Json& source = sources.at(item["name"]);
+      const std::string file = file_of(source);
+      if (file.empty()) continue;
+      ++files[file];
+      lines += file.ends_with("-teams-horizontal.txt");
+      const int font_size = source["settings"]["font"]["size"];
+      EXPECT_GE(item["bounds"]["y"].get<double>(), 1.5 * font_size) << item["name"] << " would shrink";
+      EXPECT_LE(item["pos"]["y"].get<double>() + item["bounds"]["y"].get<double>(), 960.0) << item["name"];
+    }
+    EXPECT_EQ(lines, 10) << scene;
+  }
+  for (int match = 1; match <= 40; ++match) {
+    for (const char* kind : {"teams", "scores"}) {
+      const std::string file = "/labels/match-" + std::to_string(match) + "-" + kind + "-horizontal.txt";
+      EXPECT_EQ(files[file], 1) << file;
+    }
+  }
+  EXPECT_EQ(files.size(), 80u);
+}
+
 // A list of several lines shrinks as a whole when one line is too long for its
 // box; a second list beside it would keep its size and its rows would drift
 // away from the first one's. So rows that belong together share one source.
 TEST(ObsSceneCollection, NoTwoLabelListsStandSideBySide) {
   for (const ObsTextSource text_source : {ObsTextSource::freetype2, ObsTextSource::gdiplus}) {
-    const Json collection = parse_json_text(obs_scene_collection("/labels", text_source, {}));
+    const Json collection = parse_json_text(obs_scene_collection("/labels", text_source, {}, 2));
     const auto sources = sources_by_name(collection);
     for (const Json& order : collection["scene_order"]) {
       const std::string scene = order["name"];
       std::vector<const Json*> lists;
       for (const Json& item : sources.at(scene)["settings"]["items"]) {
+        const Json& source = sources.at(item["name"]);
         const bool hangs_from_top = (item["bounds_align"].get<int>() & 4) != 0;
-        if (hangs_from_top && !file_of(sources.at(item["name"])).empty()) lists.push_back(&item);
+        const bool lines =
+            item["bounds"]["y"].get<double>() >= 2 * source["settings"].value("font", Json::object()).value("size", 0);
+        if (hangs_from_top && lines && !file_of(source).empty()) lists.push_back(&item);
       }
       for (std::size_t a = 0; a < lists.size(); ++a) {
         for (std::size_t b = a + 1; b < lists.size(); ++b) {
@@ -227,7 +286,8 @@ TEST_F(ObsSceneExportTest, EverySourceReadsAFileThatTheLabelPassWrote) {
   write_to_stream(tournament, label_writer);
   for (const ObsTextSource text_source : {ObsTextSource::freetype2, ObsTextSource::gdiplus}) {
     const std::string written =
-        export_obs_scene_collection(root_ + "zentrel-scenes", tournament.output_folder, text_source);
+        export_obs_scene_collection(root_ + "zentrel-scenes", tournament.output_folder, text_source,
+                                    tournament.matches.size());
     ASSERT_EQ(written, root_ + "zentrel-scenes.json");
     std::ifstream file(written);
     std::stringstream text;

@@ -69,7 +69,8 @@ TEST_F(ObsStudioLoadTest, EverySourceOfTheExportedCollectionLoads) {
   record_games({1});
   write_to_stream(tournament, label_writer);
   const std::string collection_file =
-      export_obs_scene_collection(root_ + "zentrel-scenes.json", tournament.output_folder, native_obs_text_source());
+      export_obs_scene_collection(root_ + "zentrel-scenes.json", tournament.output_folder, native_obs_text_source(),
+                                  tournament.matches.size());
   std::ifstream file(collection_file);
   std::stringstream text;
   text << file.rdbuf();

@@ -59,6 +59,8 @@ TEST_F(ObsLink, StatusBarShowsTheConnectionAndApplyReconnects) {
   };
   EXPECT_EQ(status_text(), "OBS: off");
   EXPECT_FALSE(form_of(window).actionSetUpObs->isEnabled());
+  EXPECT_TRUE(form_of(window).actionSetUpObs->toolTip().startsWith("Needs the connection to OBS, which is off"))
+      << form_of(window).actionSetUpObs->toolTip().toStdString();
 
   form_of(window).obs_enabled_checkbox->setChecked(true);
   form_of(window).obs_address_field->setText(QString::fromStdString(address));
@@ -66,6 +68,8 @@ TEST_F(ObsLink, StatusBarShowsTheConnectionAndApplyReconnects) {
   EXPECT_TRUE(QTest::qWaitFor([&] { return status_text() == "OBS: not connected — refused"; }, 5000))
       << status_text().toStdString();
   EXPECT_FALSE(form_of(window).actionSetUpObs->isEnabled());
+  EXPECT_EQ(form_of(window).actionSetUpObs->toolTip(), "Needs the connection to OBS: not connected — refused");
+  EXPECT_EQ(form_of(window).actionSetUpObs->statusTip(), form_of(window).actionSetUpObs->toolTip());
 
   form_of(window).obs_enabled_checkbox->setChecked(false);
   form_of(window).save_program_config_button->click();
