@@ -4,7 +4,7 @@
 // has written), and without it (labels:0) to show what the web side itself costs.
 // Then a burst of wins at 256 matches (BM_BurstOfWins). Labels go under
 // $ZENTREL_BENCH_DIR (default: the current folder): run once on the project's
-// disk and once on /dev/shm.
+// disk and once on /dev/shm. win_p50_ms/win_p99_ms: the win's own reply time.
 #include <unistd.h>
 
 #include <algorithm>
@@ -105,10 +105,11 @@ void BM_WinVisibleInCurrentMatch(benchmark::State& state) {
   }
   httplib::Client client("127.0.0.1", served.port());
   client.set_keep_alive(true);
-  std::vector<double> latencies;
+  std::vector<double> latencies, win_replies;
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
     auto win = client.Get("/win/blue");
+    win_replies.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
     auto read = client.Get("/match/current");
     const auto end = std::chrono::steady_clock::now();
     if (!win || win->status != 200 || !read || Json::parse(read->body)["match"]["scores"][0] != 1) {
@@ -124,6 +125,8 @@ void BM_WinVisibleInCurrentMatch(benchmark::State& state) {
   state.counters["p90_ms"] = percentile(latencies, 0.9);
   state.counters["p99_ms"] = percentile(latencies, 0.99);
   state.counters["max_ms"] = percentile(latencies, 1.0);
+  state.counters["win_p50_ms"] = percentile(win_replies, 0.5);
+  state.counters["win_p99_ms"] = percentile(win_replies, 0.99);
 }
 BENCHMARK(BM_WinVisibleInCurrentMatch)
     ->ArgName("labels")
