@@ -66,9 +66,8 @@ bool names_regular_file(const Json& value) {
 // ---- construction ----
 
 Ui::Ui(Config& loaded_config, Tournament& tournament, const InstallSettings& settings,
-       const std::string& resource_folder, ControlState& control_state, RequestRegistry& registry,
-       Dialogs& dialogs, TournamentService& service, ChangePipeline& pipeline, LabelPassQueue& label_passes,
-       Logger log, QWidget* parent)
+       const std::string& resource_folder, Dialogs& dialogs, TournamentService& service, ChangePipeline& pipeline,
+       LabelPassQueue& label_passes, Logger log, QWidget* parent)
     : QMainWindow(parent),
       config_(loaded_config),
       tournament_(tournament),
@@ -80,7 +79,7 @@ Ui::Ui(Config& loaded_config, Tournament& tournament, const InstallSettings& set
   load_form(resource_folder + "/static/form.ui");
   const PanelContext context{*this,   FormWidgets::find_in(this), service_, tournament_, dialogs, error_dialog_,
                              log_,    [this](StaleViews stale) { refresh_views(stale); }};
-  results_ = std::make_unique<ResultsPanel>(context, registry, control_state);
+  results_ = std::make_unique<ResultsPanel>(context);
   teams_ = std::make_unique<TeamsPanel>(context);
   matches_ = std::make_unique<MatchesPanel>(context);
   settings_panel_ = std::make_unique<SettingsPanel>(context, config_);

@@ -17,7 +17,6 @@
 struct Change;
 class ChangePipeline;
 class Config;
-struct ControlState;
 class DeviceRegistry;
 class Dialogs;
 class FileMenuPanel;
@@ -26,7 +25,6 @@ class LabelPassQueue;
 class MatchesPanel;
 class ObsConnection;
 class ObsLinkPanel;
-class RequestRegistry;
 class ResultsPanel;
 class SettingsPanel;
 class TeamsPanel;
@@ -59,9 +57,8 @@ class Ui : public QMainWindow {
 
  public:
   Ui(Config& loaded_config, Tournament& tournament, const InstallSettings& settings,
-     const std::string& resource_folder, ControlState& control_state, RequestRegistry& registry,
-     Dialogs& dialogs, TournamentService& service, ChangePipeline& pipeline, LabelPassQueue& label_passes,
-     Logger log, QWidget* parent = nullptr);
+     const std::string& resource_folder, Dialogs& dialogs, TournamentService& service, ChangePipeline& pipeline,
+     LabelPassQueue& label_passes, Logger log, QWidget* parent = nullptr);
   ~Ui() override;  // ends the background work, then waits for running label passes
 
   // ---- set-up (main_window.cpp) ----
@@ -104,7 +101,7 @@ class Ui : public QMainWindow {
   void set_device_registry(DeviceRegistry& devices);
 
   // ---- commands and redraws, each the panel's ----
-  void on_team1win_click();  // logged; the button runs it bracketed with from_api
+  void on_team1win_click();  // logged
   void on_team2win_click();  // logged
   void undo_last_game();     // logged
   void swap_red_blue();      // logged

@@ -13,7 +13,6 @@
 #include "app/recovery_writer.h"
 #include "app/change_pipeline.h"
 #include "app/config.h"
-#include "app/request_registry.h"
 #include "app/tournament_service.h"
 #include "app/tournament_file.h"
 #include "app_test_support.h"
@@ -288,10 +287,9 @@ TEST_F(RecoveryTest, AShippedIconNamedRelativeToTheDataFolderIsTheSameIcon) {
 
 TEST_F(RecoveryTest, ThePipelineRecordsChangesAndTheGenerationAdvancesOnReplacement) {
   ControlState control;
-  RequestRegistry registry;
   Config config(data.path(), Json{{"openfile", file()}});
   RecoveryWriter writer(data.path(), Logger());
-  ChangePipeline pipeline(tournament, control, registry, config, nullptr, &writer);
+  ChangePipeline pipeline(tournament, control, config, nullptr, &writer);
   TournamentService service(tournament, control, config, pipeline);
   service.loaded();
   EXPECT_EQ(service.generation(), 1u);

@@ -82,10 +82,10 @@ TEST_F(FileMenu, SaveAsAddsJsonRecordsTheWrittenNameAndTheNextStartLoadsIt) {
   Tournament restarted;
   setup(restarted, folder());
   LabelPassQueue restarted_labels(label_writer_, restarted, [this] { return control_state_.swapstate.load(); });
-  ChangePipeline restarted_pipeline(restarted, control_state_, registry_, restarted_config.config, &restarted_labels,
+  ChangePipeline restarted_pipeline(restarted, control_state_, restarted_config.config, &restarted_labels,
                                     nullptr);
-  TournamentService restarted_service(restarted, control_state_, restarted_config.config, restarted_pipeline);
-  Ui restarted_window(restarted_config.config, restarted, settings_, folder(), control_state_, registry_, dialogs_,
+  TournamentService restarted_service(restarted, control_state_, restarted_config.config, restarted_pipeline, log_);
+  Ui restarted_window(restarted_config.config, restarted, settings_, folder(), dialogs_,
                       restarted_service, restarted_pipeline, restarted_labels, log_);
   restarted_window.setup();
   restarted_window.wait_for_label_passes();

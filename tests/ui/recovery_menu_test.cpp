@@ -135,10 +135,10 @@ TEST_F(RecoveryWindow, WorkBuiltByHandAndNeverSavedComesBackAfterACleanEnd) {
   const StartRecovery start = recover_last_run(restarted, recovery, next.last_run_cut_short(), config_->open_file(), log_);
   ASSERT_EQ(start.outcome, StartRecovery::Outcome::reopened);
   LabelPassQueue restarted_passes(label_writer_, restarted, [this] { return control_state_.swapstate.load(); });
-  ChangePipeline restarted_pipeline(restarted, control_state_, registry_, *config_, &restarted_passes,
+  ChangePipeline restarted_pipeline(restarted, control_state_, *config_, &restarted_passes,
                                     &recovery_writer_);
-  TournamentService restarted_service(restarted, control_state_, *config_, restarted_pipeline);
-  Ui restarted_window(*config_, restarted, settings_, folder(), control_state_, registry_, dialogs_,
+  TournamentService restarted_service(restarted, control_state_, *config_, restarted_pipeline, log_);
+  Ui restarted_window(*config_, restarted, settings_, folder(), dialogs_,
                       restarted_service, restarted_pipeline, restarted_passes, log_);
   restarted_window.setup(start);
   restarted_window.wait_for_label_passes();
