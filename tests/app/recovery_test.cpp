@@ -51,14 +51,20 @@ class RecoveryTest : public ::testing::Test {
   Tournament tournament;
 };
 
+// Each state of the burst is done once a write holding it (or a newer one) is in
+// place: the last one's completion alone says the file is current.
 TEST_F(RecoveryTest, TheWriterKeepsTheNewestStateOfABurst) {
   RecoveryWriter writer(data.path(), Logger());
+  std::vector<CommandCompletion> written;
   for (int game = 0; game < 40; ++game) {
     tournament.game_complete(game % 2);
-    writer.record(tournament, file(), false);
+    auto [completion, hold] = CommandCompletion::pending();
+    writer.record(tournament, file(), false, std::move(hold));
+    written.push_back(completion);
   }
-  writer.wait_until_written();
+  ASSERT_TRUE(written.back().wait_for(std::chrono::seconds(10)));
   EXPECT_EQ(read_text(recovery().latest), state_text());
+  for (const CommandCompletion& completion : written) EXPECT_TRUE(completion.done());
   EXPECT_GE(writer.writes(), 1);
   EXPECT_LE(writer.writes(), 40);
   EXPECT_EQ(read_text(file()).find("game_history\": [{"), std::string::npos) << "the tournament file is never touched";

@@ -155,6 +155,28 @@ TEST_F(TournamentServiceTest, LabelsAreAskedForAtOnceOrOnlyWithAutomaticWriting)
   }
 }
 
+// Done means on air and on disk: a game's change resolves only once its label
+// pass has written and the recovery file holds it; with automatic writing off an
+// undo writes no labels, so it does not wait for a pass.
+TEST_F(TournamentServiceTest, AChangeIsDoneOnceItsLabelsAreWrittenAndTheRecoveryFileHoldsIt) {
+  using namespace std::chrono_literals;
+  config.values()["auto-write-changes-to-stream"] = false;
+  Change game;
+  {
+    const auto writer = label_writer.hold();  // the pass waits for the writer
+    game = service.win(0);
+    EXPECT_FALSE(game.done.wait_for(100ms));
+  }
+  ASSERT_TRUE(game.done.wait_for(10s));
+  EXPECT_EQ(read_whole_file(tournament.output_folder + "current-match-scores-horizontal.txt"), "1 - 0");
+  EXPECT_EQ(Json::parse(read_whole_file(recovery.folder().latest))["game_history"].size(), 1u);
+
+  const auto writer = label_writer.hold();
+  const Change undo = service.undo();
+  ASSERT_TRUE(undo.done.wait_for(10s)) << "no pass to wait for";
+  EXPECT_TRUE(Json::parse(read_whole_file(recovery.folder().latest))["game_history"].empty());
+}
+
 TEST_F(TournamentServiceTest, AnObserverThatFailsKeepsNoOtherFromBeingToldAndTheFailureComesBack) {
   int told_after = 0;
   pipeline.add_observer([](const Change&) { throw std::runtime_error("a view could not be drawn"); });
