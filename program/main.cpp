@@ -5,7 +5,6 @@
 #include <exception>
 #include <iostream>
 #include <string>
-#include <utility>
 
 #include "app/app_errors.h"
 #include "app/change_pipeline.h"
@@ -73,17 +72,8 @@ int run(int argc, char** argv) {
   label_passes.set_after_pass([&obs](const LabelPassFiles& files) { obs.push(files); },
                               LabelPassQueue::Report::current_match_first);
   obs.configure(obs_settings_of(core.config));
-  // One order for Exit, closing the window and the quit signals. No web command
-  // is taken from here on, and those already let in are applied first, so the
-  // last label pass and the kept copy hold everything that was answered 200.
-  bool ended = false;
-  const auto clean_end = [&] {
-    if (std::exchange(ended, true)) return;
-    control_state.commands.close(CommandQueue::apply_queued);
-    window.wait_for_label_passes();
-    run_marker.end_cleanly(recovery_writer.keep_unsaved_changes());
-  };
-  window.set_clean_end(clean_end);
+  // Exit, closing the window and the quit signals all leave the event loop; the
+  // run then ends below, the one way.
   QuitSignals quit_signals([&window] { window.exit_app(); });
 
   // Web commands are applied on the thread that owns the store (this one), not in the window.
@@ -108,8 +98,12 @@ int run(int argc, char** argv) {
   }
 
   const int status = application.exec();
-  // The window was closed: end as Exit does, then stop serving reads.
-  clean_end();
+  // No web command is taken from here on, and those already let in are applied
+  // first, so the last label pass and the kept copy hold everything that was
+  // answered 200; then reads stop being served.
+  control_state.commands.close(CommandQueue::apply_queued);
+  window.wait_for_label_passes();
+  run_marker.end_cleanly(recovery_writer.keep_unsaved_changes());
   thread.stop();
   pipeline.remove_observer(events_observer);
   // OBS goes before the label passes: a pass that already took the callback ends first.

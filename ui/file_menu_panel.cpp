@@ -5,16 +5,14 @@
 #include "app/recovery_files.h"
 #include "app/tournament_service.h"
 #include "engine/tournament.h"
-#include "stream/label_pass_queue.h"
 #include "ui/command_guard.h"
 #include "ui/dialogs.h"
 #include "ui/error_dialog.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QUrl>
 
-#include <cstdio>
-#include <cstdlib>
 #include <utility>
 
 namespace {
@@ -23,9 +21,8 @@ const char kTournamentFilter[] = "Tournament JSON (*.json);;All Files (*)";
 
 }  // namespace
 
-FileMenuPanel::FileMenuPanel(PanelContext context, const Config& config, const InstallSettings& settings,
-                   LabelPassQueue& label_passes)
-    : context_(std::move(context)), config_(config), settings_(settings), label_passes_(label_passes) {}
+FileMenuPanel::FileMenuPanel(PanelContext context, const Config& config, const InstallSettings& settings)
+    : context_(std::move(context)), config_(config), settings_(settings) {}
 
 void FileMenuPanel::connect_actions() {
   const std::pair<QAction*, void (FileMenuPanel::*)()> actions[] = {
@@ -97,16 +94,9 @@ void FileMenuPanel::save_as_file(bool savestate) {
   context_.service.save(chosen.toStdString(), savestate);
 }
 
-// Ends the process at once: nothing is asked. The clean end main set runs first
-// (web commands stopped and the admitted ones applied, unsaved changes kept for
-// the next start, the run marker removed); running label passes are let finish
-// so no label file is left half replaced.
-void FileMenuPanel::exit_app() {
-  if (clean_end_) clean_end_();
-  label_passes_.wait_until_written();
-  std::fflush(nullptr);
-  std::_Exit(0);
-}
+// Nothing is asked. The event loop returns and main ends the run the one way
+// it always does (as when the window is closed or a quit signal arrives).
+void FileMenuPanel::exit_app() { QCoreApplication::quit(); }
 
 void FileMenuPanel::open_github() {
   run_logged(context_.log, "open_github", [this] {

@@ -83,7 +83,7 @@ Ui::Ui(Config& loaded_config, Tournament& tournament, const InstallSettings& set
   teams_ = std::make_unique<TeamsPanel>(context);
   matches_ = std::make_unique<MatchesPanel>(context);
   settings_panel_ = std::make_unique<SettingsPanel>(context, config_);
-  file_menu_ = std::make_unique<FileMenuPanel>(context, config_, settings, label_passes_);
+  file_menu_ = std::make_unique<FileMenuPanel>(context, config_, settings);
   obs_link_ = std::make_unique<ObsLinkPanel>(context, *this);
   imports_ = std::make_unique<ImportPanel>(*this, *context.form.actionOpenFromChallonge,
                                            *context.form.actionOpenfromFACEIT, config_, settings, dialogs, service_,
@@ -198,8 +198,6 @@ void Ui::report_recovery(const StartRecovery& recovery) {
       break;
   }
 }
-
-void Ui::set_clean_end(std::function<void()> clean_end) { file_menu_->set_clean_end(std::move(clean_end)); }
 
 void Ui::show_web_controller_link(const std::string& listen_host, int port) {
   const std::string host = web_controller_host(listen_host, get_ip(), lan_ipv4_addresses());

@@ -67,9 +67,6 @@ class Ui : public QMainWindow {
   // of a clean end) the configured file is not loaded; the status bar says what
   // happened to the recovery.
   void setup(const StartRecovery& recovery = {});
-  // What exit_app runs before the process ends: it stops the web commands,
-  // applies those let in, lets the label passes end and keeps the work.
-  void set_clean_end(std::function<void()> clean_end);
   // The machine's address on the local network; "127.0.0.1" on any failure.
   static std::string get_ip();
   // The link to the web controller where it really listens: `port` as bound, and

@@ -16,7 +16,6 @@
 #include <QStatusBar>
 
 #include <filesystem>
-#include <iostream>
 #include <optional>
 #include <utility>
 
@@ -152,9 +151,3 @@ TEST_F(RecoveryWindow, WorkBuiltByHandAndNeverSavedComesBackAfterACleanEnd) {
   EXPECT_EQ(read_whole_file(configured), file_before);
 }
 
-TEST_F(RecoveryWindow, ExitRunsTheCleanEndBeforeTheProcessEnds) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  Ui& window = open_window();
-  window.set_clean_end([] { std::cerr << "clean end ran" << std::endl; });
-  EXPECT_EXIT(form_of(window).actionExit->trigger(), ::testing::ExitedWithCode(0), "clean end ran");
-}

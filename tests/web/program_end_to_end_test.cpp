@@ -14,7 +14,9 @@
 #include <thread>
 #include <vector>
 
+#include <QByteArray>
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -143,12 +145,12 @@ class ProgramEndToEndTest : public ::testing::Test {
     save_to(tournament, data_ + "/default-tournament.json");
   }
 
-  // Forty best-of-5 matches between Alpha and Bravo: more games than a burst plays.
+  // 150 best-of-5 matches between Alpha and Bravo: more games than a burst plays.
   void write_long_tournament() {
     Tournament tournament;
     tournament.add_team(Team{"t-alpha", "Alpha", "ALP", 0, "", ""});
     tournament.add_team(Team{"t-bravo", "Bravo", "BRV", 0, "", ""});
-    for (int number = 0; number < 40; ++number) {
+    for (int number = 0; number < 150; ++number) {
       Match match("m-" + std::to_string(number));
       match.teams = {"t-alpha", "t-bravo"};
       match.best_of = 5;
@@ -354,6 +356,42 @@ TEST_F(ProgramEndToEndTest, TerminationEndsCleanlyWithACurrentRecoveryFile) {
   EXPECT_EQ(get_json("/match/current")["match"]["scores"], Json::array({1, 0}));
 }
 
+// A quit signal ends the run the same way as Exit and a closed window, to the
+// end: the device registry's last uses, saved at most once a minute while the
+// program runs, are written before it ends.
+TEST_F(ProgramEndToEndTest, AQuitSignalStillSavesTheLastUseOfADevice) {
+  process_.terminate();
+  ASSERT_TRUE(process_.waitForFinished(10000));
+  const std::string token = "a-script-token-for-the-stream-deck";
+  const std::string hash =
+      QCryptographicHash::hash(QByteArray::fromStdString(token), QCryptographicHash::Sha256).toHex().toStdString();
+  Json device = {{"id", "d-1"},           {"name", "Stream Deck"}, {"kind", "token"},
+                 {"paired_at", "2026-12-01T10:00:00.000Z"}, {"last_used", nullptr}, {"token_sha256", hash}};
+  std::ofstream(data_ + "/devices.json") << Json{{"devices", Json::array({device})}}.dump();
+  launch();
+  const auto last_used = [this] {
+    return Json::parse(data_file("devices.json"), nullptr, false)["devices"][0]["last_used"];
+  };
+  const auto win = [this, &token](const char* path) {
+    httplib::Client client("127.0.0.1", port_);
+    client.set_read_timeout(10);
+    auto reply = client.Get(path, {{"Authorization", "Bearer " + token}});
+    return reply ? reply->status : 0;
+  };
+  ASSERT_EQ(win("/win/team1"), 200);
+  const Json first_use = last_used();
+  ASSERT_TRUE(first_use.is_string()) << data_file("devices.json");  // a first use is saved at once
+  std::this_thread::sleep_for(20ms);
+  ASSERT_EQ(win("/win/team2"), 200);
+  ASSERT_EQ(last_used(), first_use) << "the next use waits for the minute";
+
+  ASSERT_EQ(::kill(static_cast<pid_t>(process_.processId()), SIGTERM), 0);
+  ASSERT_TRUE(process_.waitForFinished(10000));
+  EXPECT_EQ(process_.exitCode(), 0);
+  ASSERT_TRUE(last_used().is_string());
+  EXPECT_GT(last_used().get<std::string>(), first_use.get<std::string>()) << "the last use was lost";
+}
+
 // Results recorded from the phone and never saved come back after a clean quit,
 // whichever signal asked for it, also from a run that itself started from a kept
 // copy; the configured file stays as it was.
@@ -435,6 +473,9 @@ TEST_F(ProgramEndToEndTest, CommandsDuringTheCleanEndAreAppliedOrTurnedAwayNever
   process_.terminate();
   ASSERT_TRUE(process_.waitForFinished(10000));
   write_long_tournament();
+  // Nobody reads the access log while the phones are joined: it goes to a file,
+  // so a full pipe cannot hold the server's orderly stop up.
+  process_.setStandardOutputFile(folder_.path() + "/output.txt");
   launch();
 
   std::atomic<int> answered{0};
