@@ -70,7 +70,7 @@ struct SampleIds {
 // The real WebServerThread on a free port of 127.0.0.1, its commands applied
 // through the same command queue and tournament service as start-up's, the service's changes
 // going through the real pipeline (without labels or recovery copies). HTTP calls
-// run on another thread while the main thread delivers the queued signals, as the
+// run on another thread while the main thread applies the queued commands, as the
 // GUI thread would.
 class DeviceRegistry;
 
@@ -92,7 +92,7 @@ class WebServerTest : public ::testing::Test {
   HttpReply get(const std::string& path, const std::string& method = "GET");
   // Runs `work` on another thread while delivering Qt events here.
   void pump_while(const std::function<void()>& work);
-  // Delivers queued signals now.
+  // Applies the queued commands now.
   void deliver_events();
 
   QTemporaryDir resource_dir_;
