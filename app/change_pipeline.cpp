@@ -5,13 +5,12 @@
 
 #include "app/config.h"
 #include "app/recovery_writer.h"
-#include "app/request_registry.h"
 #include "engine/tournament.h"
 #include "stream/label_pass_queue.h"
 
-ChangePipeline::ChangePipeline(const Tournament& store, ControlState& control, RequestRegistry& registry,
-                               const Config& config, LabelPassQueue* labels, RecoveryWriter* recovery)
-    : store_(store), control_(control), registry_(registry), config_(config), labels_(labels), recovery_(recovery) {}
+ChangePipeline::ChangePipeline(const Tournament& store, ControlState& control, const Config& config,
+                               LabelPassQueue* labels, RecoveryWriter* recovery)
+    : store_(store), control_(control), config_(config), labels_(labels), recovery_(recovery) {}
 
 int ChangePipeline::add_observer(Observer observer) {
   observers_.emplace_back(next_observer_, std::move(observer));
@@ -22,11 +21,15 @@ void ChangePipeline::remove_observer(int id) {
   std::erase_if(observers_, [id](const auto& entry) { return entry.first == id; });
 }
 
-void ChangePipeline::run(const Change& change) {
+// The pipeline's own hold goes when run() returns, after the observers, so the
+// completion also resolves when an observer throws: the change was made.
+CommandCompletion ChangePipeline::run(const Change& change) {
+  auto [completion, hold] = CommandCompletion::pending();
   publish(change);
-  request_labels(change);
-  record(change);
+  request_labels(change, hold);
+  record(change, hold);
   notify(change);
+  return completion;
 }
 
 // The flags first, then the generation: a route reads the generation before the
@@ -36,22 +39,22 @@ void ChangePipeline::publish(const Change& change) {
   control_.tournament_generation.store(change.generation);
 }
 
-void ChangePipeline::request_labels(const Change& change) {
+void ChangePipeline::request_labels(const Change& change, const CommandCompletion::Hold& hold) {
   if (!labels_) return;
-  if (includes(change.stale, StaleViews::labels_now)) {
-    labels_->request(registry_.keep_pending());
-  } else if (includes(change.stale, StaleViews::labels) && config_.auto_write_to_stream()) {
-    labels_->request();
+  if (includes(change.stale, StaleViews::labels_now) ||
+      (includes(change.stale, StaleViews::labels) && config_.auto_write_to_stream())) {
+    labels_->request(hold);
   }
 }
 
 // The copy is the only work done here; the recovery writer's worker writes it.
-void ChangePipeline::record(const Change& change) {
+void ChangePipeline::record(const Change& change, const CommandCompletion::Hold& hold) {
   if (!recovery_ || !change.tournament_changed) return;
   auto guard = store_.lock();
   TournamentFields copy = store_;
   guard.unlock();
-  recovery_->record(std::move(copy), config_.open_file().value_or(""), includes(change.stale, StaleViews::replaced));
+  recovery_->record(std::move(copy), config_.open_file().value_or(""), includes(change.stale, StaleViews::replaced),
+                    hold);
 }
 
 void ChangePipeline::notify(const Change& change) {

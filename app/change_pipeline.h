@@ -10,16 +10,17 @@
 class Config;
 class LabelPassQueue;
 class RecoveryWriter;
-class RequestRegistry;
 class Tournament;
 
 // What follows every change to the tournament, once, in one fixed order:
 //  1. publish the commands now allowed and the tournament generation (ControlState),
 //  2. ask the label queue for a pass when the labels are stale (at once for
-//     `labels_now`, with automatic writing on for `labels`); inside a web
-//     command's bracket its request stays pending until that pass has written,
+//     `labels_now`, with automatic writing on for `labels`),
 //  3. hand the recovery writer a copy when the tournament's data changed,
 //  4. notify the observers, in the order they were added.
+// It returns the change's completion: resolved once the pass it asked for has
+// written and the recovery file holding the change is in place (the observers
+// have run by the time it returns).
 //
 // Runs on the thread that owns the store (the GUI thread in the program), where
 // the tournament service calls it. An observer that throws does not keep the
@@ -29,24 +30,23 @@ class ChangePipeline {
   using Observer = std::function<void(const Change&)>;
 
   // `labels` and `recovery` may be null (tests, benchmarks that need neither).
-  ChangePipeline(const Tournament& store, ControlState& control, RequestRegistry& registry, const Config& config,
-                 LabelPassQueue* labels, RecoveryWriter* recovery);
+  ChangePipeline(const Tournament& store, ControlState& control, const Config& config, LabelPassQueue* labels,
+                 RecoveryWriter* recovery);
 
   // Returns what remove_observer() takes; an observer that goes away before the
   // pipeline (a window) removes itself.
   int add_observer(Observer observer);
   void remove_observer(int id);
-  void run(const Change& change);
+  CommandCompletion run(const Change& change);
 
  private:
   void publish(const Change& change);
-  void request_labels(const Change& change);
-  void record(const Change& change);
+  void request_labels(const Change& change, const CommandCompletion::Hold& hold);
+  void record(const Change& change, const CommandCompletion::Hold& hold);
   void notify(const Change& change);
 
   const Tournament& store_;
   ControlState& control_;
-  RequestRegistry& registry_;
   const Config& config_;
   LabelPassQueue* labels_;
   RecoveryWriter* recovery_;

@@ -14,9 +14,9 @@ struct CommandsAllowed {
 
 // What the web controller may read of the store's side: the side swap, whether
 // the four result commands are allowed and which tournament they belong to. Only
-// the thread that owns the store writes it (the swap through ResultsDesk, the
-// rest through the after-change pipeline; the window also keeps the four flags
-// in step with its buttons); server threads read it and never touch a widget.
+// the thread that owns the store writes it, through the tournament service (the
+// swap through ResultsDesk, the rest through the after-change pipeline); server
+// threads read it and never touch a widget.
 struct ControlState {
   std::atomic<bool> swapstate{false};
   std::atomic<bool> team1_win_enabled{false};

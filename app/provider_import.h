@@ -16,8 +16,8 @@ class CancelSignal;
 struct BuiltImport {
   Tournament tournament;
   // When the labels follow: labels_now after a complete Challonge load (as its
-  // import always did), none after one that stopped (the operator is told why
-  // first), labels otherwise (when automatic writing is on).
+  // import always did), labels otherwise, a stopped load included (when
+  // automatic writing is on).
   StaleViews labels = StaleViews::labels;
   // A Challonge load that stopped: for the operator, which match stopped it and why.
   std::optional<std::string> stop_reason;

@@ -14,14 +14,18 @@ RecoveryWriter::RecoveryWriter(const std::string& data_folder, Logger log, Clock
       worker_([this](Job& job, const std::atomic<bool>&) { write(job); },
               [](Job& pending, Job& newer) {
                 if (pending.replaced || newer.replaced) return false;
+                newer.waiting.insert(newer.waiting.end(), pending.waiting.begin(), pending.waiting.end());
                 pending = std::move(newer);
                 return true;
               }) {}
 
 RecoveryWriter::~RecoveryWriter() = default;
 
-void RecoveryWriter::record(TournamentFields state, std::string tournament_file, bool replaced) {
-  worker_.submit(Job{std::move(state), std::move(tournament_file), replaced});
+void RecoveryWriter::record(TournamentFields state, std::string tournament_file, bool replaced,
+                            CommandCompletion::Hold until_written) {
+  Job job{std::move(state), std::move(tournament_file), replaced, {}};
+  if (until_written) job.waiting.push_back(std::move(until_written));
+  worker_.submit(std::move(job));
 }
 
 void RecoveryWriter::wait_until_written() { worker_.wait_until_idle(); }

@@ -4,9 +4,11 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "base/coalescing_worker.h"
 #include "base/logger.h"
+#include "app/command_completion.h"
 #include "app/recovery_files.h"
 #include "engine/tournament.h"
 
@@ -17,7 +19,9 @@
 // a state not yet taken up by the worker is replaced by a newer one, so the
 // newest state always wins. A replacement (New, Open, an import, a load) is never
 // coalesced away: before its state is written, the state it replaces is kept
-// as a copy when it differs from that tournament's own file.
+// as a copy when it differs from that tournament's own file. Each write is
+// synced to disk before it is renamed into place, so what it holds survives a
+// power loss as well as a killed process.
 //
 // Failures to write go to the log; the broadcast goes on. The writer's lock is a
 // leaf: nothing else is taken while it is held.
@@ -33,8 +37,10 @@ class RecoveryWriter {
 
   // GUI thread. `state` is a copy the caller made; `tournament_file` the file the
   // tournament belongs to ("openfile"). `replaced`: another tournament took the
-  // place of the one written before.
-  void record(TournamentFields state, std::string tournament_file, bool replaced);
+  // place of the one written before. `until_written` is released once a write
+  // holding this state (or a newer one folded into it) is in place, or failed.
+  void record(TournamentFields state, std::string tournament_file, bool replaced,
+              CommandCompletion::Hold until_written = nullptr);
 
   // Returns once everything recorded so far is on disk (or failed).
   void wait_until_written();
@@ -55,6 +61,7 @@ class RecoveryWriter {
     TournamentFields state;
     std::string tournament_file;
     bool replaced = false;
+    std::vector<CommandCompletion::Hold> waiting;  // released once the job has run
   };
 
   void write(const Job& job);

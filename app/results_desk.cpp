@@ -31,7 +31,7 @@ StaleViews ResultsDesk::win(int side) {
   const long long position_before = tournament_.current_match;
   tournament_.game_complete(side);
   if (tournament_.current_match != position_before) set_swapped(false);
-  return StaleViews::current_match | StaleViews::schedule | StaleViews::standings | StaleViews::labels_now;
+  return stale_after(Edit::game);
 }
 
 StaleViews ResultsDesk::undo() {
@@ -39,10 +39,10 @@ StaleViews ResultsDesk::undo() {
   const long long position_before = tournament_.current_match;
   tournament_.undo();
   if (tournament_.current_match != position_before) set_swapped(false);
-  return StaleViews::current_match | StaleViews::schedule | StaleViews::standings | StaleViews::labels;
+  return stale_after(Edit::undo);
 }
 
 StaleViews ResultsDesk::swap_sides() {
   set_swapped(!swapped());
-  return StaleViews::current_match | StaleViews::labels_now;
+  return stale_after(Edit::side_swap);
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/control_state.h"
-#include "app/stale_views.h"
+#include "app/edit_stale_views.h"
 
 class Tournament;
 

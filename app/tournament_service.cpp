@@ -11,17 +11,14 @@
 #include "app/tournament_file.h"
 #include "engine/match_rules.h"
 
-namespace {
-
-// What a change to teams or matches leaves stale, beyond their own lists.
-constexpr StaleViews kScheduleAndMatch =
-    StaleViews::schedule | StaleViews::standings | StaleViews::current_match | StaleViews::labels;
-
-}  // namespace
-
 TournamentService::TournamentService(Tournament& tournament, ControlState& control, Config& config,
-                                     ChangePipeline& pipeline)
-    : tournament_(tournament), control_(control), config_(config), pipeline_(pipeline), desk_(tournament, control) {}
+                                     ChangePipeline& pipeline, Logger log)
+    : tournament_(tournament),
+      control_(control),
+      config_(config),
+      pipeline_(pipeline),
+      log_(std::move(log)),
+      desk_(tournament, control) {}
 
 std::uint64_t TournamentService::generation() const { return control_.tournament_generation.load(); }
 
@@ -33,11 +30,15 @@ Change TournamentService::finish(std::string command, StaleViews stale, bool sho
   change.tournament_changed = !shown_again && changes_tournament(stale);
   change.allowed = desk_.allowed();
   change.generation = generation() + (includes(stale, StaleViews::replaced) ? 1 : 0);
-  pipeline_.run(change);
+  change.done = pipeline_.run(change);
   return change;
 }
 
-Change TournamentService::win(int side) { return finish(side == 0 ? "team1_win" : "team2_win", desk_.win(side)); }
+// Logged here, so every game is, whichever front recorded it.
+Change TournamentService::win(int side) {
+  log_.debug("team " + std::to_string(side) + " won");
+  return finish(side == 0 ? "team1_win" : "team2_win", desk_.win(side));
+}
 
 Change TournamentService::undo() { return finish("undo", desk_.undo()); }
 
@@ -47,52 +48,49 @@ Change TournamentService::move_match(long long from, long long to) {
   const long long length = static_cast<long long>(tournament_.get_schedule().size());
   if (from < 0 || to < 0 || from >= length || to >= length) return finish("move_match", StaleViews::none);
   if (!tournament_.swap_matches(from, to)) throw MatchesNotReorderable();
-  return finish("move_match", StaleViews::matches | StaleViews::schedule | StaleViews::current_match |
-                                  StaleViews::labels);
+  return finish("move_match", stale_after(Edit::match_moved));
 }
 
 Change TournamentService::clear_results() {
   tournament_.clear_matches_and_game_history();
-  return finish("clear_results",
-                StaleViews::matches | StaleViews::schedule | StaleViews::standings | StaleViews::current_match);
+  return finish("clear_results", stale_after(Edit::results_cleared));
 }
 
 Change TournamentService::add_team(const Team& team) {
   tournament_.add_team(team);
-  return finish("add_team", StaleViews::teams | StaleViews::standings);
+  return finish("add_team", stale_after(Edit::team_added));
 }
 
 Change TournamentService::edit_team(const Team& team) {
   tournament_.edit_team(team);
-  return finish("edit_team", StaleViews::teams | StaleViews::matches | kScheduleAndMatch);
+  return finish("edit_team", stale_after(Edit::team_edited));
 }
 
 Change TournamentService::delete_team(const std::string& team_id) {
   tournament_.delete_team(team_id);
-  return finish("delete_team", StaleViews::teams | StaleViews::matches | kScheduleAndMatch);
+  return finish("delete_team", stale_after(Edit::team_deleted));
 }
 
 Change TournamentService::add_match(const Match& match) {
   check_new_match(match.teams);
   tournament_.add_match(match);
-  return finish("add_match", StaleViews::matches | StaleViews::schedule | StaleViews::standings |
-                                 StaleViews::current_match | StaleViews::labels);
+  return finish("add_match", stale_after(Edit::match_added));
 }
 
 Change TournamentService::edit_match(const std::string& match_id, const Match& match) {
   check_match_edit(tournament_.get_match(match_id), match.teams);
   tournament_.edit_match(match_id, match);
-  return finish("edit_match", StaleViews::matches | kScheduleAndMatch);
+  return finish("edit_match", stale_after(Edit::match_edited));
 }
 
 Change TournamentService::delete_match(const std::string& match_id) {
   tournament_.delete_match(match_id);
-  return finish("delete_match", StaleViews::matches | kScheduleAndMatch);
+  return finish("delete_match", stale_after(Edit::match_deleted));
 }
 
 Change TournamentService::new_tournament() {
   tournament_.clear_everything();
-  return finish("new", StaleViews::window | StaleViews::replaced);
+  return finish("new", stale_after(Edit::cleared));
 }
 
 // The configuration names the new file before the pipeline runs: the recovery
@@ -120,19 +118,19 @@ Change TournamentService::replace(const std::function<void(Tournament&)>& load,
                                   const std::function<void(Config&)>& remember) {
   load(tournament_);
   if (remember) remember(config_);
-  return finish("replace", StaleViews::window | StaleViews::replaced | StaleViews::labels);
+  return finish("replace", stale_after(Edit::replaced));
 }
 
 Change TournamentService::take_import(BuiltImport built) {
   tournament_ = built.tournament;
   Json& values = config_.values();
   for (const auto& [key, value] : built.remembered.items()) values[key] = value;
-  return finish("import", StaleViews::window | StaleViews::replaced | built.labels);
+  return finish("import", stale_after(Edit::imported) | built.labels);
 }
 
 void TournamentService::load_at_start(const std::string& path) { load_from(tournament_, path); }
 
-Change TournamentService::loaded() { return finish("load", StaleViews::replaced); }
+Change TournamentService::loaded() { return finish("load", stale_after(Edit::loaded)); }
 
 Change TournamentService::edit_tournament_settings(const PointsConfig& points, int default_best_of,
                                                    const std::optional<std::string>& placeholder_logo) {
@@ -141,7 +139,7 @@ Change TournamentService::edit_tournament_settings(const PointsConfig& points, i
   Team placeholder = tournament_.get_team(PLACEHOLDER_ID);
   if (placeholder_logo) placeholder.logo_small = *placeholder_logo;
   tournament_.edit_team(placeholder);
-  return finish("tournament_settings", StaleViews::window);
+  return finish("tournament_settings", stale_after(Edit::tournament_settings));
 }
 
 Change TournamentService::set_auto_write_labels(bool on) {

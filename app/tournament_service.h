@@ -7,6 +7,7 @@
 
 #include "app/change.h"
 #include "app/results_desk.h"
+#include "base/logger.h"
 #include "engine/tournament.h"
 
 class ChangePipeline;
@@ -18,14 +19,17 @@ struct ProgramSettings;
 // web controller's, New, Open and the imports. Each command checks the engine's
 // rules, changes the store, and hands one Change to the after-change pipeline
 // before returning it, so what follows a change (published commands, labels,
-// recovery copy, observers) happens once and the same way whoever asked.
+// recovery copy, observers) happens once and the same way whoever asked. The
+// returned Change's `done` resolves once that work has finished.
 //
 // Every call runs on the thread that owns the store (the GUI thread in the
 // program). A command refused by a rule throws the rule's error (SameTeamBothSides,
 // PlaceholderInStartedMatch, MatchesNotReorderable) and changes nothing.
 class TournamentService {
  public:
-  TournamentService(Tournament& tournament, ControlState& control, Config& config, ChangePipeline& pipeline);
+  // `log` gets the line of every game recorded.
+  TournamentService(Tournament& tournament, ControlState& control, Config& config, ChangePipeline& pipeline,
+                    Logger log = Logger());
 
   // ---- reads ----
   bool swapped() const { return desk_.swapped(); }
@@ -99,5 +103,6 @@ class TournamentService {
   ControlState& control_;
   Config& config_;
   ChangePipeline& pipeline_;
+  const Logger log_;
   ResultsDesk desk_;
 };

@@ -15,7 +15,6 @@
 #include "app/config.h"
 #include "app/control_state.h"
 #include "app/recovery_writer.h"
-#include "app/request_registry.h"
 #include "app/tournament_service.h"
 #include "app/tournament_setup.h"
 #include "bench_schedule.h"
@@ -55,11 +54,10 @@ void game_handling(benchmark::State& state, bool record) {
     Tournament tournament;
     fill(tournament, folder, static_cast<int>(state.range(0)));
     ControlState control;
-    RequestRegistry registry;
-    Config config(folder.string(), Json{{"openfile", "tournament.json"}});
+      Config config(folder.string(), Json{{"openfile", "tournament.json"}});
     LabelWriter labels;
     RecoveryWriter recovery(folder.string(), Logger());
-    ChangePipeline pipeline(tournament, control, registry, config, nullptr, record ? &recovery : nullptr);
+    ChangePipeline pipeline(tournament, control, config, nullptr, record ? &recovery : nullptr);
     TournamentService service(tournament, control, config, pipeline);
     pipeline.add_observer([&](const Change&) { write_to_stream(tournament, labels, service.swapped()); });
     for (auto _ : state) {
@@ -87,10 +85,9 @@ void BM_recovery_copy(benchmark::State& state) {
     Tournament tournament;
     fill(tournament, folder, static_cast<int>(state.range(0)));
     ControlState control;
-    RequestRegistry registry;
-    Config config(folder.string(), Json{{"openfile", "tournament.json"}});
+      Config config(folder.string(), Json{{"openfile", "tournament.json"}});
     RecoveryWriter recovery(folder.string(), Logger());
-    ChangePipeline pipeline(tournament, control, registry, config, nullptr, &recovery);
+    ChangePipeline pipeline(tournament, control, config, nullptr, &recovery);
     Change change;
     change.stale = StaleViews::standings;
     change.tournament_changed = true;
@@ -111,11 +108,10 @@ void BM_burst_of_40_games(benchmark::State& state) {
       Tournament tournament;
       fill(tournament, folder, static_cast<int>(state.range(0)));
       ControlState control;
-      RequestRegistry registry;
-      Config config(folder.string(), Json{{"openfile", "tournament.json"}});
+          Config config(folder.string(), Json{{"openfile", "tournament.json"}});
       LabelWriter labels;
       RecoveryWriter recovery(folder.string(), Logger());
-      ChangePipeline pipeline(tournament, control, registry, config, nullptr, &recovery);
+      ChangePipeline pipeline(tournament, control, config, nullptr, &recovery);
       TournamentService service(tournament, control, config, pipeline);
       if (state.range(1) != 0) {
         pipeline.add_observer([&](const Change&) { write_to_stream(tournament, labels, service.swapped()); });

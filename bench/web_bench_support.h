@@ -5,6 +5,7 @@
 // label queue), whose context object can live on a thread that plays the GUI thread.
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <random>
 #include <string>
 
@@ -12,14 +13,14 @@
 #include <QString>
 
 #include "app/change_pipeline.h"
+#include "app/command_queue.h"
 #include "app/config.h"
 #include "app/control_state.h"
-#include "app/request_registry.h"
+#include "app/recovery_writer.h"
 #include "app/tournament_service.h"
 #include "engine/tournament.h"
 #include "stream/label_pass_queue.h"
 #include "stream/label_writer.h"
-#include "web/web_command_wiring.h"
 #include "web/web_server_thread.h"
 
 namespace web_bench {
@@ -64,20 +65,23 @@ inline void fill_tournament(Tournament& tournament, const fs::path& root, int te
   }
 }
 
-// The service and pipeline over `tournament`, wired to `server` by the same
-// connect_web_commands() as main; with `write_labels` the pipeline asks the
-// label queue for passes as in the program. Move `context` to the thread that
-// plays the GUI thread before the server starts.
+// The service, pipeline and command queue over `tournament`, as main builds
+// them; with `write_labels` the pipeline asks the label queue for passes as in
+// the program, and with a `recovery_folder` it keeps the recovery file there.
+// Move `context` to the thread that plays the GUI thread before the server starts.
 class StoreSide {
  public:
-  StoreSide(Tournament& tournament, ControlState& control, RequestRegistry& registry, bool write_labels)
-      : passes_(label_writer_, tournament, [&control] { return control.swapstate.load(); }),
-        pipeline_(tournament, control, registry, config_, write_labels ? &passes_ : nullptr, nullptr),
-        service_(tournament, control, config_, pipeline_) {
+  StoreSide(Tournament& tournament, ControlState& control, bool write_labels, const std::string& recovery_folder = "")
+      : recovery_(recovery_folder.empty() ? nullptr : std::make_unique<RecoveryWriter>(recovery_folder, Logger())),
+        passes_(label_writer_, tournament, [&control] { return control.swapstate.load(); }),
+        pipeline_(tournament, control, config_, write_labels ? &passes_ : nullptr, recovery_.get()),
+        service_(tournament, control, config_, pipeline_),
+        commands_(context_, service_, control, Logger()) {
     service_.refresh_views();  // publishes what is allowed
   }
 
   TournamentService& service() { return service_; }
+  CommandQueue& commands() { return commands_; }
   QObject& context() { return context_; }
   void wait_until_written() { passes_.wait_until_written(); }
   ChangePipeline& pipeline() { return pipeline_; }
@@ -85,10 +89,12 @@ class StoreSide {
  private:
   Config config_{"", Json::object()};
   LabelWriter label_writer_;
+  std::unique_ptr<RecoveryWriter> recovery_;
   LabelPassQueue passes_;  // before the pipeline: it outlives every request
   ChangePipeline pipeline_;
   TournamentService service_;
   QObject context_;
+  CommandQueue commands_;
 };
 
 }  // namespace web_bench

@@ -102,15 +102,13 @@ int main(int argc, char** argv) {
   Tournament tournament;
   web_bench::fill_tournament(tournament, root, 32, 128, 1024, 0);
   ControlState control;
-  RequestRegistry registry;
-  web_bench::StoreSide store(tournament, control, registry, false);
+  web_bench::StoreSide store(tournament, control, false);
   ListenAddress address;
   address.host = "127.0.0.1";
   address.port = 0;
   ServerLimits limits;
   if (const char* threads = std::getenv("ZENTREL_BENCH_IO_THREADS")) limits.io_threads = std::strtoul(threads, nullptr, 10);
-  WebServerThread server(tournament, control, registry, Logger(), ZENTREL_SOURCE_DIR, address, {}, nullptr, limits);
-  connect_web_commands(server, store.context(), store.service(), registry, control);
+  WebServerThread server(tournament, control, store.commands(), Logger(), ZENTREL_SOURCE_DIR, address, {}, nullptr, limits);
   store.pipeline().add_observer(
       [&server](const Change& change) { server.events().publish(change.stale, change.generation); });
   std::string error;

@@ -21,15 +21,13 @@ int main(int argc, char** argv) {
   Tournament tournament;
   web_bench::fill_tournament(tournament, root, 32, 64, 8 * 1024, 20);
   ControlState control;
-  RequestRegistry registry;
-  web_bench::StoreSide store(tournament, control, registry, false);
+  web_bench::StoreSide store(tournament, control, false);
   ListenAddress address;
   address.host = "127.0.0.1";
   address.port = std::atoi(argv[1]);
   ServerLimits limits;
   if (argc == 3) limits.io_threads = static_cast<std::size_t>(std::atoi(argv[2]));
-  WebServerThread server(tournament, control, registry, Logger(), ZENTREL_SOURCE_DIR, address, {}, nullptr, limits);
-  connect_web_commands(server, store.context(), store.service(), registry, control);
+  WebServerThread server(tournament, control, store.commands(), Logger(), ZENTREL_SOURCE_DIR, address, {}, nullptr, limits);
   std::string error;
   if (!server.bind(&error)) {
     std::fprintf(stderr, "%s\n", error.c_str());

@@ -1,10 +1,11 @@
 // From a win command's send to the read of "/match/current" that shows it, on a
 // 16-match tournament, through the real web controller, with the label pass that
-// the window asks the label worker for (labels:1; the read waits until the pass
-// has written), and without it (labels:0) to show what the web side itself costs.
+// the win asks the label worker for (labels:1; the win is answered once the pass
+// has written), and without it (labels:0) to show what the web side itself costs;
+// either way the recovery file holds the game before the win is answered.
 // Then a burst of wins at 256 matches (BM_BurstOfWins). Labels go under
 // $ZENTREL_BENCH_DIR (default: the current folder): run once on the project's
-// disk and once on /dev/shm.
+// disk and once on /dev/shm. win_p50_ms/win_p99_ms: the win's own reply time.
 #include <unistd.h>
 
 #include <algorithm>
@@ -55,13 +56,13 @@ class ServedTournament {
     LabelWriter first_pass;
     write_to_stream(tournament, first_pass, false);  // the first pass makes the folder
     gui_.start();
-    store_ = std::make_unique<web_bench::StoreSide>(tournament, control_, registry_, write_labels);
+    store_ = std::make_unique<web_bench::StoreSide>(tournament, control_, write_labels, root_.string());
     store_->context().moveToThread(&gui_);
     ListenAddress address;
     address.host = "127.0.0.1";
     address.port = 0;
-    server_ = std::make_unique<WebServerThread>(tournament, control_, registry_, Logger(), ZENTREL_SOURCE_DIR, address);
-    connect_web_commands(*server_, store_->context(), store_->service(), registry_, control_);
+    server_ = std::make_unique<WebServerThread>(tournament, control_, store_->commands(), Logger(), ZENTREL_SOURCE_DIR,
+                                                address);
     bound_ = server_->bind(&error);
     if (bound_) server_->start();
   }
@@ -91,7 +92,6 @@ class ServedTournament {
   fs::path root_;
   QThread gui_;
   ControlState control_;
-  RequestRegistry registry_;
   std::unique_ptr<web_bench::StoreSide> store_;
   std::unique_ptr<WebServerThread> server_;
   bool bound_ = false;
@@ -105,10 +105,11 @@ void BM_WinVisibleInCurrentMatch(benchmark::State& state) {
   }
   httplib::Client client("127.0.0.1", served.port());
   client.set_keep_alive(true);
-  std::vector<double> latencies;
+  std::vector<double> latencies, win_replies;
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
     auto win = client.Get("/win/blue");
+    win_replies.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
     auto read = client.Get("/match/current");
     const auto end = std::chrono::steady_clock::now();
     if (!win || win->status != 200 || !read || Json::parse(read->body)["match"]["scores"][0] != 1) {
@@ -124,6 +125,8 @@ void BM_WinVisibleInCurrentMatch(benchmark::State& state) {
   state.counters["p90_ms"] = percentile(latencies, 0.9);
   state.counters["p99_ms"] = percentile(latencies, 0.99);
   state.counters["max_ms"] = percentile(latencies, 1.0);
+  state.counters["win_p50_ms"] = percentile(win_replies, 0.5);
+  state.counters["win_p99_ms"] = percentile(win_replies, 0.99);
 }
 BENCHMARK(BM_WinVisibleInCurrentMatch)
     ->ArgName("labels")

@@ -5,10 +5,10 @@
 #include <exception>
 #include <iostream>
 #include <string>
-#include <utility>
 
 #include "app/app_errors.h"
 #include "app/change_pipeline.h"
+#include "app/command_queue.h"
 #include "app/command_line.h"
 #include "app/control_state.h"
 #include "app/device_registry.h"
@@ -16,7 +16,6 @@
 #include "app/obs_settings.h"
 #include "app/recovery_start.h"
 #include "app/recovery_writer.h"
-#include "app/request_registry.h"
 #include "app/startup.h"
 #include "app/tournament_service.h"
 #include "obs/obs_connection.h"
@@ -26,7 +25,6 @@
 #include "ui/dialogs.h"
 #include "ui/ui.h"
 #include "web/event_hub.h"
-#include "web/web_command_wiring.h"
 #include "web/web_server_thread.h"
 
 namespace {
@@ -47,7 +45,6 @@ int run(int argc, char** argv) {
                                                   core.config.open_file(), log);
 
   ControlState control_state;
-  RequestRegistry registry;
   LabelWriter label_writer(log);
   RecoveryWriter recovery_writer(core.folders.data_folder, log);
   // The pass reads the side swap only once it holds the writer lock: it shows the newest sides.
@@ -55,16 +52,16 @@ int run(int argc, char** argv) {
                               [&control_state] { return control_state.swapstate.load(); });
   // The one road: every front calls the service, and every change it makes goes
   // through this pipeline (allowed commands, labels, recovery copy, observers).
-  ChangePipeline pipeline(*core.tournament, control_state, registry, core.config, &label_passes, &recovery_writer);
-  TournamentService service(*core.tournament, control_state, core.config, pipeline);
+  ChangePipeline pipeline(*core.tournament, control_state, core.config, &label_passes, &recovery_writer);
+  TournamentService service(*core.tournament, control_state, core.config, pipeline, log);
   // Who may press the web controller's buttons: the window edits it, the web checks it.
   DeviceRegistry devices(join_path(core.folders.data_folder, "devices.json"), log.with_name("devices"));
   QtDialogs screen_dialogs;
   HeadlessDialogs headless_dialogs;
   const bool headless = QGuiApplication::platformName() == "offscreen";
   Dialogs& dialogs = headless ? static_cast<Dialogs&>(headless_dialogs) : screen_dialogs;
-  Ui window(core.config, *core.tournament, core.settings, core.folders.resource_folder, control_state, registry,
-            dialogs, service, pipeline, label_passes, log);
+  Ui window(core.config, *core.tournament, core.settings, core.folders.resource_folder, dialogs, service, pipeline,
+            label_passes, log);
   window.setup(recovery);
   window.set_device_registry(devices);
   ObsConnection obs(log.with_name("obs"));
@@ -75,26 +72,17 @@ int run(int argc, char** argv) {
   label_passes.set_after_pass([&obs](const LabelPassFiles& files) { obs.push(files); },
                               LabelPassQueue::Report::current_match_first);
   obs.configure(obs_settings_of(core.config));
-  // One order for Exit, closing the window and the quit signals. No web command
-  // is taken from here on, and those already let in are applied first, so the
-  // last label pass and the kept copy hold everything that was answered 200.
-  bool ended = false;
-  const auto clean_end = [&] {
-    if (std::exchange(ended, true)) return;
-    control_state.commands.close(apply_queued_web_commands);
-    window.wait_for_label_passes();
-    run_marker.end_cleanly(recovery_writer.keep_unsaved_changes());
-  };
-  window.set_clean_end(clean_end);
+  // Exit, closing the window and the quit signals all leave the event loop; the
+  // run then ends below, the one way.
   QuitSignals quit_signals([&window] { window.exit_app(); });
 
+  // Web commands are applied on the thread that owns the store (this one), not in the window.
+  QObject store_context;
+  CommandQueue commands(store_context, service, control_state, log);
   const ListenAddress web_address = listen_address_from_environment();
-  WebServerThread thread(*core.tournament, control_state, registry, log, core.folders.resource_folder, web_address,
+  WebServerThread thread(*core.tournament, control_state, commands, log, core.folders.resource_folder, web_address,
                          core.settings.web_allowed_hosts);
   thread.set_overlays_folder(core.folders.data_folder);
-  // Web commands are queued onto the thread that owns the store (this one), not onto the window.
-  QObject store_context;
-  connect_web_commands(thread, store_context, service, registry, control_state);
   thread.set_device_registry(&devices);
   // The live events follow every change, as one observer of the pipeline.
   const int events_observer = pipeline.add_observer(
@@ -110,8 +98,12 @@ int run(int argc, char** argv) {
   }
 
   const int status = application.exec();
-  // The window was closed: end as Exit does, then stop serving reads.
-  clean_end();
+  // No web command is taken from here on, and those already let in are applied
+  // first, so the last label pass and the kept copy hold everything that was
+  // answered 200; then reads stop being served.
+  control_state.commands.close(CommandQueue::apply_queued);
+  window.wait_for_label_passes();
+  run_marker.end_cleanly(recovery_writer.keep_unsaved_changes());
   thread.stop();
   pipeline.remove_observer(events_observer);
   // OBS goes before the label passes: a pass that already took the callback ends first.

@@ -5,17 +5,15 @@
 #include "app/recovery_files.h"
 #include "app/tournament_service.h"
 #include "engine/tournament.h"
-#include "stream/label_pass_queue.h"
 #include "ui/command_guard.h"
 #include "ui/dialogs.h"
 #include "ui/error_dialog.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QStatusBar>
 #include <QUrl>
 
-#include <cstdio>
-#include <cstdlib>
 #include <utility>
 
 namespace {
@@ -25,12 +23,8 @@ const char kTournamentFilter[] = "Tournament JSON (*.json);;All Files (*)";
 }  // namespace
 
 FileMenuPanel::FileMenuPanel(PanelContext context, QStatusBar& status_bar, const Config& config,
-                             const InstallSettings& settings, LabelPassQueue& label_passes)
-    : context_(std::move(context)),
-      status_bar_(status_bar),
-      config_(config),
-      settings_(settings),
-      label_passes_(label_passes) {}
+                             const InstallSettings& settings)
+    : context_(std::move(context)), status_bar_(status_bar), config_(config), settings_(settings) {}
 
 void FileMenuPanel::connect_actions() {
   const std::pair<QAction*, void (FileMenuPanel::*)()> actions[] = {
@@ -111,16 +105,9 @@ void FileMenuPanel::say_what_was_saved(const std::string& written, bool savestat
   status_bar_.showMessage(what + QString::fromStdString(written));
 }
 
-// Ends the process at once: nothing is asked. The clean end main set runs first
-// (web commands stopped and the admitted ones applied, unsaved changes kept for
-// the next start, the run marker removed); running label passes are let finish
-// so no label file is left half replaced.
-void FileMenuPanel::exit_app() {
-  if (clean_end_) clean_end_();
-  label_passes_.wait_until_written();
-  std::fflush(nullptr);
-  std::_Exit(0);
-}
+// Nothing is asked. The event loop returns and main ends the run the one way
+// it always does (as when the window is closed or a quit signal arrives).
+void FileMenuPanel::exit_app() { QCoreApplication::quit(); }
 
 void FileMenuPanel::open_github() {
   run_logged(context_.log, "open_github", [this] {

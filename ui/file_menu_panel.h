@@ -3,13 +3,11 @@
 #include <QObject>
 #include <QString>
 
-#include <functional>
 #include <string>
 
 #include "ui/panel_context.h"
 
 class Config;
-class LabelPassQueue;
 class QStatusBar;
 struct InstallSettings;
 
@@ -18,12 +16,9 @@ struct InstallSettings;
 // export, Exit and the project page.
 class FileMenuPanel : public QObject {
  public:
-  FileMenuPanel(PanelContext context, QStatusBar& status_bar, const Config& config, const InstallSettings& settings,
-                LabelPassQueue& label_passes);
+  FileMenuPanel(PanelContext context, QStatusBar& status_bar, const Config& config, const InstallSettings& settings);
 
   void connect_actions();
-  // What exit_app runs before the process ends.
-  void set_clean_end(std::function<void()> clean_end) { clean_end_ = std::move(clean_end); }
 
   void new_tournament();     // logged; `new` is a C++ keyword
   void open_file();          // guarded
@@ -33,7 +28,7 @@ class FileMenuPanel : public QObject {
   void save_as();            // guarded
   void save_as_state();      // guarded
   void export_obs_scenes();  // guarded (obs_scene_export.cpp)
-  void exit_app();
+  void exit_app();  // leaves the event loop: main ends the run
   void open_github();        // logged
 
  private:
@@ -49,6 +44,4 @@ class FileMenuPanel : public QObject {
   QStatusBar& status_bar_;
   const Config& config_;  // where the recovery folder is
   const InstallSettings& settings_;
-  LabelPassQueue& label_passes_;
-  std::function<void()> clean_end_;
 };

@@ -66,9 +66,8 @@ bool names_regular_file(const Json& value) {
 // ---- construction ----
 
 Ui::Ui(Config& loaded_config, Tournament& tournament, const InstallSettings& settings,
-       const std::string& resource_folder, ControlState& control_state, RequestRegistry& registry,
-       Dialogs& dialogs, TournamentService& service, ChangePipeline& pipeline, LabelPassQueue& label_passes,
-       Logger log, QWidget* parent)
+       const std::string& resource_folder, Dialogs& dialogs, TournamentService& service, ChangePipeline& pipeline,
+       LabelPassQueue& label_passes, Logger log, QWidget* parent)
     : QMainWindow(parent),
       config_(loaded_config),
       tournament_(tournament),
@@ -80,11 +79,11 @@ Ui::Ui(Config& loaded_config, Tournament& tournament, const InstallSettings& set
   load_form(resource_folder + "/static/form.ui");
   const PanelContext context{*this,   FormWidgets::find_in(this), service_, tournament_, dialogs, error_dialog_,
                              log_,    [this](StaleViews stale) { refresh_views(stale); }};
-  results_ = std::make_unique<ResultsPanel>(context, registry, control_state);
+  results_ = std::make_unique<ResultsPanel>(context);
   teams_ = std::make_unique<TeamsPanel>(context);
   matches_ = std::make_unique<MatchesPanel>(context);
   settings_panel_ = std::make_unique<SettingsPanel>(context, config_);
-  file_menu_ = std::make_unique<FileMenuPanel>(context, *statusBar(), config_, settings, label_passes_);
+  file_menu_ = std::make_unique<FileMenuPanel>(context, *statusBar(), config_, settings);
   obs_link_ = std::make_unique<ObsLinkPanel>(context, *this);
   imports_ = std::make_unique<ImportPanel>(*this, *context.form.actionOpenFromChallonge,
                                            *context.form.actionOpenfromFACEIT, config_, settings, dialogs, service_,
@@ -200,8 +199,6 @@ void Ui::report_recovery(const StartRecovery& recovery) {
       break;
   }
 }
-
-void Ui::set_clean_end(std::function<void()> clean_end) { file_menu_->set_clean_end(std::move(clean_end)); }
 
 void Ui::show_web_controller_link(const std::string& listen_host, int port) {
   const std::string host = web_controller_host(listen_host, get_ip(), lan_ipv4_addresses());

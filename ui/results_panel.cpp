@@ -1,20 +1,15 @@
 #include "ui/results_panel.h"
 
-#include "app/control_state.h"
-#include "app/request_registry.h"
 #include "app/tournament_service.h"
 #include "engine/tournament.h"
-#include "engine/uuid.h"
 #include "ui/command_guard.h"
 #include "ui/error_dialog.h"
 #include "ui/text_fit.h"
 
-#include <QEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 
-#include <atomic>
 #include <stdexcept>
 #include <utility>
 
@@ -32,8 +27,7 @@ QString schedule_row_text(const Match& match, const std::vector<Team>& teams) {
 
 }  // namespace
 
-ResultsPanel::ResultsPanel(PanelContext context, RequestRegistry& registry, ControlState& control)
-    : context_(std::move(context)), registry_(registry), control_(control) {
+ResultsPanel::ResultsPanel(PanelContext context) : context_(std::move(context)) {
   empty_match_texts_ = {form_.blue_label->text(), form_.red_label->text(), form_.team1_score_label->text(),
                         form_.team2_score_label->text(), form_.best_of_count_label->text()};
   win_texts_[0] = new TextFit(form_.team1_win_button);
@@ -42,40 +36,11 @@ ResultsPanel::ResultsPanel(PanelContext context, RequestRegistry& registry, Cont
   red_text_ = new TextFit(form_.red_label);
   bold_font_.setBold(true);
   strike_font_.setStrikeOut(true);
-  watch_published_buttons();
-}
-
-void ResultsPanel::watch_published_buttons() {
-  for (QPushButton* button : {form_.team1_win_button, form_.team2_win_button, form_.swap_button, form_.undo_button}) {
-    button->installEventFilter(this);
-  }
-  control_.team1_win_enabled.store(form_.team1_win_button->isEnabled());
-  control_.team2_win_enabled.store(form_.team2_win_button->isEnabled());
-  control_.swap_enabled.store(form_.swap_button->isEnabled());
-  control_.undo_enabled.store(form_.undo_button->isEnabled());
-}
-
-bool ResultsPanel::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::EnabledChange) {
-    const std::pair<QPushButton*, std::atomic<bool>*> published[] = {
-        {form_.team1_win_button, &control_.team1_win_enabled},
-        {form_.team2_win_button, &control_.team2_win_enabled},
-        {form_.swap_button, &control_.swap_enabled},
-        {form_.undo_button, &control_.undo_enabled},
-    };
-    for (const auto& [button, enabled] : published) {
-      if (watched == button) enabled->store(button->isEnabled());
-    }
-  }
-  return QObject::eventFilter(watched, event);
 }
 
 void ResultsPanel::connect_buttons() {
-  // The window's own win buttons run under the request id reserved for them.
-  connect(form_.team1_win_button, &QPushButton::clicked, this,
-          [this] { registry_.from_api([this] { on_team1win_click(); })(nil_uuid()); });
-  connect(form_.team2_win_button, &QPushButton::clicked, this,
-          [this] { registry_.from_api([this] { on_team2win_click(); })(nil_uuid()); });
+  connect(form_.team1_win_button, &QPushButton::clicked, this, [this] { on_team1win_click(); });
+  connect(form_.team2_win_button, &QPushButton::clicked, this, [this] { on_team2win_click(); });
   connect(form_.refresh_ui_button, &QPushButton::clicked, this, [this] { force_refresh_ui(); });
   connect(form_.refresh_stream_button, &QPushButton::clicked, this, [this] { force_refresh_stream(); });
   connect(form_.clear_matches_button, &QPushButton::clicked, this, [this] { clear_matches_and_game_history(); });
@@ -94,13 +59,9 @@ void ResultsPanel::on_team2win_click() {
   run_logged(context_.log, "on_team2win_click", [this] { team_won(1); });
 }
 
-// The labels are written by the label worker; the pipeline keeps a bracketed
-// request pending until they are, so it counts as done only once the new score
-// is on air, while the GUI thread is free again at once.
-void ResultsPanel::team_won(int side) {
-  context_.log.debug("team " + std::to_string(side) + " won");
-  context_.service.win(side);
-}
+// The labels are written by the label worker, so the GUI thread is free again
+// at once; the service logs the game.
+void ResultsPanel::team_won(int side) { context_.service.win(side); }
 
 void ResultsPanel::swap_red_blue() {
   run_logged(context_.log, "swap_red_blue", [this] { context_.service.swap_sides(); });

@@ -6,25 +6,22 @@
 
 #include "ui/panel_context.h"
 
-struct ControlState;
-class QEvent;
-class RequestRegistry;
 class TextFit;
 
 // The match on air (win buttons, side labels, scores, best-of, swap, undo), the
 // schedule, the standings, "up next", clearing the results and the two refresh
-// buttons. It keeps ControlState's four button flags equal to its buttons, which
-// the web controller reads.
+// buttons. Its buttons follow what the service allows, as the web controller's
+// do through the pipeline; it writes nothing the web reads.
 class ResultsPanel : public QObject {
  public:
-  ResultsPanel(PanelContext context, RequestRegistry& registry, ControlState& control);
+  explicit ResultsPanel(PanelContext context);
 
   void connect_buttons();
   // Redraws what `stale` names of this panel.
   void show(StaleViews stale);
 
   // ---- commands ----
-  void on_team1win_click();  // logged; the button runs it bracketed with from_api
+  void on_team1win_click();  // logged
   void on_team2win_click();  // logged
   void undo_last_game();     // logged
   void swap_red_blue();      // logged
@@ -39,20 +36,14 @@ class ResultsPanel : public QObject {
   void refresh_team_win_labels();
   void set_button_states();
 
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override;
-
  private:
   void team_won(int side);
   void set_team_win_buttons_enabled(bool new_state);
   void show_empty_match();
   void keep_current_match_in_view();
-  void watch_published_buttons();
 
   PanelContext context_;
   const FormWidgets& form_ = context_.form;
-  RequestRegistry& registry_;
-  ControlState& control_;
   QFont normal_font_;  // schedule rows neither current nor finished
   QFont bold_font_;    // the current match's schedule row
   QFont strike_font_;  // finished matches' schedule rows

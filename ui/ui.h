@@ -17,7 +17,6 @@
 struct Change;
 class ChangePipeline;
 class Config;
-struct ControlState;
 class DeviceRegistry;
 class Dialogs;
 class FileMenuPanel;
@@ -26,7 +25,6 @@ class LabelPassQueue;
 class MatchesPanel;
 class ObsConnection;
 class ObsLinkPanel;
-class RequestRegistry;
 class ResultsPanel;
 class SettingsPanel;
 class TeamsPanel;
@@ -59,9 +57,8 @@ class Ui : public QMainWindow {
 
  public:
   Ui(Config& loaded_config, Tournament& tournament, const InstallSettings& settings,
-     const std::string& resource_folder, ControlState& control_state, RequestRegistry& registry,
-     Dialogs& dialogs, TournamentService& service, ChangePipeline& pipeline, LabelPassQueue& label_passes,
-     Logger log, QWidget* parent = nullptr);
+     const std::string& resource_folder, Dialogs& dialogs, TournamentService& service, ChangePipeline& pipeline,
+     LabelPassQueue& label_passes, Logger log, QWidget* parent = nullptr);
   ~Ui() override;  // ends the background work, then waits for running label passes
 
   // ---- set-up (main_window.cpp) ----
@@ -70,9 +67,6 @@ class Ui : public QMainWindow {
   // of a clean end) the configured file is not loaded; the status bar says what
   // happened to the recovery.
   void setup(const StartRecovery& recovery = {});
-  // What exit_app runs before the process ends: it stops the web commands,
-  // applies those let in, lets the label passes end and keeps the work.
-  void set_clean_end(std::function<void()> clean_end);
   // The machine's address on the local network; "127.0.0.1" on any failure.
   static std::string get_ip();
   // The link to the web controller where it really listens: `port` as bound, and
@@ -104,7 +98,7 @@ class Ui : public QMainWindow {
   void set_device_registry(DeviceRegistry& devices);
 
   // ---- commands and redraws, each the panel's ----
-  void on_team1win_click();  // logged; the button runs it bracketed with from_api
+  void on_team1win_click();  // logged
   void on_team2win_click();  // logged
   void undo_last_game();     // logged
   void swap_red_blue();      // logged

@@ -85,7 +85,7 @@ void CommandReplies::answer(const WebRequest& request, WebResponse& response, co
     std::lock_guard lock(mutex_);
     entry->reply = response;
     entry->finished = true;
-    if (response.status == 503) {
+    if (response.nothing_applied) {
       const auto kept = entries_.find(id);
       if (kept != entries_.end() && kept->second == entry) entries_.erase(kept);
     }
@@ -94,7 +94,7 @@ void CommandReplies::answer(const WebRequest& request, WebResponse& response, co
 }
 
 void CommandReplies::make_room_locked(Clock::time_point now) {
-  // An id forgotten early (a 503) or kept again after it expired leaves a
+  // An id forgotten early (nothing applied) or kept again after it expired leaves a
   // stale place in the order: passed over.
   while (!order_.empty()) {
     const auto& [id, placed] = order_.front();

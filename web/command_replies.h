@@ -17,8 +17,9 @@
 // command a client sends again (a retry after a lost reply, a browser's own
 // resend) is applied once: a repeat within `remembered` gets the first reply,
 // same status and body. A repeat that arrives while the first still runs
-// waits for its reply. A reply that says nothing was applied (503) is not
-// kept, so a later try with the same id is applied.
+// waits for its reply. A reply that says nothing was applied (Zentrel closing,
+// too many waiting) is not kept, so a later try with the same id is applied; a
+// command taken but not done in time is kept, as it is still applied.
 //
 // At most `capacity` ids are kept; past it the oldest finished one is
 // forgotten first. Thread-safe: route workers call in at once.

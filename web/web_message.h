@@ -41,6 +41,9 @@ struct WebResponse {
   bool event_stream = false;
   // The paired device or token that sent the request, for the access log.
   std::string device_name;
+  // A command refused before it was taken (Zentrel closing, too many waiting):
+  // nothing was applied, so a retry with the same client command id may run it.
+  bool nothing_applied = false;
 
   bool has_header(std::string_view name) const { return headers.find(std::string(name)) != headers.end(); }
   std::string get_header_value(std::string_view name) const;

@@ -7,15 +7,14 @@
 
 #include <QString>
 
+#include "app/command_queue.h"
 #include "app/control_state.h"
 #include "app/device_registry.h"
 #include "base/file_io.h"
 #include "base/logger.h"
-#include "app/request_registry.h"
 #include "engine/current_match_view.h"
 #include "engine/errors.h"
 #include "engine/tournament.h"
-#include "engine/uuid.h"
 #include "web/access_log.h"
 #include "web/command_access.h"
 #include "web/content_types.h"
@@ -40,10 +39,11 @@ struct ClosingDown {};
 // Too many commands already wait for the store's thread.
 struct CommandBacklogFull {};
 
-// Set while a read is answered on the server's I/O thread. It went there only
-// because nothing was pending; a command that arrived since must not make the
-// I/O thread wait for it.
-thread_local bool answering_at_once = false;
+// A command taken that was not done within the bound.
+struct CommandNotDone {};
+
+// How long a command route waits for its command to be done.
+constexpr std::chrono::seconds kCommandDeadline{2};
 
 // "/schedule/{item}" with text that is not a whole number.
 struct NotAWholeNumber {
@@ -100,12 +100,12 @@ long long parse_whole_number(const std::string& text) {
 
 }  // namespace
 
-WebRoutes::WebRoutes(Tournament& tournament, const ControlState& control, RequestRegistry& registry,
+WebRoutes::WebRoutes(Tournament& tournament, const ControlState& control, CommandQueue& commands,
                      WebServerThread& server_thread, const PageRenderer& page, const RequestGuard& guard)
     : tournament_(tournament),
       control_(control),
-      registry_(registry),
-      signals_(server_thread),
+      commands_(commands),
+      server_(server_thread),
       page_(page),
       guard_(guard),
       overlays_(tournament, control, server_thread.overlay_themes()) {}
@@ -164,11 +164,7 @@ bool WebRoutes::dispatch(const WebRequest& request, WebResponse& response) const
 bool WebRoutes::dispatch_at_once(const WebRequest& request, WebResponse& response) const {
   std::string parameter;
   const Route* route = find_route(request.path, parameter);
-  if (route == nullptr || !answers_at_once(*route) || !registry_.nothing_pending()) return false;
-  answering_at_once = true;
-  struct Reset {
-    ~Reset() { answering_at_once = false; }
-  } reset;
+  if (route == nullptr || !answers_at_once(*route)) return false;
   return answer(route, parameter, request, response);
 }
 
@@ -228,6 +224,7 @@ void WebRoutes::run(const Route& route, const WebRequest& request, const std::st
   } catch (const ClosingDown&) {
     response = WebResponse();
     send_json(response, message_body("Zentrel is closing: the command was not applied."), 503);
+    response.nothing_applied = true;
     return;
   } catch (const CommandRefused&) {
     response = WebResponse();
@@ -236,6 +233,13 @@ void WebRoutes::run(const Route& route, const WebRequest& request, const std::st
   } catch (const CommandBacklogFull&) {
     response = WebResponse();
     send_json(response, message_body("Too many commands are waiting to be applied; try again in a moment."), 503);
+    response.nothing_applied = true;
+    return;
+  } catch (const CommandNotDone&) {
+    response = WebResponse();
+    send_json(response,
+              message_body("The command was taken but is not done yet; check the score before sending it again."),
+              503);
     return;
   } catch (const ResourceNotFound& error) {
     response = WebResponse();
@@ -251,9 +255,9 @@ void WebRoutes::run(const Route& route, const WebRequest& request, const std::st
               422);
     return;
   } catch (const std::exception& error) {
-    signals_.log().error("Web request " + printable_request_text(request.target) + " failed: " + error.what());
+    server_.log().error("Web request " + printable_request_text(request.target) + " failed: " + error.what());
   } catch (...) {
-    signals_.log().error("Web request " + printable_request_text(request.target) + " failed.");
+    server_.log().error("Web request " + printable_request_text(request.target) + " failed.");
   }
   response = WebResponse();
   send_json(response, message_body("Internal Server Error"), 500);
@@ -270,80 +274,60 @@ void WebRoutes::web_home(const WebRequest& request, const std::string&, WebRespo
 
 // ---- commands ----
 
-void WebRoutes::enter_backlog() const {
-  if (!signals_.command_backlog().try_enter()) throw CommandBacklogFull{};
+void WebRoutes::submit_and_answer(const QueuedCommand& command, WebResponse& response,
+                                  const std::function<Json()>& body) const {
+  const std::optional<CommandCompletion> done = commands_.submit(command);
+  if (!done) throw CommandBacklogFull{};
+  if (!done->wait_for(kCommandDeadline)) throw CommandNotDone{};
+  send_json(response, body ? body() : Json::object());
 }
 
-void WebRoutes::emit_win(const std::atomic<bool>& button_enabled, int side, WebResponse& response) const {
+void WebRoutes::submit_win(const std::atomic<bool>& button_enabled, int side, WebResponse& response) const {
   const quint64 generation = control_.tournament_generation.load();
   if (!button_enabled) throw CommandRefused{};
-  enter_backlog();
-  const std::string request_id = new_uuid_v4();
-  // Pending from now on, so a read sent right after this reply waits for the game.
-  registry_.request_started(request_id);
-  if (side == 0) {
-    emit signals_.web_team1_win(QString::fromStdString(request_id), generation);
-  } else {
-    emit signals_.web_team2_win(QString::fromStdString(request_id), generation);
-  }
-  send_json(response, Json::object());
+  submit_and_answer({QueuedCommand::Kind::win, side, generation}, response);
 }
 
 void WebRoutes::web_win_team1(const WebRequest&, const std::string&, WebResponse& response) const {
-  emit_win(control_.team1_win_enabled, 0, response);
+  submit_win(control_.team1_win_enabled, 0, response);
 }
 
 void WebRoutes::web_win_team2(const WebRequest&, const std::string&, WebResponse& response) const {
-  emit_win(control_.team2_win_enabled, 1, response);
+  submit_win(control_.team2_win_enabled, 1, response);
 }
 
 void WebRoutes::web_win_blue(const WebRequest&, const std::string&, WebResponse& response) const {
-  emit_win(control_.team1_win_enabled, control_.swapstate ? 1 : 0, response);
+  submit_win(control_.team1_win_enabled, control_.swapstate ? 1 : 0, response);
 }
 
 void WebRoutes::web_win_red(const WebRequest&, const std::string&, WebResponse& response) const {
-  emit_win(control_.team2_win_enabled, control_.swapstate ? 0 : 1, response);
+  submit_win(control_.team2_win_enabled, control_.swapstate ? 0 : 1, response);
 }
 
+// Answered with the sides once the swap is done.
 void WebRoutes::web_sideswap(const WebRequest&, const std::string&, WebResponse& response) const {
   const quint64 generation = control_.tournament_generation.load();
   if (!control_.swap_enabled) throw CommandRefused{};
-  enter_backlog();
-  const std::string request_id = new_uuid_v4();
-  // The GUI side finishes this id once the swap is applied, so the answer below
-  // shows the new sides. Finishing it here too keeps a swap that never arrives
-  // from making every later read wait.
-  registry_.request_started(request_id);
-  emit signals_.web_swap_sides(QString::fromStdString(request_id), generation);
-  registry_.wait_for_outstanding_requests();
-  registry_.request_finished(request_id);
-  Json body = Json::object();
-  body["swap_state"] = control_.swapstate.load();
-  send_json(response, body);
+  submit_and_answer({QueuedCommand::Kind::swap_sides, 0, generation}, response, [this] {
+    Json body = Json::object();
+    body["swap_state"] = control_.swapstate.load();
+    return body;
+  });
 }
 
 void WebRoutes::web_undo(const WebRequest&, const std::string&, WebResponse& response) const {
   const quint64 generation = control_.tournament_generation.load();
   if (!control_.undo_enabled) throw CommandRefused{};
-  enter_backlog();
-  emit signals_.web_undo(QString::fromStdString(new_uuid_v4()), generation);
-  send_json(response, Json::object());
+  submit_and_answer({QueuedCommand::Kind::undo, 0, generation}, response);
 }
 
 void WebRoutes::force_refresh(const WebRequest&, const std::string&, WebResponse& response) const {
-  enter_backlog();
-  emit signals_.web_refresh_stream(control_.tournament_generation.load());
-  send_json(response, Json::object());
+  submit_and_answer({QueuedCommand::Kind::refresh_labels, 0, control_.tournament_generation.load()}, response);
 }
 
 // ---- reads ----
 
-void WebRoutes::wait_for_pending_commands() const {
-  if (!answering_at_once) registry_.wait_for_outstanding_requests();
-}
-
 void WebRoutes::get_current_match(const WebRequest&, const std::string&, WebResponse& response) const {
-  wait_for_pending_commands();
   send_json(response, current_match_body());
 }
 
@@ -355,7 +339,6 @@ Json WebRoutes::current_match_body() const {
 
 void WebRoutes::get_tournament_state_readable(const WebRequest&, const std::string&,
                                               WebResponse& response) const {
-  wait_for_pending_commands();
   send_json_text(response, *standings_text_.get([this] { return json_text(standings_body()); }));
 }
 
@@ -535,10 +518,8 @@ void WebRoutes::overlay_page(const WebRequest& request, const std::string&, WebR
   overlays_.page(request, request.path.substr(request.path.rfind('/') + 1), response);
 }
 
-// Waits for pending commands like the other state reads, so a script's read
-// after its win sees it; the pages themselves show the score from the match event.
+// The pages themselves show the score from the match event.
 void WebRoutes::overlay_state(const WebRequest&, const std::string&, WebResponse& response) const {
-  registry_.wait_for_outstanding_requests();
   overlays_.state(response);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -13,11 +14,12 @@
 
 #include "web/web_message.h"
 
+class CommandQueue;
 struct ControlState;
 class DeviceRegistry;
 class PageRenderer;
+struct QueuedCommand;
 class RequestGuard;
-class RequestRegistry;
 enum class RouteKind;
 class Tournament;
 class WebServerThread;
@@ -27,19 +29,20 @@ class WebServerThread;
 //
 // Routes run on the server's threads, several at a time: the cheap reads on
 // its I/O threads (dispatch_at_once), everything else on its route pool. They never
-// change the tournament or touch the window: a command checks the button state
-// that the GUI thread publishes in ControlState and emits a signal of the server
-// thread; a read copies what it needs from the tournament under the store lock,
-// after the bounded wait for pending commands where it has one. Once the clean
-// end has closed ControlState::commands, a command is answered 503 with a JSON
-// message and emits nothing; reads are served until the server stops.
+// change the tournament or touch the window: a command checks what the pipeline
+// publishes in ControlState, submits itself to the command queue and is answered
+// once it is done (its labels written, the recovery file holding it), so a read
+// after its reply shows it; a read copies what it needs from the tournament
+// under the store lock. Once the clean end has closed ControlState::commands, a
+// command is answered 503 with a JSON message and submits nothing; reads are
+// served until the server stops.
 //
 // The route layer knows no transport: it answers a WebRequest with a
 // WebResponse. The live events carry the bodies of three read routes, so the
 // routes give them to the event hub too.
 class WebRoutes : public EventBodies {
  public:
-  WebRoutes(Tournament& tournament, const ControlState& control, RequestRegistry& registry,
+  WebRoutes(Tournament& tournament, const ControlState& control, CommandQueue& commands,
             WebServerThread& server_thread, const PageRenderer& page, const RequestGuard& guard);
 
   // Who may press the buttons; set before the server starts. Without it
@@ -52,12 +55,10 @@ class WebRoutes : public EventBodies {
   bool dispatch(const WebRequest& request, WebResponse& response) const;
   // The same answer as dispatch(), given at once on the server's I/O thread,
   // for a read that needs no disk and no wait: true when it answered. False
-  // (nothing done) leaves the request to dispatch() on a route worker: any
-  // other path, or a read while commands are pending (it must wait for them).
+  // (nothing done) leaves the request to dispatch() on a route worker.
   bool dispatch_at_once(const WebRequest& request, WebResponse& response) const;
 
-  // The bodies of "/match/current" (without waiting for pending commands),
-  // "/schedule" and "/tournament/status".
+  // The bodies of "/match/current", "/schedule" and "/tournament/status".
   Json current_match_body() const override;
   Json schedule_body() const override;
   Json standings_body() const override;
@@ -119,27 +120,28 @@ class WebRoutes : public EventBodies {
   void overlay_theme_file(const WebRequest&, const std::string& path, WebResponse&) const;
   void overlay_logo(const WebRequest&, const std::string& team_id, WebResponse&) const;
 
-  // A read's bounded wait for the commands still pending, so it shows them.
-  void wait_for_pending_commands() const;
-  // Counts a command about to be sent to the store's thread; refuses it (503)
-  // when too many already wait there. The wiring counts it out on arrival.
-  void enter_backlog() const;
+  // The one place where a command route gets its reply: submits `command`,
+  // waits (bounded) until it is done, then answers 200 with `body` (an empty
+  // object when none). 503 with a JSON message when too many commands wait or
+  // it is not done in time.
+  void submit_and_answer(const QueuedCommand& command, WebResponse& response,
+                         const std::function<Json()>& body = {}) const;
   // Reads the tournament generation, then refuses (400) unless `button_enabled`
-  // (read after it, so the flag belongs to that generation or a later one); else registers a fresh request id as
-  // pending and emits the win signal for `side` (0 first team, 1 second).
-  void emit_win(const std::atomic<bool>& button_enabled, int side, WebResponse& response) const;
+  // (read after it, so the flag belongs to that generation or a later one); else
+  // submits the win for `side` (0 first team, 1 second).
+  void submit_win(const std::atomic<bool>& button_enabled, int side, WebResponse& response) const;
   // The small logo of the current match's team at `team_index` ("0" or "1"), or the blank image.
   void serve_current_team_logo(const std::string& team_index, WebResponse& response) const;
 
   Tournament& tournament_;
   const ControlState& control_;
-  RequestRegistry& registry_;
-  WebServerThread& signals_;
+  CommandQueue& commands_;
+  WebServerThread& server_;
   const PageRenderer& page_;
   const RequestGuard& guard_;
   DeviceRegistry* devices_ = nullptr;
   mutable LogoCache logos_;  // thread-safe; reads fill it
   OverlayPages overlays_;
-  mutable SharedBuild standings_text_;
-  mutable CommandReplies command_replies_;  // a command sent again with its id is applied once  // "/tournament/status": one build for a burst of asks
+  mutable SharedBuild standings_text_;  // "/tournament/status": one build for a burst of asks
+  mutable CommandReplies command_replies_;  // a command sent again with its id is applied once
 };

@@ -43,7 +43,7 @@ bool answer_logged(const Logger& log, const WebRequest& request, WebResponse& re
 
 }  // namespace
 
-WebServerThread::WebServerThread(Tournament& tournament, ControlState& control, RequestRegistry& registry,
+WebServerThread::WebServerThread(Tournament& tournament, ControlState& control, CommandQueue& commands,
                                  Logger log, const std::string& resource_folder, ListenAddress address,
                                  const std::string& allowed_hosts, QObject* parent, const ServerLimits& limits)
     : QThread(parent),
@@ -54,7 +54,7 @@ WebServerThread::WebServerThread(Tournament& tournament, ControlState& control, 
       guard_(RequestGuard::for_this_machine(allowed_hosts)),
       resource_folder_(resource_folder),
       overlay_themes_(resource_folder + "/overlays", resource_folder + "/overlays"),
-      routes_(std::make_unique<WebRoutes>(tournament, control, registry, *this, page_, guard_)),
+      routes_(std::make_unique<WebRoutes>(tournament, control, commands, *this, page_, guard_)),
       server_(std::make_unique<HttpServer>(
           limits, [this](const WebRequest& request) { return handle(request); }, write_access_log,
           RequestGuard::every_reply_headers(),

@@ -9,7 +9,6 @@
 
 #include "app/stale_views.h"
 #include "base/logger.h"
-#include "web/command_backlog.h"
 #include "web/listen_address.h"
 #include "web/overlay_themes.h"
 #include "web/page_renderer.h"
@@ -21,9 +20,9 @@
 class EventHub;
 class HttpServer;
 
+class CommandQueue;
 struct ControlState;
 class DeviceRegistry;
-class RequestRegistry;
 class Tournament;
 class WebRoutes;
 
@@ -31,13 +30,12 @@ class WebRoutes;
 // thread and one more (see HttpServer), the other routes on the server's
 // route pool.
 //
-// Routes reach the tournament only by emitting these signals, so every
-// connection must be queued onto the thread that owns the store:
-// connect_web_commands() (web/web_command_wiring.h) makes the five
-// connections. Start-up then binds (on the GUI thread, so a taken port can be
-// reported) and starts the thread. The after-change pipeline keeps ControlState
-// (swap state, four button states, tournament generation) up to date. Every signal carries the tournament
-// generation its route read before checking anything.
+// Routes change the tournament only through the command queue, which applies
+// each command on the thread that owns the store; every command carries the
+// tournament generation its route read before checking anything. Start-up
+// binds (on the GUI thread, so a taken port can be reported) and starts the
+// thread. The after-change pipeline keeps ControlState (swap state, four
+// button states, tournament generation) up to date.
 class WebServerThread : public QThread {
   Q_OBJECT
 
@@ -46,7 +44,7 @@ class WebServerThread : public QThread {
   // "/static/") and `templates/` (the page). Port 0 binds any free port (tests).
   // `allowed_hosts`: the installation's extra names of this machine
   // (ZENTREL_WEB_ALLOWED_HOSTS, see RequestGuard). Failures are logged to `log`.
-  WebServerThread(Tournament& tournament, ControlState& control, RequestRegistry& registry, Logger log,
+  WebServerThread(Tournament& tournament, ControlState& control, CommandQueue& commands, Logger log,
                   const std::string& resource_folder, ListenAddress address = {},
                   const std::string& allowed_hosts = {}, QObject* parent = nullptr,
                   const ServerLimits& limits = {});
@@ -69,10 +67,8 @@ class WebServerThread : public QThread {
   // Stops serving and joins the thread; safe to call at any time, and again.
   void stop();
 
-  // The log of the routes and of the commands they emit.
+  // The log of the routes.
   const Logger& log() const { return log_; }
-  // Commands emitted and not yet taken up by the store's thread.
-  CommandBacklog& command_backlog() { return backlog_; }
 
   // The overlay themes, `overlays/` of the resource folder until
   // set_overlays_folder() names the data folder's. Call it before start().
@@ -81,13 +77,6 @@ class WebServerThread : public QThread {
 
   // The live events ("GET /events"): publish() after every change.
   EventHub& events() { return *events_; }
-
- signals:
-  void web_undo(QString request_id, quint64 generation);
-  void web_team1_win(QString request_id, quint64 generation);
-  void web_team2_win(QString request_id, quint64 generation);
-  void web_swap_sides(QString request_id, quint64 generation);
-  void web_refresh_stream(quint64 generation);
 
  protected:
   void run() override;
@@ -103,7 +92,6 @@ class WebServerThread : public QThread {
   static void finish(const WebRequest& request, WebResponse& response);
 
   const Logger log_;
-  CommandBacklog backlog_;
   StaticFolder static_folder_;
   ListenAddress address_;
   int bound_port_ = 0;

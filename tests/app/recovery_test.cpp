@@ -13,7 +13,6 @@
 #include "app/recovery_writer.h"
 #include "app/change_pipeline.h"
 #include "app/config.h"
-#include "app/request_registry.h"
 #include "app/tournament_service.h"
 #include "app/tournament_file.h"
 #include "app_test_support.h"
@@ -52,14 +51,20 @@ class RecoveryTest : public ::testing::Test {
   Tournament tournament;
 };
 
+// Each state of the burst is done once a write holding it (or a newer one) is in
+// place: the last one's completion alone says the file is current.
 TEST_F(RecoveryTest, TheWriterKeepsTheNewestStateOfABurst) {
   RecoveryWriter writer(data.path(), Logger());
+  std::vector<CommandCompletion> written;
   for (int game = 0; game < 40; ++game) {
     tournament.game_complete(game % 2);
-    writer.record(tournament, file(), false);
+    auto [completion, hold] = CommandCompletion::pending();
+    writer.record(tournament, file(), false, std::move(hold));
+    written.push_back(completion);
   }
-  writer.wait_until_written();
+  ASSERT_TRUE(written.back().wait_for(std::chrono::seconds(10)));
   EXPECT_EQ(read_text(recovery().latest), state_text());
+  for (const CommandCompletion& completion : written) EXPECT_TRUE(completion.done());
   EXPECT_GE(writer.writes(), 1);
   EXPECT_LE(writer.writes(), 40);
   EXPECT_EQ(read_text(file()).find("game_history\": [{"), std::string::npos) << "the tournament file is never touched";
@@ -288,10 +293,9 @@ TEST_F(RecoveryTest, AShippedIconNamedRelativeToTheDataFolderIsTheSameIcon) {
 
 TEST_F(RecoveryTest, ThePipelineRecordsChangesAndTheGenerationAdvancesOnReplacement) {
   ControlState control;
-  RequestRegistry registry;
   Config config(data.path(), Json{{"openfile", file()}});
   RecoveryWriter writer(data.path(), Logger());
-  ChangePipeline pipeline(tournament, control, registry, config, nullptr, &writer);
+  ChangePipeline pipeline(tournament, control, config, nullptr, &writer);
   TournamentService service(tournament, control, config, pipeline);
   service.loaded();
   EXPECT_EQ(service.generation(), 1u);

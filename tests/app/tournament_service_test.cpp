@@ -15,7 +15,6 @@
 #include "app/program_settings.h"
 #include "app/provider_import.h"
 #include "app/recovery_writer.h"
-#include "app/request_registry.h"
 #include "app/tournament_file.h"
 #include "base/file_io.h"
 #include "app_test_support.h"
@@ -54,12 +53,11 @@ class TournamentServiceTest : public ::testing::Test {
   TempFolder data;
   Tournament tournament;
   ControlState control;
-  RequestRegistry registry;
   Config config{data.path(), Json{{"openfile", data.file("tournament.json")}}};
   LabelWriter label_writer{Logger()};
   LabelPassQueue labels{label_writer, tournament, [this] { return control.swapstate.load(); }};
   RecoveryWriter recovery{data.path(), Logger()};
-  ChangePipeline pipeline{tournament, control, registry, config, &labels, &recovery};
+  ChangePipeline pipeline{tournament, control, config, &labels, &recovery};
   TournamentService service{tournament, control, config, pipeline};
   std::vector<std::string> ids;
   std::vector<std::string> matches;
@@ -142,7 +140,9 @@ TEST_F(TournamentServiceTest, LabelsAreAskedForAtOnceOrOnlyWithAutomaticWriting)
       {"second win, writing off", false, [this] { service.win(1); }, true},
       {"undo, writing off", false, [this] { service.undo(); }, false},
       {"undo, writing on", true, [this] { service.undo(); }, true},
-      {"add team, writing on", true, [this] { service.add_team(Team{"", "Foxtrot", "", 0, "", ""}); }, false},
+      {"add team, writing off", false, [this] { service.add_team(Team{"", "Echo", "", 0, "", ""}); }, false},
+      {"add team, writing on", true, [this] { service.add_team(Team{"", "Foxtrot", "", 0, "", ""}); }, true},
+      {"clear results, writing on", true, [this] { service.clear_results(); }, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -153,6 +153,28 @@ TEST_F(TournamentServiceTest, LabelsAreAskedForAtOnceOrOnlyWithAutomaticWriting)
     labels.wait_until_written();
     EXPECT_EQ(labels.passes_run() > passes, c.pass);
   }
+}
+
+// Done means on air and on disk: a game's change resolves only once its label
+// pass has written and the recovery file holds it; with automatic writing off an
+// undo writes no labels, so it does not wait for a pass.
+TEST_F(TournamentServiceTest, AChangeIsDoneOnceItsLabelsAreWrittenAndTheRecoveryFileHoldsIt) {
+  using namespace std::chrono_literals;
+  config.values()["auto-write-changes-to-stream"] = false;
+  Change game;
+  {
+    const auto writer = label_writer.hold();  // the pass waits for the writer
+    game = service.win(0);
+    EXPECT_FALSE(game.done.wait_for(100ms));
+  }
+  ASSERT_TRUE(game.done.wait_for(10s));
+  EXPECT_EQ(read_whole_file(tournament.output_folder + "current-match-scores-horizontal.txt"), "1 - 0");
+  EXPECT_EQ(Json::parse(read_whole_file(recovery.folder().latest))["game_history"].size(), 1u);
+
+  const auto writer = label_writer.hold();
+  const Change undo = service.undo();
+  ASSERT_TRUE(undo.done.wait_for(10s)) << "no pass to wait for";
+  EXPECT_TRUE(Json::parse(read_whole_file(recovery.folder().latest))["game_history"].empty());
 }
 
 TEST_F(TournamentServiceTest, AnObserverThatFailsKeepsNoOtherFromBeingToldAndTheFailureComesBack) {
@@ -188,7 +210,8 @@ TEST_F(TournamentServiceTest, AnImportTakesTheStoresPlaceAndItsLabelsFollowAsItS
   };
   const std::vector<Case> cases = {
       {"complete Challonge load, writing off", StaleViews::labels_now, false, true},
-      {"stopped Challonge load, writing on", StaleViews::none, true, false},
+      {"stopped Challonge load, writing off", StaleViews::labels, false, false},
+      {"stopped Challonge load, writing on", StaleViews::labels, true, true},
       {"FACEIT load, writing off", StaleViews::labels, false, false},
       {"FACEIT load, writing on", StaleViews::labels, true, true},
   };

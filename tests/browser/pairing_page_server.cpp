@@ -17,15 +17,14 @@
 #include <string>
 
 #include "app/change_pipeline.h"
+#include "app/command_queue.h"
 #include "app/config.h"
 #include "app/control_state.h"
 #include "app/device_registry.h"
-#include "app/request_registry.h"
 #include "app/tournament_service.h"
 #include "engine/match.h"
 #include "engine/team.h"
 #include "engine/tournament.h"
-#include "web/web_command_wiring.h"
 #include "web/web_server_thread.h"
 
 namespace {
@@ -56,9 +55,8 @@ int main(int argc, char** argv) {
   Tournament tournament;
   build_tournament(tournament, resource_folder);
   ControlState control;
-  RequestRegistry registry;
   Config config("", Json::object());
-  ChangePipeline pipeline(tournament, control, registry, config, nullptr, nullptr);
+  ChangePipeline pipeline(tournament, control, config, nullptr, nullptr);
   TournamentService service(tournament, control, config, pipeline);
   DeviceRegistry devices(std::string(argv[2]) + "/devices.json", Logger());
   devices.set_access({true, false});
@@ -66,9 +64,9 @@ int main(int argc, char** argv) {
   ListenAddress address;
   address.host = "127.0.0.1";
   address.port = 0;
-  WebServerThread server(tournament, control, registry, Logger(), resource_folder, address);
   QObject store_context;
-  connect_web_commands(server, store_context, service, registry, control);
+  CommandQueue commands(store_context, service, control, Logger());
+  WebServerThread server(tournament, control, commands, Logger(), resource_folder, address);
   server.set_device_registry(&devices);
   std::string error;
   if (!server.bind(&error)) {

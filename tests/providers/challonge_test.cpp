@@ -138,7 +138,7 @@ class ChallongeImport : public ImportTest {
     EXPECT_TRUE(tournament.game_history.empty());
     EXPECT_EQ(tournament.current_match, 0);
     EXPECT_FALSE(tournament.matches.at(schedule.at(0)).finished);
-    EXPECT_FALSE(labels_written());
+    EXPECT_TRUE(labels_written()) << "automatic writing is on: the stopped import is on air too";
     EXPECT_NE(log_text().find(sets), std::string::npos) << log_text();
   }
 };
@@ -162,6 +162,18 @@ TEST_F(ChallongeImport, SeveralSetsInOneResultMakeTheLoadGiveFalse) {
                               {"TBD", "SAL", "CF", "MIR", "TL"},
                               {"61002001", "61002002", "61002003", "61002004", "61002005", "61002006"},
                               "6-3,4-6,7-5");
+}
+
+// A stopped import is what the window shows: with automatic writing on its
+// labels follow, with it off they wait for a rewrite, as after any edit.
+TEST_F(ChallongeImport, AStoppedImportWritesItsLabelsOnlyWithAutomaticWriting) {
+  config.values()["auto-write-changes-to-stream"] = false;
+  EXPECT_FALSE(load_data("challonge-several-sets-matches.json", "challonge-round-robin-participants.json"));
+  EXPECT_FALSE(labels_written());
+  config.values()["auto-write-changes-to-stream"] = true;
+  EXPECT_FALSE(load_data("challonge-several-sets-matches.json", "challonge-round-robin-participants.json"));
+  EXPECT_TRUE(labels_written());
+  EXPECT_EQ(read_text_file(tournament.output_folder + "match-1-teams.txt"), "Saltmarsh\nCopper Foxes\n");
 }
 
 TEST_F(ChallongeImport, CompleteResultsWithoutAWinnerAreTiesOrGoToTheHigherScore) {
@@ -320,7 +332,7 @@ TEST_F(ChallongeImport, ScoresThatAreNotWholeNumbersMakeTheLoadGiveFalse) {
     EXPECT_TRUE(tournament.game_history.empty());
     EXPECT_EQ(tournament.schedule, (std::vector<std::string>{"10"}));
   }
-  EXPECT_FALSE(labels_written());
+  EXPECT_TRUE(labels_written()) << "automatic writing is on: the stopped import is on air too";
 }
 
 // The operator learns which match stopped the replay, why, and what is left to do;

@@ -12,7 +12,6 @@
 #include "app/config.h"
 #include "app/control_state.h"
 #include "app/provider_import.h"
-#include "app/request_registry.h"
 #include "app/tournament_service.h"
 #include "app/tournament_setup.h"
 #include "base/logger.h"
@@ -70,8 +69,7 @@ class ImportTest : public ::testing::Test {
   LabelPassQueue label_passes{label_writer, tournament, [] { return false; }};
   Config config{std::filesystem::temp_directory_path().string(), Json::object()};
   ControlState control_state;
-  RequestRegistry registry;
-  ChangePipeline pipeline{tournament, control_state, registry, config, &label_passes, nullptr};
+  ChangePipeline pipeline{tournament, control_state, config, &label_passes, nullptr};
   TournamentService tournament_service{tournament, control_state, config, pipeline};
   FakeService service;
 

@@ -7,6 +7,8 @@
 #include "app/tournament_setup.h"
 
 #include <QAction>
+#include <QCoreApplication>
+#include <QTimer>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
@@ -85,10 +87,10 @@ TEST_F(FileMenu, SaveAsAddsJsonRecordsTheWrittenNameAndTheNextStartLoadsIt) {
   Tournament restarted;
   setup(restarted, folder());
   LabelPassQueue restarted_labels(label_writer_, restarted, [this] { return control_state_.swapstate.load(); });
-  ChangePipeline restarted_pipeline(restarted, control_state_, registry_, restarted_config.config, &restarted_labels,
+  ChangePipeline restarted_pipeline(restarted, control_state_, restarted_config.config, &restarted_labels,
                                     nullptr);
-  TournamentService restarted_service(restarted, control_state_, restarted_config.config, restarted_pipeline);
-  Ui restarted_window(restarted_config.config, restarted, settings_, folder(), control_state_, registry_, dialogs_,
+  TournamentService restarted_service(restarted, control_state_, restarted_config.config, restarted_pipeline, log_);
+  Ui restarted_window(restarted_config.config, restarted, settings_, folder(), dialogs_,
                       restarted_service, restarted_pipeline, restarted_labels, log_);
   restarted_window.setup();
   restarted_window.wait_for_label_passes();
@@ -296,9 +298,14 @@ TEST_F(FileMenu, HelpOpensTheProjectPageOrSaysItCouldNot) {
   }
 }
 
-TEST_F(FileMenu, ExitEndsTheProcessAtOnceWithStatusZero) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
+// Exit asks nothing, even with unsaved work, and only leaves the event loop with
+// status 0: main then ends the run the one way, as for a closed window or a
+// quit signal.
+TEST_F(FileMenu, ExitAsksNothingAndLeavesTheEventLoopWithStatusZero) {
   add_team("Unsaved", "UNS");
   Ui& window = open_window();
-  EXPECT_EXIT(form_of(window).actionExit->trigger(), ::testing::ExitedWithCode(0), "");
+  QTimer::singleShot(0, &window, [&window] { form_of(window).actionExit->trigger(); });
+  QTimer::singleShot(10000, [] { QCoreApplication::exit(1); });  // Exit did not end the loop
+  EXPECT_EQ(QCoreApplication::exec(), 0);
+  EXPECT_TRUE(dialogs_.shown.empty());
 }

@@ -16,7 +16,6 @@
 #include <QStatusBar>
 
 #include <filesystem>
-#include <iostream>
 #include <optional>
 #include <utility>
 
@@ -135,10 +134,10 @@ TEST_F(RecoveryWindow, WorkBuiltByHandAndNeverSavedComesBackAfterACleanEnd) {
   const StartRecovery start = recover_last_run(restarted, recovery, next.last_run_cut_short(), config_->open_file(), log_);
   ASSERT_EQ(start.outcome, StartRecovery::Outcome::reopened);
   LabelPassQueue restarted_passes(label_writer_, restarted, [this] { return control_state_.swapstate.load(); });
-  ChangePipeline restarted_pipeline(restarted, control_state_, registry_, *config_, &restarted_passes,
+  ChangePipeline restarted_pipeline(restarted, control_state_, *config_, &restarted_passes,
                                     &recovery_writer_);
-  TournamentService restarted_service(restarted, control_state_, *config_, restarted_pipeline);
-  Ui restarted_window(*config_, restarted, settings_, folder(), control_state_, registry_, dialogs_,
+  TournamentService restarted_service(restarted, control_state_, *config_, restarted_pipeline, log_);
+  Ui restarted_window(*config_, restarted, settings_, folder(), dialogs_,
                       restarted_service, restarted_pipeline, restarted_passes, log_);
   restarted_window.setup(start);
   restarted_window.wait_for_label_passes();
@@ -152,9 +151,3 @@ TEST_F(RecoveryWindow, WorkBuiltByHandAndNeverSavedComesBackAfterACleanEnd) {
   EXPECT_EQ(read_whole_file(configured), file_before);
 }
 
-TEST_F(RecoveryWindow, ExitRunsTheCleanEndBeforeTheProcessEnds) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  Ui& window = open_window();
-  window.set_clean_end([] { std::cerr << "clean end ran" << std::endl; });
-  EXPECT_EXIT(form_of(window).actionExit->trigger(), ::testing::ExitedWithCode(0), "clean end ran");
-}

@@ -6,12 +6,10 @@
 #include <QListWidget>
 #include <QPushButton>
 
-#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <thread>
 
 namespace {
 
@@ -61,33 +59,6 @@ TEST_F(ResultControls, AGameIsRecordedShownAndPutOnAir) {
   EXPECT_EQ(label_file("current-match-scores-horizontal.txt"), "0 - 1");
   const auto lines = log_lines();
   EXPECT_NE(std::find(lines.begin(), lines.end(), "zentrel_main - DEBUG - team 1 won"), lines.end());
-}
-
-TEST_F(ResultControls, TheWindowsWinButtonRunsUnderTheReservedRequestIdUntilTheLabelsAreWritten) {
-  Ui& window = open_window();
-  std::atomic<bool> lock_held{false};
-  std::atomic<bool> pending_during_write{false};
-  std::thread holder([&] {
-    auto writer = label_writer_.hold();
-    lock_held = true;
-    // The click's label write now waits for this lock. Once its game is in the
-    // store only that write is left, and its request must still be pending.
-    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!pending_during_write && std::chrono::steady_clock::now() < give_up) {
-      pending_during_write = tournament_.snapshot().game_history.size() == 1 && !registry_.nothing_pending();
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-  });
-  while (!lock_held) std::this_thread::yield();
-  form_of(window).team2_win_button->click();
-  holder.join();
-  window.wait_for_label_passes();
-
-  EXPECT_TRUE(pending_during_write.load());
-  EXPECT_TRUE(registry_.nothing_pending());
-  ASSERT_EQ(tournament_.game_history.size(), 1u);
-  EXPECT_EQ(tournament_.game_history[0].winner, 1);
-  EXPECT_EQ(label_file("current-match-blue-name.txt"), "Charlie\n");
 }
 
 TEST_F(ResultControls, SwapShowsTheOtherSidesInTheWindowAndTheLabels) {
@@ -359,7 +330,6 @@ TEST_F(ResultControls, AGameWhoseLabelsCannotBeWrittenIsLoggedAndTheWindowCarrie
   EXPECT_EQ(form_of(window).team1_win_button->text(), "Charlie Win");
   EXPECT_GT(error_log_lines().size(), errors_before);
   EXPECT_TRUE(dialogs_.messages().empty());
-  EXPECT_TRUE(registry_.nothing_pending());
 }
 
 TEST_F(ResultControls, ARefreshThatMeetsInconsistentDataIsLoggedWithoutADialog) {

@@ -47,9 +47,9 @@ void WindowTest::SetUp() {
   values["version"] = "0.4";
   values["auto-write-changes-to-stream"] = true;
   config_ = std::make_unique<Config>(folder(), values);
-  pipeline_ = std::make_unique<ChangePipeline>(tournament_, control_state_, registry_, *config_, &label_passes_,
+  pipeline_ = std::make_unique<ChangePipeline>(tournament_, control_state_, *config_, &label_passes_,
                                                &recovery_writer_);
-  service_ = std::make_unique<TournamentService>(tournament_, control_state_, *config_, *pipeline_);
+  service_ = std::make_unique<TournamentService>(tournament_, control_state_, *config_, *pipeline_, log_);
   setup(tournament_, folder());
 }
 
@@ -59,7 +59,7 @@ void WindowTest::TearDown() {
 }
 
 Ui& WindowTest::construct_window() {
-  window_ = std::make_unique<Ui>(*config_, tournament_, settings_, folder(), control_state_, registry_, dialogs_,
+  window_ = std::make_unique<Ui>(*config_, tournament_, settings_, folder(), dialogs_,
                                  *service_, *pipeline_, label_passes_, log_);
   return *window_;
 }

@@ -5,7 +5,6 @@
 #include "app/control_state.h"
 #include "app/install_settings.h"
 #include "app/recovery_writer.h"
-#include "app/request_registry.h"
 #include "app/tournament_service.h"
 #include "engine/tournament.h"
 #include "scripted_dialogs.h"
@@ -65,7 +64,6 @@ class WindowTest : public ::testing::Test {
   std::unique_ptr<Config> config_;
   Tournament tournament_;
   ControlState control_state_;
-  RequestRegistry registry_;
   RecoveryWriter recovery_writer_{data_dir_.path().toStdString(), log_};
   LabelWriter label_writer_{log_};
   LabelPassQueue label_passes_{label_writer_, tournament_, [this] { return control_state_.swapstate.load(); }};

@@ -298,9 +298,10 @@ TEST_F(Refresh, ControlStateFollowsTheFourButtonsAndTheSwapThroughAMatch) {
   EXPECT_FALSE(control_state_.swap_enabled.load());
   EXPECT_FALSE(control_state_.swapstate.load());
 
-  // Whoever changes a button, the published copy follows.
+  // The pipeline is the one writer: a button changed in the window alone
+  // changes nothing the web controller reads.
   form_of(window).undo_button->setEnabled(false);
-  EXPECT_FALSE(control_state_.undo_enabled.load());
+  EXPECT_TRUE(control_state_.undo_enabled.load());
   form_of(window).team2_win_button->setEnabled(true);
-  EXPECT_TRUE(control_state_.team2_win_enabled.load());
+  EXPECT_FALSE(control_state_.team2_win_enabled.load());
 }

@@ -124,16 +124,35 @@ TEST_F(CommandIdsTest, AnIdOnARejectedCloseIsNotKeptSoTheCommandCanBeSentAgain) 
   replies.answer(request, refused, [&](WebResponse& reply) {
     ++runs;
     reply.status = closing ? 503 : 200;
+    reply.nothing_applied = closing;
   });
   closing = false;
   WebResponse applied;
   replies.answer(request, applied, [&](WebResponse& reply) {
     ++runs;
     reply.status = closing ? 503 : 200;
+    reply.nothing_applied = closing;
   });
   EXPECT_EQ(refused.status, 503);
   EXPECT_EQ(applied.status, 200);
   EXPECT_EQ(runs, 2);
+}
+
+TEST_F(CommandIdsTest, AnIdWhoseCommandWasTakenButNotDoneInTimeIsKept) {
+  // The 503 of a slow command: it is still applied, so its retry must not run it again.
+  CommandReplies replies;
+  WebRequest request;
+  request.target = std::string("/win/blue?id=") + kId;
+  int runs = 0;
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    WebResponse reply;
+    replies.answer(request, reply, [&](WebResponse& answer) {
+      ++runs;
+      answer.status = 503;
+    });
+    EXPECT_EQ(reply.status, 503);
+  }
+  EXPECT_EQ(runs, 1);
 }
 
 // ---- the memory itself ----

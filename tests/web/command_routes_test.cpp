@@ -10,7 +10,6 @@
 #include "web_test_fixture.h"
 
 #include "base/logger.h"
-#include "web/web_command_wiring.h"
 
 namespace {
 
@@ -86,7 +85,6 @@ TEST_F(CommandRoutesTest, EachCommandIsRefusedExactlyWhenItsButtonIsDisabled) {
       } else {
         EXPECT_EQ(reply.json(), Json::object());
       }
-      EXPECT_TRUE(registry.nothing_pending()) << "nothing stays pending";
     }
   }
 }
@@ -131,37 +129,87 @@ TEST_F(CommandRoutesTest, BlueAndRedFollowTheSwapWhileTeam1AndTeam2DoNot) {
   }
 }
 
-TEST_F(CommandRoutesTest, AReadSentRightAfterAWinWaitsForTheGameAndShowsIt) {
-  build_sample();
-  window.inside_win = [] { std::this_thread::sleep_for(std::chrono::milliseconds(150)); };  // a label pass
-  // The GUI side is held back: the win's signal waits in the queue.
-  ASSERT_EQ(http_get(server->port(), "/win/blue").status, 200);
-  EXPECT_FALSE(registry.nothing_pending()) << "the win is pending from the moment it was sent";
-  const int port = server->port();
-  auto read = std::async(std::launch::async, [port] { return http_get(port, "/match/current"); });
-  EXPECT_EQ(read.wait_for(std::chrono::milliseconds(300)), std::future_status::timeout)
-      << "the read must wait while the win is pending";
-  HttpReply reply;
-  pump_while([&] { reply = read.get(); });
-  EXPECT_EQ(reply.json()["match"]["scores"], Json::array({1, 0}));
-  EXPECT_TRUE(registry.nothing_pending());
-
-  // The same for the tournament status.
-  ASSERT_EQ(http_get(port, "/win/red").status, 200);
-  auto status = std::async(std::launch::async, [port] { return http_get(port, "/tournament/status"); });
-  pump_while([&] { reply = status.get(); });
-  EXPECT_EQ(reply.json()["schedule"][0]["scores"], "1 - 1");
+// A command is answered once it is done, so a read sent after its reply shows
+// it, whichever command it was.
+TEST_F(CommandRoutesTest, AReadRightAfterEachCommandsReplyShowsIt) {
+  struct Case {
+    std::string path;
+    std::function<void()> prepare;
+    std::function<void(const Json& current)> check;
+  };
+  const std::vector<Case> cases = {
+      {"/win/team1", [] {}, [](const Json& current) { EXPECT_EQ(current["match"]["scores"], Json::array({1, 0})); }},
+      {"/win/team2", [] {}, [](const Json& current) { EXPECT_EQ(current["match"]["scores"], Json::array({0, 1})); }},
+      {"/win/blue", [this] { control.swapstate = true; },
+       [](const Json& current) { EXPECT_EQ(current["match"]["scores"], Json::array({0, 1})); }},
+      {"/win/red", [this] { control.swapstate = true; },
+       [](const Json& current) { EXPECT_EQ(current["match"]["scores"], Json::array({1, 0})); }},
+      {"/sideswap", [] {}, [](const Json& current) { EXPECT_EQ(current["swap_state"], true); }},
+      {"/undo", [this] { record({0}); },
+       [](const Json& current) { EXPECT_EQ(current["match"]["scores"], Json::array({0, 0})); }},
+      {"/stream/refresh", [] {}, [](const Json&) {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    tournament.clear_everything();
+    control.swapstate = false;
+    build_sample();
+    c.prepare();
+    window.forget_calls();
+    const int port = server->port();
+    HttpReply reply, read;
+    // Each reply is waited for on another thread while this one, which owns the
+    // store, delivers the command: the read goes out only after the reply.
+    pump_while([&] {
+      reply = http_get(port, c.path);
+      read = http_get(port, "/match/current");
+    });
+    ASSERT_EQ(reply.status, 200) << reply.body;
+    c.check(read.json());
+    EXPECT_EQ(window.ui_refreshes + window.stream_refreshes, 1) << "applied once";
+  }
 }
 
-TEST_F(CommandRoutesTest, UndoAndLabelRefreshAreNotWaitedFor) {
-  build_sample();
-  record({0});
+// A client that waits for each reply meets no backlog: 200 wins in a row on a
+// tournament of 40 teams, every one answered 200.
+TEST_F(CommandRoutesTest, AScriptThatWaitsForEachReplyIsNeverRefused) {
+  std::vector<std::string> teams;
+  for (int team = 0; team < 40; ++team) {
+    teams.push_back(tournament.add_team(Team{"", "Team " + std::to_string(team), "", 0, "", ""}));
+  }
+  // Blue, red, blue: three games a match, so 80 matches hold the 200 wins.
+  for (int round = 0; round < 4; ++round) {
+    for (int team = 0; team < 40; team += 2) {
+      Match match;
+      match.teams = {teams[(team + round) % 40], teams[(team + round + 1) % 40]};
+      match.best_of = 3;
+      tournament.add_match(match);
+    }
+  }
+  window.set_button_states();
   const int port = server->port();
-  ASSERT_EQ(http_get(port, "/undo").status, 200);
-  ASSERT_EQ(http_get(port, "/stream/refresh").status, 200);
-  EXPECT_TRUE(registry.nothing_pending());
-  deliver_events();
-  EXPECT_EQ(window.undos, 1);
+  std::map<int, int> statuses;
+  pump_while([&] {
+    for (int win = 0; win < 200; ++win) ++statuses[http_get(port, win % 2 ? "/win/red" : "/win/blue").status];
+  });
+  EXPECT_EQ(statuses, (std::map<int, int>{{200, 200}}));
+  EXPECT_EQ(tournament.game_history.size(), 200u);
+}
+
+// An undo sent as soon as its win was answered always finds the game to undo.
+TEST_F(CommandRoutesTest, AnUndoRightAfterItsWinIsNeverLost) {
+  build_sample();
+  const int port = server->port();
+  std::map<int, int> statuses;
+  pump_while([&] {
+    for (int pair = 0; pair < 300; ++pair) {
+      ++statuses[http_get(port, "/win/blue").status];
+      ++statuses[http_get(port, "/undo").status];
+    }
+  });
+  EXPECT_EQ(statuses, (std::map<int, int>{{200, 600}}));
+  EXPECT_TRUE(tournament.game_history.empty());
+  EXPECT_EQ(get("/match/current").json()["match"]["scores"], Json::array({0, 0}));
 }
 
 TEST_F(CommandRoutesTest, ReadsAnswerAtOnceWhenNothingIsPending) {
@@ -172,17 +220,20 @@ TEST_F(CommandRoutesTest, ReadsAnswerAtOnceWhenNothingIsPending) {
   EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(1500));
 }
 
-TEST_F(CommandRoutesTest, AReadGivesUpWaitingAfterTwoSeconds) {
+// The store's thread held back: a command not done within two seconds is
+// answered 503 with a message; it is still applied once the thread runs.
+TEST_F(CommandRoutesTest, ACommandNotDoneWithinTwoSecondsIs503) {
   build_sample();
-  registry.request_started("a command that never ends");
   const auto start = Clock::now();
-  const HttpReply reply = get("/match/current");
+  const HttpReply reply = http_get(server->port(), "/win/team1");
   const auto waited = Clock::now() - start;
-  registry.request_finished("a command that never ends");
-  EXPECT_EQ(reply.status, 200);
-  EXPECT_EQ(reply.json()["match"]["id"], tournament.schedule[0]);
+  EXPECT_EQ(reply.status, 503);
+  EXPECT_EQ(reply.content_type, "application/json");
+  EXPECT_TRUE(reply.json()["message"].is_string()) << reply.body;
   EXPECT_GE(waited, std::chrono::milliseconds(1900));
   EXPECT_LT(waited, std::chrono::milliseconds(4000));
+  deliver_events();
+  EXPECT_EQ(window.wins, std::vector<int>{0});
 }
 
 TEST_F(CommandRoutesTest, SideSwapAnswersTheSidesAfterTheSwap) {
@@ -191,17 +242,6 @@ TEST_F(CommandRoutesTest, SideSwapAnswersTheSidesAfterTheSwap) {
   EXPECT_EQ(get("/match/current").json()["swap_state"], true);
   EXPECT_EQ(get("/sideswap").json(), (Json{{"swap_state", false}}));
   EXPECT_EQ(window.swaps, 2);
-  EXPECT_TRUE(registry.nothing_pending());
-}
-
-TEST_F(CommandRoutesTest, ASwapThatIsNeverAppliedDoesNotKeepLaterReadsWaiting) {
-  build_sample();
-  QObject::disconnect(server.get(), &WebServerThread::web_swap_sides, nullptr, nullptr);
-  EXPECT_EQ(get("/sideswap").json(), (Json{{"swap_state", false}}));
-  EXPECT_TRUE(registry.nothing_pending());
-  const auto start = Clock::now();
-  get("/match/current");
-  EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(1500));
 }
 
 // Once the clean end has begun, a command is turned away with a reason and
@@ -210,7 +250,7 @@ TEST_F(CommandRoutesTest, CommandsAfterTheCleanEndBeganAre503AndChangeNothing) {
   build_sample();
   record({0});
   const Json before = get("/match/current").json();
-  control.commands.close(apply_queued_web_commands);
+  control.commands.close(CommandQueue::apply_queued);
   for (const std::string& command : kCommands) {
     SCOPED_TRACE(command);
     const HttpReply reply = get(command);
@@ -222,7 +262,6 @@ TEST_F(CommandRoutesTest, CommandsAfterTheCleanEndBeganAre503AndChangeNothing) {
   }
   EXPECT_TRUE(window.wins.empty());
   EXPECT_EQ(window.swaps + window.undos + window.stream_refreshes + window.ui_refreshes, 0);
-  EXPECT_TRUE(registry.nothing_pending());
   const HttpReply read = get("/match/current");
   EXPECT_EQ(read.status, 200);
   EXPECT_EQ(read.json(), before);
@@ -235,17 +274,19 @@ TEST_F(CommandRoutesTest, CommandsLetInBeforeTheCleanEndAreAppliedByIt) {
   build_sample();
   const int port = server->port();
   auto swap = std::async(std::launch::async, [port] { return http_get(port, "/sideswap"); });
-  while (registry.nothing_pending()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  ASSERT_EQ(http_get(port, "/win/team1").status, 200);
+  while (commands.waiting() < 1) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  auto win = std::async(std::launch::async, [port] { return http_get(port, "/win/team1"); });
+  while (commands.waiting() < 2) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   EXPECT_TRUE(window.wins.empty()) << "nothing is applied before the GUI side runs";
 
-  control.commands.close(apply_queued_web_commands);
+  control.commands.close(CommandQueue::apply_queued);
   EXPECT_EQ(window.swaps, 1);
   EXPECT_EQ(window.wins, std::vector<int>{0});
   EXPECT_EQ(tournament.game_history.size(), 1u);
   const HttpReply swapped = swap.get();
   EXPECT_EQ(swapped.status, 200);
   EXPECT_EQ(swapped.json(), (Json{{"swap_state", true}}));
+  EXPECT_EQ(win.get().status, 200);
   EXPECT_EQ(http_get(port, "/win/team1").status, 503);
 }
 
@@ -332,12 +373,18 @@ TEST_F(CommandRoutesTest, CommandsQueuedBehindAReplacementAreDroppedAndLogged) {
 
   const std::string log = resource_folder() + "/zentrel.log";
   log_file.open(log);
-  // Answered as always, but not delivered yet: the GUI side is busy importing.
+  // Sent, but not delivered yet: the GUI side is busy importing.
+  std::vector<std::future<HttpReply>> replies;
   for (const std::string path : {"/win/team1", "/win/red", "/undo", "/stream/refresh"}) {
-    EXPECT_EQ(http_get(server->port(), path).status, 200) << path;
+    const int port = server->port();
+    replies.push_back(std::async(std::launch::async, [port, path] { return http_get(port, path); }));
+    while (commands.waiting() < static_cast<int>(replies.size())) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
   }
   window.replace_tournament(replacement);
   deliver_events();
+  for (auto& reply : replies) EXPECT_EQ(reply.get().status, 200) << "answered as always";
   log_file.close();
 
   EXPECT_TRUE(window.wins.empty());
@@ -346,7 +393,6 @@ TEST_F(CommandRoutesTest, CommandsQueuedBehindAReplacementAreDroppedAndLogged) {
   EXPECT_EQ(window.ui_refreshes, 0);
   EXPECT_TRUE(tournament.game_history.empty());
   EXPECT_EQ(tournament.get_current_match().scores, (std::array<int, 2>{0, 0}));
-  EXPECT_TRUE(registry.nothing_pending()) << "a dropped win still leaves the registry";
   std::vector<std::string> dropped;
   for (const std::string& line : log_lines(log)) {
     if (line.find("WARNING - Dropped the web command ") != std::string::npos) dropped.push_back(line);

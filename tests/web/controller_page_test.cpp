@@ -63,14 +63,6 @@ TEST_F(ControllerPageTest, TheHostNameIsEscapedToo) {
   EXPECT_NE(page.find("&lt;img src=x onerror=alert(1)&gt;"), std::string::npos);
 }
 
-TEST_F(ControllerPageTest, ThePageDoesNotWaitForPendingCommands) {
-  registry.request_started("pending");
-  const auto start = std::chrono::steady_clock::now();
-  EXPECT_EQ(get("/").status, 200);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1500));
-  registry.request_finished("pending");
-}
-
 TEST_F(ControllerPageTest, AMissingTemplateIsAServerError) {
   ASSERT_TRUE(QFile::remove(QString::fromStdString(resource_folder() + "/templates/web_controller.html")));
   const HttpReply reply = get("/");

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <future>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <QCoreApplication>
@@ -10,16 +11,15 @@
 #include <QTemporaryDir>
 
 #include "app/change_pipeline.h"
+#include "app/command_queue.h"
 #include "app/config.h"
 #include "app/control_state.h"
 #include "app/recovery_writer.h"
-#include "app/request_registry.h"
 #include "app/tournament_service.h"
 #include "engine/tournament.h"
 #include "support/fake_service.h"
 #include "stream/label_pass_queue.h"
 #include "stream/label_writer.h"
-#include "web/web_command_wiring.h"
 #include "web/web_server_thread.h"
 #include "web_test_fixture.h"
 
@@ -40,21 +40,20 @@ TEST(HeadlessStore, AWebWinLandsInTheLabelsAndTheRecoveryFileWithoutAWindow) {
   tournament.add_match(match);
 
   ControlState control;
-  RequestRegistry registry;
   Config config(folder, Json{{"openfile", folder + "/tournament.json"}});
   LabelWriter label_writer{Logger()};
   RecoveryWriter recovery(folder, Logger());
   LabelPassQueue labels(label_writer, tournament, [&control] { return control.swapstate.load(); });
-  ChangePipeline pipeline(tournament, control, registry, config, &labels, &recovery);
+  ChangePipeline pipeline(tournament, control, config, &labels, &recovery);
   TournamentService service(tournament, control, config, pipeline);
   service.loaded();
 
   ListenAddress address;
   address.host = "127.0.0.1";
   address.port = 0;
-  WebServerThread server(tournament, control, registry, Logger(), ZENTREL_SOURCE_DIR, address);
   QObject store_context;
-  connect_web_commands(server, store_context, service, registry, control);
+  CommandQueue commands(store_context, service, control, Logger());
+  WebServerThread server(tournament, control, commands, Logger(), ZENTREL_SOURCE_DIR, address);
   std::string error;
   ASSERT_TRUE(server.bind(&error)) << error;
   server.start();
@@ -63,7 +62,7 @@ TEST(HeadlessStore, AWebWinLandsInTheLabelsAndTheRecoveryFileWithoutAWindow) {
   const int port = server.port();
   auto client = std::async(std::launch::async, [port] {
     const HttpReply win = http_get(port, "/win/red");
-    const HttpReply read = http_get(port, "/match/current");  // waits until the win is on air
+    const HttpReply read = http_get(port, "/match/current");  // sent once the win is done
     return std::make_pair(win, read);
   });
   while (client.wait_for(std::chrono::milliseconds(1)) != std::future_status::ready) {
@@ -77,29 +76,34 @@ TEST(HeadlessStore, AWebWinLandsInTheLabelsAndTheRecoveryFileWithoutAWindow) {
   EXPECT_EQ(read.json()["match"]["scores"], (Json{0, 1}));
 
   EXPECT_EQ(read_text_file(tournament.output_folder + "current-match-red-score.txt"), "1\n")
-      << "the pass had written before the read was answered";
-  recovery.wait_until_written();
+      << "the pass had written before the win was answered";
   const Json recovered = Json::parse(read_text_file(recovery.folder().latest));
-  EXPECT_EQ(recovered["game_history"].size(), 1u);
+  EXPECT_EQ(recovered["game_history"].size(), 1u) << "the recovery file held the game before the win was answered";
 }
 
 }  // namespace
 
 // Past the bound a command is refused at once, and nothing of it is queued.
+// Each command waits for its reply, so only that many clients at once reach it.
 TEST_F(WebServerTest, CommandsBeyondTheBacklogBoundAreRefusedWith503) {
-  start_server();
+  ServerLimits limits;
+  limits.route_workers = CommandBacklog::kDefaultLimit + 4;
+  start_server(limits);
   const int port = server->port();
+  std::vector<std::future<HttpReply>> waiting;
   for (int command = 0; command < CommandBacklog::kDefaultLimit; ++command) {
-    ASSERT_EQ(http_get(port, "/stream/refresh").status, 200) << command;  // not delivered: the store's thread is busy
+    // Not delivered: the store's thread is busy.
+    waiting.push_back(std::async(std::launch::async, [port] { return http_get(port, "/stream/refresh"); }));
   }
+  while (commands.waiting() < CommandBacklog::kDefaultLimit) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   const HttpReply refused = http_get(port, "/stream/refresh");
   EXPECT_EQ(refused.status, 503);
   EXPECT_EQ(refused.content_type, "application/json");
   EXPECT_TRUE(refused.json()["message"].is_string()) << refused.body;
 
   deliver_events();
+  for (auto& reply : waiting) EXPECT_EQ(reply.get().status, 200);
   EXPECT_EQ(window.stream_refreshes, CommandBacklog::kDefaultLimit);
   EXPECT_EQ(get("/stream/refresh").status, 200) << "once the queue drains, commands are taken again";
-  deliver_events();
   EXPECT_EQ(window.stream_refreshes, CommandBacklog::kDefaultLimit + 1);
 }

@@ -8,6 +8,9 @@
 #include "app/stale_views.h"
 #include "engine/current_match_view.h"
 #include "raw_http_connection.h"
+#include "stream/label_pass_queue.h"
+#include "stream/label_writer.h"
+#include "support/fake_service.h"
 #include "web/event_hub.h"
 #include "web_test_fixture.h"
 
@@ -261,6 +264,63 @@ TEST_F(LiveEventsTest, StopClosesEveryStream) {
   ASSERT_TRUE(subscribers_become(1));
   server->stop();
   EXPECT_TRUE(subscriber.connection().closed_by_server());
+}
+
+// The standings files and the standings event come from one stale set: with
+// automatic writing on, a team added is in both once the command is done; with
+// it off the files wait for a rewrite.
+TEST(LiveEventsAndLabels, ATeamAddedShowsInTheStandingsEventAndFilesAlike) {
+  QTemporaryDir data;
+  ASSERT_TRUE(data.isValid());
+  Tournament tournament;
+  tournament.output_folder = data.path().toStdString() + "/streamlabels/";
+  tournament.blank_image = ZENTREL_SOURCE_DIR "/static/empty-graphic.png";
+  Match match;
+  for (const char* name : {"Alpha", "Bravo"}) match.teams.push_back(tournament.add_team(Team{"", name, "", 0, "", ""}));
+  tournament.add_match(match);
+  ControlState control;
+  Config config("", Json{{"auto-write-changes-to-stream", false}});
+  LabelWriter label_writer{Logger()};
+  LabelPassQueue labels(label_writer, tournament, [&control] { return control.swapstate.load(); });
+  ChangePipeline pipeline(tournament, control, config, &labels, nullptr);
+  TournamentService service(tournament, control, config, pipeline);
+  QObject store_context;
+  CommandQueue commands(store_context, service, control, Logger());
+  ListenAddress address;
+  address.host = "127.0.0.1";
+  WebServerThread server(tournament, control, commands, Logger(), ZENTREL_SOURCE_DIR, address);
+  pipeline.add_observer([&server](const Change& change) { server.events().publish(change.stale, change.generation); });
+  service.refresh_labels().done.wait_for(10s);
+  std::string error;
+  ASSERT_TRUE(server.bind(&error)) << error;
+  server.start();
+  Subscriber subscriber(server.port());
+  ASSERT_TRUE(subscriber.head().has_value());
+  for (int present = 0; present < 3; ++present) ASSERT_TRUE(subscriber.next().has_value());
+  const std::string names = tournament.output_folder + "standings-teams-names.txt";
+
+  const auto standings_event = [&subscriber] {
+    for (int event = 0; event < 4; ++event) {
+      const std::optional<Event> next = subscriber.next();
+      if (next && next->name == "standings") return next->data;
+    }
+    return Json();
+  };
+  const auto has_team = [](const Json& standings, const std::string& name) {
+    for (const auto& [id, team] : standings["teams"].items()) {
+      if (team["name"] == name) return true;
+    }
+    return false;
+  };
+  ASSERT_TRUE(service.add_team(Team{"", "Charlie", "", 0, "", ""}).done.wait_for(10s));
+  EXPECT_TRUE(has_team(standings_event(), "Charlie"));
+  EXPECT_EQ(read_text_file(names), "Alpha\nBravo\n") << "automatic writing off: the files wait";
+
+  config.values()["auto-write-changes-to-stream"] = true;
+  ASSERT_TRUE(service.add_team(Team{"", "Delta", "", 0, "", ""}).done.wait_for(10s));
+  EXPECT_TRUE(has_team(standings_event(), "Delta"));
+  EXPECT_EQ(read_text_file(names), "Alpha\nBravo\nCharlie\nDelta\n");
+  server.stop();
 }
 
 }  // namespace

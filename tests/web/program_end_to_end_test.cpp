@@ -14,7 +14,9 @@
 #include <thread>
 #include <vector>
 
+#include <QByteArray>
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -143,12 +145,12 @@ class ProgramEndToEndTest : public ::testing::Test {
     save_to(tournament, data_ + "/default-tournament.json");
   }
 
-  // Forty best-of-5 matches between Alpha and Bravo: more games than a burst plays.
+  // 150 best-of-5 matches between Alpha and Bravo: more games than a burst plays.
   void write_long_tournament() {
     Tournament tournament;
     tournament.add_team(Team{"t-alpha", "Alpha", "ALP", 0, "", ""});
     tournament.add_team(Team{"t-bravo", "Bravo", "BRV", 0, "", ""});
-    for (int number = 0; number < 40; ++number) {
+    for (int number = 0; number < 150; ++number) {
       Match match("m-" + std::to_string(number));
       match.teams = {"t-alpha", "t-bravo"};
       match.best_of = 5;
@@ -211,17 +213,6 @@ class ProgramEndToEndTest : public ::testing::Test {
 
   std::string label(const std::string& name) const { return read_text(data_ + "/streamlabels/" + name); }
 
-  // Undo and label refreshes are not waited for by reads: poll until `done`.
-  template <typename Condition>
-  bool eventually(Condition done) {
-    const auto deadline = std::chrono::steady_clock::now() + 10s;
-    while (std::chrono::steady_clock::now() < deadline) {
-      if (done()) return true;
-      std::this_thread::sleep_for(50ms);
-    }
-    return done();
-  }
-
   QTemporaryDir folder_;
   std::string data_;
   int port_ = 0;
@@ -255,7 +246,7 @@ TEST_F(ProgramEndToEndTest, AWholeRemoteSessionChangesTheTournamentAndTheLabels)
 
   // Undo takes Bravo's game back; the sides stay swapped within the match.
   ASSERT_EQ(get("/undo")->status, 200);
-  EXPECT_TRUE(eventually([&] { return get_json("/match/current")["match"]["scores"] == Json::array({1, 0}); }));
+  EXPECT_EQ(get_json("/match/current")["match"]["scores"], Json::array({1, 0}));
   EXPECT_EQ(get_json("/match/current")["swap_state"], true);
 
   // The deciding game moves to the next match and resets the swap.
@@ -269,7 +260,7 @@ TEST_F(ProgramEndToEndTest, AWholeRemoteSessionChangesTheTournamentAndTheLabels)
   // A label refresh rewrites the folder.
   ASSERT_TRUE(QFile::remove(QString::fromStdString(data_ + "/streamlabels/current-match-teams.txt")));
   ASSERT_EQ(get("/stream/refresh")->status, 200);
-  EXPECT_TRUE(eventually([&] { return label("current-match-teams.txt") == "Charlie vs Delta\n"; }));
+  EXPECT_EQ(label("current-match-teams.txt"), "Charlie vs Delta\n");
 
   // The remote page itself.
   auto page = get("/");
@@ -299,7 +290,6 @@ TEST_F(ProgramEndToEndTest, ResultsSurviveAKillAndComeBackAtTheNextStart) {
   const std::string file_before = data_file("default-tournament.json");
   ASSERT_EQ(get("/win/team1")->status, 200);
   ASSERT_EQ(get("/win/team2")->status, 200);
-  ASSERT_TRUE(eventually([&] { return recovered_games() == 2; })) << data_file("recovery/latest.json");
   process_.kill();
   ASSERT_TRUE(process_.waitForFinished(10000));
   EXPECT_TRUE(data_file_exists("recovery/running"));
@@ -312,6 +302,43 @@ TEST_F(ProgramEndToEndTest, ResultsSurviveAKillAndComeBackAtTheNextStart) {
   const std::string log = data_file("logs/zentrel.log");
   EXPECT_NE(log.find("INFO - Recovered the results of the last run from "), std::string::npos) << log;
   EXPECT_NE(log.find("default-tournament.json"), std::string::npos);
+}
+
+// A 200 means the game is on disk: killed the moment the reply arrives, the
+// program has it in its recovery file and back at the next start, every time.
+// Each game is logged, whichever front recorded it.
+TEST_F(ProgramEndToEndTest, AWinIsKeptByAKillRightAfterItsReply) {
+  struct Round {
+    const char* path;
+    const char* current_match;
+    Json scores;
+  };
+  // The first match is a best-of-3 and the second a best-of-1.
+  const std::vector<Round> rounds = {{"/win/team1", "m-first", {1, 0}},
+                                     {"/win/team2", "m-first", {1, 1}},
+                                     {"/win/team1", "m-second", {0, 0}},
+                                     {"/win/team2", "m-second", {0, 1}}};
+  int games = 0;
+  for (const Round& round : rounds) {
+    SCOPED_TRACE(round.path + std::string(" ") + std::to_string(games));
+    ASSERT_EQ(get(round.path)->status, 200);
+    ::kill(static_cast<pid_t>(process_.processId()), SIGKILL);
+    ASSERT_TRUE(process_.waitForFinished(10000));
+    EXPECT_EQ(recovered_games(), ++games) << data_file("recovery/latest.json");
+    std::ifstream log(data_ + "/logs/zentrel.log");
+    std::vector<std::string> game_lines;
+    for (std::string line; std::getline(log, line);) {
+      if (line.find(" - DEBUG - team ") != std::string::npos) game_lines.push_back(line);
+    }
+    ASSERT_EQ(game_lines.size(), static_cast<std::size_t>(games));
+    const std::string side = std::string(round.path) == "/win/team1" ? "0" : "1";
+    EXPECT_NE(game_lines.back().find("DEBUG - team " + side + " won"), std::string::npos) << game_lines.back();
+
+    launch();
+    const Json current = get_json("/match/current");
+    EXPECT_EQ(current["match"]["id"], round.current_match);
+    EXPECT_EQ(current["match"]["scores"], round.scores);
+  }
 }
 
 TEST_F(ProgramEndToEndTest, TerminationEndsCleanlyWithACurrentRecoveryFile) {
@@ -327,6 +354,42 @@ TEST_F(ProgramEndToEndTest, TerminationEndsCleanlyWithACurrentRecoveryFile) {
   EXPECT_EQ(kept_copies().size(), 1u);
   launch();
   EXPECT_EQ(get_json("/match/current")["match"]["scores"], Json::array({1, 0}));
+}
+
+// A quit signal ends the run the same way as Exit and a closed window, to the
+// end: the device registry's last uses, saved at most once a minute while the
+// program runs, are written before it ends.
+TEST_F(ProgramEndToEndTest, AQuitSignalStillSavesTheLastUseOfADevice) {
+  process_.terminate();
+  ASSERT_TRUE(process_.waitForFinished(10000));
+  const std::string token = "a-script-token-for-the-stream-deck";
+  const std::string hash =
+      QCryptographicHash::hash(QByteArray::fromStdString(token), QCryptographicHash::Sha256).toHex().toStdString();
+  Json device = {{"id", "d-1"},           {"name", "Stream Deck"}, {"kind", "token"},
+                 {"paired_at", "2026-12-01T10:00:00.000Z"}, {"last_used", nullptr}, {"token_sha256", hash}};
+  std::ofstream(data_ + "/devices.json") << Json{{"devices", Json::array({device})}}.dump();
+  launch();
+  const auto last_used = [this] {
+    return Json::parse(data_file("devices.json"), nullptr, false)["devices"][0]["last_used"];
+  };
+  const auto win = [this, &token](const char* path) {
+    httplib::Client client("127.0.0.1", port_);
+    client.set_read_timeout(10);
+    auto reply = client.Get(path, {{"Authorization", "Bearer " + token}});
+    return reply ? reply->status : 0;
+  };
+  ASSERT_EQ(win("/win/team1"), 200);
+  const Json first_use = last_used();
+  ASSERT_TRUE(first_use.is_string()) << data_file("devices.json");  // a first use is saved at once
+  std::this_thread::sleep_for(20ms);
+  ASSERT_EQ(win("/win/team2"), 200);
+  ASSERT_EQ(last_used(), first_use) << "the next use waits for the minute";
+
+  ASSERT_EQ(::kill(static_cast<pid_t>(process_.processId()), SIGTERM), 0);
+  ASSERT_TRUE(process_.waitForFinished(10000));
+  EXPECT_EQ(process_.exitCode(), 0);
+  ASSERT_TRUE(last_used().is_string());
+  EXPECT_GT(last_used().get<std::string>(), first_use.get<std::string>()) << "the last use was lost";
 }
 
 // Results recorded from the phone and never saved come back after a clean quit,
@@ -410,6 +473,9 @@ TEST_F(ProgramEndToEndTest, CommandsDuringTheCleanEndAreAppliedOrTurnedAwayNever
   process_.terminate();
   ASSERT_TRUE(process_.waitForFinished(10000));
   write_long_tournament();
+  // Nobody reads the access log while the phones are joined: it goes to a file,
+  // so a full pipe cannot hold the server's orderly stop up.
+  process_.setStandardOutputFile(folder_.path() + "/output.txt");
   launch();
 
   std::atomic<int> answered{0};

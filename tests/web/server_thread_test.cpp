@@ -15,7 +15,7 @@ class ServerThreadTest : public WebServerTest {
     ListenAddress address;
     address.host = host;
     address.port = port;
-    return std::make_unique<WebServerThread>(tournament, control, registry, Logger::main(log_file), resource_folder(),
+    return std::make_unique<WebServerThread>(tournament, control, commands, Logger::main(log_file), resource_folder(),
                                              address);
   }
 };

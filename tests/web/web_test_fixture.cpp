@@ -13,7 +13,6 @@
 #include "engine/match.h"
 #include "engine/team.h"
 #include "web/event_hub.h"
-#include "web/web_command_wiring.h"
 
 ObservedChanges::ObservedChanges(TournamentService& service, ChangePipeline& pipeline) : service_(service) {
   pipeline.add_observer([this](const Change& change) { seen(change); });
@@ -100,9 +99,8 @@ void WebServerTest::start_server(const ServerLimits& limits) {
   ListenAddress address;
   address.host = "127.0.0.1";
   address.port = 0;
-  server = std::make_unique<WebServerThread>(tournament, control, registry, Logger::main(log_file), resource_folder(),
+  server = std::make_unique<WebServerThread>(tournament, control, commands, Logger::main(log_file), resource_folder(),
                                              address, "", nullptr, limits);
-  connect_web_commands(*server, store_context, service, registry, control);
   server->set_device_registry(devices);
   std::string error;
   ASSERT_TRUE(server->bind(&error)) << error;

@@ -12,9 +12,9 @@
 #include <httplib.h>
 
 #include "app/change_pipeline.h"
+#include "app/command_queue.h"
 #include "app/config.h"
 #include "app/control_state.h"
-#include "app/request_registry.h"
 #include "app/tournament_service.h"
 #include "engine/json.h"
 #include "engine/tournament.h"
@@ -67,10 +67,10 @@ struct SampleIds {
   std::string match1, match2, match3;  // Alpha-Bravo bo3, Charlie-Delta bo1, Alpha-TBD bo1
 };
 
-// The real WebServerThread on a free port of 127.0.0.1, wired to the tournament
-// service by the same connect_web_commands() as start-up, the service's changes
+// The real WebServerThread on a free port of 127.0.0.1, its commands applied
+// through the same command queue and tournament service as start-up's, the service's changes
 // going through the real pipeline (without labels or recovery copies). HTTP calls
-// run on another thread while the main thread delivers the queued signals, as the
+// run on another thread while the main thread applies the queued commands, as the
 // GUI thread would.
 class DeviceRegistry;
 
@@ -92,19 +92,19 @@ class WebServerTest : public ::testing::Test {
   HttpReply get(const std::string& path, const std::string& method = "GET");
   // Runs `work` on another thread while delivering Qt events here.
   void pump_while(const std::function<void()>& work);
-  // Delivers queued signals now.
+  // Applies the queued commands now.
   void deliver_events();
 
   QTemporaryDir resource_dir_;
   LogFile log_file;  // the server's log; closed unless a test opens it
   Tournament tournament;
   ControlState control;
-  RequestRegistry registry;
   Config config{"", Json::object()};
-  ChangePipeline pipeline{tournament, control, registry, config, nullptr, nullptr};
-  TournamentService service{tournament, control, config, pipeline};
+  ChangePipeline pipeline{tournament, control, config, nullptr, nullptr};
+  TournamentService service{tournament, control, config, pipeline, Logger::main(log_file)};
   ObservedChanges window{service, pipeline};
   QObject store_context;  // lives on the main thread, which owns the store here
+  CommandQueue commands{store_context, service, control, Logger::main(log_file)};
   std::unique_ptr<WebServerThread> server;
   DeviceRegistry* devices = nullptr;  // handed to the server by start_server() when set
 };
