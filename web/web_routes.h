@@ -55,11 +55,13 @@ class WebRoutes : public EventBodies {
   // other path, or a read while commands are pending (it must wait for them).
   bool dispatch_at_once(const WebRequest& request, WebResponse& response) const;
 
-  // The bodies of "/match/current" (without waiting for pending commands),
-  // "/schedule" and "/tournament/status".
+  // The bodies of "/match/current" (without waiting for pending commands) and
+  // "/schedule", of "/tournament/status" with logo URLs (see EventBodies), and
+  // the overlays' state.
   Json current_match_body() const override;
   Json schedule_body() const override;
-  Json standings_body() const override;
+  Json standings_event_body() const override;
+  Json overlay_body() const override;
 
  private:
   using Handler = void (WebRoutes::*)(const WebRequest&, const std::string& parameter,
@@ -112,6 +114,7 @@ class WebRoutes : public EventBodies {
   void get_pairing_status(const WebRequest&, const std::string&, WebResponse&) const;
   // ---- live events ----
   void get_events(const WebRequest&, const std::string&, WebResponse&) const;
+  void get_overlay_events(const WebRequest&, const std::string&, WebResponse&) const;
   // ---- overlays (OverlayPages) ----
   void overlay_page(const WebRequest&, const std::string&, WebResponse&) const;
   void overlay_state(const WebRequest&, const std::string&, WebResponse&) const;
@@ -127,6 +130,8 @@ class WebRoutes : public EventBodies {
   // (read after it, so the flag belongs to that generation or a later one); else registers a fresh request id as
   // pending and emits the win signal for `side` (0 first team, 1 second).
   void emit_win(const std::atomic<bool>& button_enabled, int side, WebResponse& response) const;
+  // "/tournament/status"; each team's small logo in base64 or, for the event, by URL.
+  Json standings_body(bool logos_by_url) const;
   // The small logo of the current match's team at `team_index` ("0" or "1"), or the blank image.
   void serve_current_team_logo(const std::string& team_index, WebResponse& response) const;
 
