@@ -34,8 +34,8 @@ class WebServerThread;
 // message and emits nothing; reads are served until the server stops.
 //
 // The route layer knows no transport: it answers a WebRequest with a
-// WebResponse. The live events carry the bodies of three read routes, so the
-// routes give them to the event hub too.
+// WebResponse. The live events carry the bodies of three read routes and the
+// overlays' state, so the routes give them to the event hub too.
 class WebRoutes : public EventBodies {
  public:
   WebRoutes(Tournament& tournament, const ControlState& control, RequestRegistry& registry,

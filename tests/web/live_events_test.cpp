@@ -61,6 +61,17 @@ class Subscriber {
     }
   }
 
+  // The next `count` events' data by name (the later of two with one name).
+  std::map<std::string, Json> by_name(int count) {
+    std::map<std::string, Json> result;
+    for (int i = 0; i < count; ++i) {
+      const std::optional<Event> event = next();
+      if (!event) break;
+      result[event->name] = event->data;
+    }
+    return result;
+  }
+
   std::vector<std::string> names(int count) {
     std::vector<std::string> result;
     for (int i = 0; i < count; ++i) {
@@ -196,11 +207,14 @@ TEST_F(LiveEventsTest, AReconnectingSubscriberGetsThePresentStateAtOnce) {
 
 TEST_F(LiveEventsTest, OnlyThisMachinesNamesMaySubscribe) {
   start_server();
-  Subscriber foreign(server->port(), "", "scores.attacker.example");
-  const std::optional<RawReply> reply = foreign.head();
-  ASSERT_TRUE(reply.has_value());
-  EXPECT_EQ(reply->status, 403);
-  EXPECT_FALSE(Json::parse(reply->body).value("message", "").empty());
+  for (const char* path : {"/events", "/overlay/events"}) {
+    SCOPED_TRACE(path);
+    Subscriber foreign(server->port(), "", "scores.attacker.example", path);
+    const std::optional<RawReply> reply = foreign.head();
+    ASSERT_TRUE(reply.has_value());
+    EXPECT_EQ(reply->status, 403);
+    EXPECT_FALSE(Json::parse(reply->body).value("message", "").empty());
+  }
   EXPECT_EQ(server->events().subscriber_count(), 0u);
 }
 
@@ -389,20 +403,10 @@ TEST_F(LiveEventsTest, AnEventTooLongForTheBufferNamesTheRouteThatServesIt) {
   Subscriber live(server->port());
   ASSERT_EQ(overlay.head().value_or(RawReply{}).status, 200);
   ASSERT_EQ(live.head().value_or(RawReply{}).status, 200);
-  std::map<std::string, Json> present;
-  for (int i = 0; i < 3; ++i) {
-    const std::optional<Event> event = overlay.next();
-    ASSERT_TRUE(event.has_value());
-    present[event->name] = event->data;
-  }
+  std::map<std::string, Json> present = overlay.by_name(3);
   EXPECT_EQ(present["schedule"], (Json{{"too_large", true}, {"read", "/overlay/state"}}));
   EXPECT_EQ(present["scoreboard"], Json::parse(get("/overlay/state").body)["scoreboard"]);
-  std::map<std::string, Json> live_present;
-  for (int i = 0; i < 3; ++i) {
-    const std::optional<Event> event = live.next();
-    ASSERT_TRUE(event.has_value());
-    live_present[event->name] = event->data;
-  }
+  std::map<std::string, Json> live_present = live.by_name(3);
   EXPECT_EQ(live_present["standings"], (Json{{"too_large", true}, {"read", "/tournament/status"}}));
   EXPECT_EQ(live_present["match"], match_body());
 
