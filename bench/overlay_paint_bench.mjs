@@ -6,8 +6,9 @@
 // text changes (a mutation observer). Prints median, p95 and max of the whole
 // time, and of its two parts: win to the page's "scoreboard" event (timed as
 // the page's own listener is called), and that event to the painted frame, the
-// page's part (target p95 <= 10 ms); and from the event to the end of that
-// frame's rendering on the page's thread.
+// page's part (target p95 <= 10 ms); from the event to the end of that
+// frame's rendering on the page's thread; and the time spent in the page's
+// listener (the rest is the wait for the next frame).
 // Usage: node bench/overlay_paint_bench.mjs path/to/zentrel [wins, default 40]
 import { createRequire } from "node:module";
 import { dirname, join } from "node:path";
@@ -44,7 +45,11 @@ try {
       if (type !== "scoreboard") return add.call(this, type, listener, options);
       return add.call(this, type, function (event) {
         window.benchEvents.push(performance.now());
-        return listener.call(this, event);
+        try {
+          return listener.call(this, event);
+        } finally {
+          window.benchHandled = performance.now();
+        }
       }, options);
     };
   });
@@ -71,6 +76,7 @@ try {
   const toEvent = [];
   const eventToPaint = [];
   const eventToRendered = [];
+  const inListener = [];
   for (let win = 1; win <= wins + WARM_UP; win++) {
     const start = await page.evaluate(() => {
       window.benchEvents = [];
@@ -82,12 +88,13 @@ try {
     // The first frame after the new score was put in the page.
     await page.waitForFunction((score) => window.benchPaints.some((paint) => paint.text === String(score)), win);
     const paint = await page.evaluate((score) => window.benchPaints.find((each) => each.text === String(score)), win);
-    const arrived = await page.evaluate(() => window.benchEvents[0]);
+    const [arrived, handled] = await page.evaluate(() => [window.benchEvents[0], window.benchHandled]);
     if (win > WARM_UP) {
       times.push(paint.at - start);
       toEvent.push(arrived - start);
       eventToPaint.push(paint.at - arrived);
       eventToRendered.push(paint.rendered - arrived);
+      inListener.push(handled - arrived);
     }
   }
   const summary = (name, values) => {
@@ -99,6 +106,7 @@ try {
   summary("  of which web win to the scoreboard event", toEvent);
   summary("  of which scoreboard event to the painted frame (target p95 <= 10 ms)", eventToPaint);
   summary("  scoreboard event to the end of that frame's rendering", eventToRendered);
+  summary("  the page's listener itself", inListener);
 } finally {
   await browser.close();
   await program.dispose();
