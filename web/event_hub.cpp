@@ -69,7 +69,13 @@ void EventHub::publish(StaleViews stale, std::uint64_t generation) {
   asio::post(builder_, [this, stale, generation] { build(stale, generation); });
 }
 
+// The overlays' parts go out first: they are on air.
 void EventHub::build(StaleViews stale, std::uint64_t generation) {
+  try {
+    post_broadcast(build_overlay());
+  } catch (const std::exception&) {
+    // a view that cannot be read now is sent with the next change
+  }
   std::vector<Built> events;
   const bool replaced = includes(stale, StaleViews::replaced);
   try {
@@ -81,17 +87,17 @@ void EventHub::build(StaleViews stale, std::uint64_t generation) {
     if (replaced || includes(stale, StaleViews::standings | StaleViews::teams)) {
       events.push_back({kStandings, bounded(kStandings, json_line(bodies_.standings_event_body()))});
     }
-    build_overlay(events);
   } catch (const std::exception&) {
-    return;  // a view that cannot be read now is sent with the next change
+    return;
   }
-  asio::post(io_, [this, events = std::move(events)]() mutable { broadcast(std::move(events)); });
+  post_broadcast(std::move(events));
 }
 
 // Whatever changed, the overlays' parts are compared as text: a page is sent
 // only what it would show differently.
-void EventHub::build_overlay(std::vector<Built>& events) {
+std::vector<EventHub::Built> EventHub::build_overlay() {
   const Json state = bodies_.overlay_body();
+  std::vector<Built> events;
   for (int part = 0; part < 3; ++part) {
     std::string body = json_line(state.value(kOverlayParts[part], Json()));
     if (body == overlay_built_[part]) continue;
@@ -99,6 +105,12 @@ void EventHub::build_overlay(std::vector<Built>& events) {
     const Kind kind = static_cast<Kind>(kScoreboard + part);
     events.push_back({kind, bounded(kind, std::move(body))});
   }
+  return events;
+}
+
+void EventHub::post_broadcast(std::vector<Built> events) {
+  if (events.empty()) return;
+  asio::post(io_, [this, events = std::move(events)]() mutable { broadcast(std::move(events)); });
 }
 
 std::string EventHub::bounded(Kind kind, std::string body) const {

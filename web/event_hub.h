@@ -93,8 +93,9 @@ class EventHub {
 
   // The body as sent: itself, or the notice that names its route.
   std::string bounded(Kind kind, std::string body) const;
-  // Appends the overlays' parts whose text changed since the last build.
-  void build_overlay(std::vector<Built>& events);
+  // The overlays' parts whose text changed since the last build.
+  std::vector<Built> build_overlay();
+  void post_broadcast(std::vector<Built> events);
 
   void build(StaleViews stale, std::uint64_t generation);
   void broadcast(std::vector<Built> events);
