@@ -72,9 +72,9 @@ class EventHub {
   void release() { --places_; }
 
   // ---- I/O thread ----
-  // Takes over a connection whose request was "GET /events", in a place
-  // reserve() held: writes the reply head with `headers`, then the present
-  // state, then every event.
+  // Takes over a connection whose request was "GET /events" or "GET
+  // /overlay/events" (`which`), in a place reserve() held: writes the reply
+  // head with `headers`, then the present state, then every event of its stream.
   void subscribe(beast::tcp_stream stream, EventStream which, const WebHeaders& headers,
                  const std::string& last_event_id);
   void close_all();
