@@ -99,7 +99,7 @@ std::vector<EventHub::Built> EventHub::build_overlay() {
   const Json state = bodies_.overlay_body();
   std::vector<Built> events;
   for (int part = 0; part < 3; ++part) {
-    std::string body = json_line(state.value(kOverlayParts[part], Json()));
+    std::string body = json_line(state.at(kOverlayParts[part]));
     if (body == overlay_built_[part]) continue;
     overlay_built_[part] = body;
     const Kind kind = static_cast<Kind>(kScoreboard + part);
