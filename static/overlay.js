@@ -98,7 +98,7 @@
   }
 
   // How one bound element shows its value, each called only when the value changed.
-  var show = {
+  var render = {
     field: function (binding, value, animate) {
       binding.element.textContent = value === undefined || value === null ? "" : String(value);
       if (animate && /(^|\.)scores?(\.\d)?$/.test(binding.path)) animateScore(binding.element);
@@ -130,7 +130,7 @@
     var animate = binding.known;
     binding.known = true;
     binding.value = value;
-    show[binding.kind](binding, value, animate);
+    render[binding.kind](binding, value, animate);
   }
 
   function binding(kind, element, path, flag) {
