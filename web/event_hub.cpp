@@ -22,8 +22,8 @@ namespace {
 
 const char* const kNames[] = {"tournament", "match", "schedule", "standings", "scoreboard", "schedule", "standings"};
 // The route that serves each body, named in place of one too long to send.
-const char* const kRoutes[] = {"",       "/match/current", "/schedule",     "/tournament/status", "/overlay/state",
-                               "/overlay/state", "/overlay/state"};
+const char* const kRoutes[] = {
+    "", "/match/current", "/schedule", "/tournament/status", "/overlay/state", "/overlay/state", "/overlay/state"};
 const char* const kOverlayParts[] = {"scoreboard", "schedule", "standings"};
 
 bool is_overlay(int kind) { return kind >= 4; }
@@ -88,7 +88,7 @@ void EventHub::build(StaleViews stale, std::uint64_t generation) {
       events.push_back({kStandings, bounded(kStandings, json_line(bodies_.standings_event_body()))});
     }
   } catch (const std::exception&) {
-    return;
+    return;  // likewise
   }
   post_broadcast(std::move(events));
 }

@@ -63,6 +63,13 @@ void send_json(WebResponse& response, const Json& body, int status = 200) {
   send_json_text(response, json_text(body), status);
 }
 
+void begin_event_stream(WebResponse& response, EventStream stream) {
+  response.status = 200;
+  response.set_header("Cache-Control", "no-store");
+  response.set_header("Content-Type", "text/event-stream");
+  response.event_stream = stream;
+}
+
 Json message_body(const std::string& message) {
   Json body = Json::object();
   body["message"] = message;
@@ -527,17 +534,11 @@ void WebRoutes::get_pairing_status(const WebRequest& request, const std::string&
 
 // The server hands the connection to the event hub, which writes the stream.
 void WebRoutes::get_events(const WebRequest&, const std::string&, WebResponse& response) const {
-  response.status = 200;
-  response.set_header("Cache-Control", "no-store");
-  response.set_header("Content-Type", "text/event-stream");
-  response.event_stream = EventStream::live;
+  begin_event_stream(response, EventStream::live);
 }
 
 void WebRoutes::get_overlay_events(const WebRequest&, const std::string&, WebResponse& response) const {
-  response.status = 200;
-  response.set_header("Cache-Control", "no-store");
-  response.set_header("Content-Type", "text/event-stream");
-  response.event_stream = EventStream::overlay;
+  begin_event_stream(response, EventStream::overlay);
 }
 
 // ---- overlays ----
