@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The scoreboard overlay: from a web win to its next painted frame showing it,
-# in Debian's headless chromium against the real program (target p95 <= 50 ms).
+# in Debian's headless chromium against the real program, split at the page's
+# scoreboard event (target: event to painted frame p95 <= 10 ms).
 # Usage: scripts/bench-overlay.sh [zentrel executable, default build-bench/zentrel] [wins, default 40]
 set -euo pipefail
 cd "$(dirname "$0")/.."

@@ -11,21 +11,25 @@
 //                       root gets is-current / is-finished, and data-team="0|1"
 //                       gets is-placeholder
 // A changed score gets the class score-changed for its animation.
+//
+// Zentrel builds the state ("scoreboard", "schedule", "standings") and sends
+// each part on "/overlay/events" when it changed; the page only puts it on
+// screen. The markup is read once into bindings, and a part touches only the
+// elements bound to it, only where their value changed.
 "use strict";
 (function () {
-  var STATE_URL = "/overlay/state";
-  var EVENTS_URL = "/events";
+  var EVENTS_URL = "/overlay/events";
   var REOPEN_MS = 2000;
-  var PLACEHOLDER_ID = "666";
+  var PARTS = ["scoreboard", "schedule", "standings"];
 
-  var shown = null;       // the state on screen
-  var shownText = "";
-  var reading = false;
-  var readAgain = false;
+  var bindings = {};  // part name -> bindings of the elements that show it
+  var shown = {};     // part name -> the part on screen
   var events = null;
   var applied = 0;
+  var scoreAnimations = new WeakMap();  // score element -> its CSS animation
 
   function valueAt(object, path) {
+    if (path === "") return object;
     var parts = path.split(".");
     var value = object;
     for (var i = 0; i < parts.length; i++) {
@@ -46,82 +50,148 @@
     if (root.matches && root.matches(selector)) found.unshift(root);
     var owner = root.closest ? root.closest("[data-list]") : null;
     return found.filter(function (element) {
-      return !element.closest("template") && element.closest("[data-list]") === owner;
+      var outer = element.parentElement ? element.parentElement.closest("[data-list]") : null;
+      var list = element.hasAttribute("data-list") && element !== root ? outer : element.closest("[data-list]");
+      return !element.closest("template") && list === owner;
     });
   }
 
-  function restartAnimation(element) {
-    element.classList.remove("score-changed");
-    void element.offsetWidth;  // starts the animation again on a second change
-    element.classList.add("score-changed");
+  // A CSS animation restarted without touching the class, so no layout is
+  // forced: the first change adds the class, later ones play its animation again.
+  function animateScore(element) {
+    var animation = scoreAnimations.get(element);
+    if (animation) {
+      animation.currentTime = 0;
+      animation.play();
+    } else {
+      element.classList.add("score-changed");
+    }
   }
 
-  function fillFields(root, data, animate) {
+  document.addEventListener("animationstart", function (event) {
+    var element = event.target;
+    if (!element.classList || !element.classList.contains("score-changed")) return;
+    element.getAnimations().forEach(function (animation) {
+      if (animation.animationName === event.animationName) scoreAnimations.set(element, animation);
+    });
+  }, true);
+
+  // The logo on screen stays until the new one is loaded and decoded: an
+  // <img> given a new src would show nothing for a frame or two.
+  function showLogo(binding, url) {
+    var element = binding.element;
+    if (!url) {
+      element.hidden = true;
+      element.removeAttribute("src");
+      return;
+    }
+    var next = new Image();
+    next.src = url;
+    next.decode().then(function () {
+      if (binding.value !== url) return;  // a newer logo was asked for meanwhile
+      element.src = url;
+      element.hidden = false;
+    }, function () {
+      // A logo that cannot be shown (a video, a broken file) leaves its place empty.
+      if (binding.value === url) element.hidden = true;
+    });
+  }
+
+  // How one bound element shows its value, each called only when the value changed.
+  var render = {
+    field: function (binding, value, animate) {
+      binding.element.textContent = value === undefined || value === null ? "" : String(value);
+      if (animate && /(^|\.)scores?(\.\d)?$/.test(binding.path)) animateScore(binding.element);
+    },
+    logo: function (binding, value) { showLogo(binding, value || ""); },
+    show: function (binding, value) { binding.element.hidden = value; },
+    placeholder: function (binding, value) { binding.element.classList.toggle("is-placeholder", value); },
+    current: function (binding, value) { binding.element.classList.toggle("is-current", value); },
+    finished: function (binding, value) { binding.element.classList.toggle("is-finished", value); }
+  };
+
+  function valueFor(binding, data) {
+    if (binding.kind === "show") return isEmpty(valueAt(data, binding.path));
+    if (binding.kind === "placeholder" || binding.kind === "current" || binding.kind === "finished") {
+      var owner = valueAt(data, binding.path);
+      return Boolean(owner && owner[binding.flag]);
+    }
+    var value = valueAt(data, binding.path);
+    return value === undefined || value === null ? null : value;
+  }
+
+  function update(binding, data) {
+    if (binding.kind === "list") {
+      updateList(binding, valueAt(data, binding.path));
+      return;
+    }
+    var value = valueFor(binding, data);
+    if (binding.known && binding.value === value) return;
+    var animate = binding.known;
+    binding.known = true;
+    binding.value = value;
+    render[binding.kind](binding, value, animate);
+  }
+
+  function binding(kind, element, path, flag) {
+    return { kind: kind, element: element, path: path, flag: flag, known: false, value: undefined };
+  }
+
+  // The bindings of the elements of `root` (itself included), paths as written.
+  function bindingsOf(root) {
+    var found = [];
+    scoped(root, "[data-show]").forEach(function (element) {
+      found.push(binding("show", element, element.getAttribute("data-show")));
+    });
     scoped(root, "[data-field]").forEach(function (element) {
-      var path = element.getAttribute("data-field");
-      var value = valueAt(data, path);
-      var text = value === undefined || value === null ? "" : String(value);
-      if (element.textContent === text) return;
-      element.textContent = text;
-      if (animate && /(^|\.)scores?(\.\d)?$/.test(path)) restartAnimation(element);
+      found.push(binding("field", element, element.getAttribute("data-field")));
     });
     scoped(root, "[data-logo]").forEach(function (element) {
-      var url = valueAt(data, element.getAttribute("data-logo"));
-      if (!url) {
-        element.hidden = true;
-        element.removeAttribute("src");
-        return;
-      }
-      if (element.getAttribute("src") !== url) {
-        element.hidden = false;
-        element.setAttribute("src", url);
-      }
+      found.push(binding("logo", element, element.getAttribute("data-logo")));
     });
     scoped(root, "[data-side]").forEach(function (element) {
-      var side = valueAt(data, "scoreboard." + element.getAttribute("data-side"));
-      element.classList.toggle("is-placeholder", Boolean(side && side.placeholder));
+      found.push(binding("placeholder", element, "scoreboard." + element.getAttribute("data-side"), "placeholder"));
     });
     scoped(root, "[data-team]").forEach(function (element) {
-      var team = valueAt(data, "teams." + element.getAttribute("data-team"));
-      element.classList.toggle("is-placeholder", Boolean(team && team.placeholder));
+      found.push(binding("placeholder", element, "teams." + element.getAttribute("data-team"), "placeholder"));
     });
+    scoped(root, "[data-list]").forEach(function (element) {
+      var template = element.querySelector("template");
+      if (!template) return;
+      var list = binding("list", element, element.getAttribute("data-list"));
+      list.template = template;
+      list.entries = [];  // per entry: its root elements and their bindings
+      found.push(list);
+    });
+    return found;
   }
 
-  function fillList(container, entries, before) {
-    var template = container.querySelector("template");
-    if (!template) return;
-    var text = JSON.stringify(entries || []);
-    if (container.getAttribute("data-shown") === text) return;
-    var old = JSON.parse(container.getAttribute("data-shown") || "[]");
-    container.setAttribute("data-shown", text);
-    Array.prototype.slice.call(container.children).forEach(function (child) {
-      if (child !== template) child.remove();
-    });
-    (entries || []).forEach(function (entry, index) {
-      var copy = template.content.cloneNode(true);
-      var roots = Array.prototype.slice.call(copy.children);
-      roots.forEach(function (root) {
-        root.classList.toggle("is-current", Boolean(entry.current));
-        root.classList.toggle("is-finished", Boolean(entry.finished));
-        var previous = old[index];
-        var changed = before !== null && previous && JSON.stringify(previous.scores) !== JSON.stringify(entry.scores);
-        fillFields(root, entry, false);
-        if (changed) scoped(root, "[data-field^='scores']").forEach(restartAnimation);
+  function updateList(list, entries) {
+    entries = Array.isArray(entries) ? entries : [];
+    while (list.entries.length > entries.length) {
+      list.entries.pop().roots.forEach(function (root) { root.remove(); });
+    }
+    var added = document.createDocumentFragment();
+    while (list.entries.length < entries.length) {
+      var copy = list.template.content.cloneNode(true);
+      var entry = { roots: Array.prototype.slice.call(copy.children), bindings: [] };
+      entry.roots.forEach(function (root) {
+        entry.bindings.push(binding("current", root, "", "current"), binding("finished", root, "", "finished"));
+        entry.bindings = entry.bindings.concat(bindingsOf(root));
       });
-      container.appendChild(copy);
+      list.entries.push(entry);
+      added.appendChild(copy);
+    }
+    entries.forEach(function (data, index) {
+      list.entries[index].bindings.forEach(function (each) { update(each, data); });
     });
+    if (added.childNodes.length) list.element.appendChild(added);
   }
 
-  function apply(state) {
-    var before = shown;
-    shown = state;
-    document.querySelectorAll("[data-show]").forEach(function (element) {
-      element.hidden = isEmpty(state[element.getAttribute("data-show")]);
-    });
-    fillFields(document.body, state, before !== null);
-    document.querySelectorAll("[data-list]").forEach(function (container) {
-      fillList(container, state[container.getAttribute("data-list")], before);
-    });
+  // Puts one part of the state on screen.
+  function apply(part, value) {
+    shown[part] = value;
+    (bindings[part] || []).forEach(function (each) { update(each, shown); });
     var number = ++applied;
     // The frame that shows the change: its time, for whoever measures.
     requestAnimationFrame(function (frameTime) {
@@ -129,91 +199,41 @@
     });
   }
 
-  // The "match" event carries the body of /match/current: enough for the
-  // scoreboard at once, named as the label files name it. The logo of a team
-  // already on screen is kept; /overlay/state, read right after, brings the rest.
-  function sideFrom(view, index) {
-    var team = view.teams[index];
-    if (!team) return null;
-    var known = null;
-    if (shown && shown.scoreboard) {
-      ["blue", "red"].forEach(function (side) {
-        var seen = shown.scoreboard[side];
-        if (seen && seen.id === team.id) known = seen;
-      });
-    }
-    return {
-      id: team.id,
-      name: team.name || team.tricode,
-      tricode: team.tricode || team.name,
-      score: (view.match.scores || [0, 0])[index],
-      logo: known ? known.logo : "",
-      placeholder: team.id === PLACEHOLDER_ID
-    };
+  function start(state) {
+    bindingsOf(document.body).forEach(function (each) {
+      var part = each.path.split(".")[0];
+      (bindings[part] = bindings[part] || []).push(each);
+    });
+    PARTS.forEach(function (part) { apply(part, state[part] === undefined ? null : state[part]); });
   }
 
-  function takeMatchEvent(event) {
-    if (!shown) return;
-    var view;
-    try {
-      view = JSON.parse(event.data);
-    } catch (error) {
-      return;
-    }
-    if (!view || !view.match || !Array.isArray(view.teams)) return;
-    var state = Object.assign({}, shown);
-    if (!view.match.id || view.teams.length < 2) {
-      state.scoreboard = null;
-    } else {
-      var blue = view.swap_state ? 1 : 0;
-      state.scoreboard = Object.assign({}, shown.scoreboard || {}, {
-        best_of: view.match.best_of,
-        best_of_text: "Best of " + view.match.best_of,
-        swapped: Boolean(view.swap_state),
-        blue: sideFrom(view, blue),
-        red: sideFrom(view, 1 - blue)
-      });
-    }
-    shownText = "";  // the next read is applied whatever it holds
-    apply(state);
+  // A part too long for an event is read from the route the event names.
+  function readPart(part, route) {
+    fetch(route, { cache: "no-store" })
+      .then(function (reply) { return reply.ok ? reply.json() : null; })
+      .then(function (state) { if (state && typeof state === "object") apply(part, state[part]); })
+      .catch(function () { /* the last state stays on air */ });
   }
 
-  function take(text) {
-    if (text === shownText) return;
-    var state;
+  function take(part, event) {
+    var value;
     try {
-      state = JSON.parse(text);
+      value = JSON.parse(event.data);
     } catch (error) {
       return;  // keep what is on screen
     }
-    if (!state || typeof state !== "object") return;
-    shownText = text;
-    apply(state);
-  }
-
-  // One read at a time; events during a read ask for one more after it.
-  function read() {
-    if (reading) {
-      readAgain = true;
+    if (value && value.too_large === true && typeof value.read === "string") {
+      readPart(part, value.read);
       return;
     }
-    reading = true;
-    readAgain = false;
-    fetch(STATE_URL, { cache: "no-store" })
-      .then(function (reply) { return reply.ok ? reply.text() : null; })
-      .then(function (text) { if (text !== null) take(text); })
-      .catch(function () { /* stream down: the last state stays on air */ })
-      .finally(function () {
-        reading = false;
-        if (readAgain) read();
-      });
+    apply(part, value);
   }
 
   function listen() {
     events = new EventSource(EVENTS_URL);
-    events.addEventListener("match", takeMatchEvent);
-    ["tournament", "match", "schedule", "standings"].forEach(function (name) {
-      events.addEventListener(name, read);
+    // Only the parts this page shows are read at all.
+    PARTS.forEach(function (part) {
+      if (bindings[part]) events.addEventListener(part, function (event) { take(part, event); });
     });
     events.onerror = function () {
       // The browser reconnects by itself unless the stream was refused.
@@ -223,11 +243,17 @@
     };
   }
 
-  // A logo that cannot be shown (a video, a broken file) leaves its place empty.
+  // A logo that cannot be shown leaves its place empty.
   document.addEventListener("error", function (event) {
     if (event.target instanceof HTMLImageElement) event.target.hidden = true;
   }, true);
   var initial = document.getElementById("overlay-state");
-  if (initial) take(initial.textContent);
+  var state = {};
+  try {
+    state = (initial && JSON.parse(initial.textContent)) || {};
+  } catch (error) {
+    state = {};
+  }
+  start(state);
   listen();
 })();

@@ -61,7 +61,7 @@ std::string content_range(const Span& span, std::size_t size) {
 }  // namespace
 
 void apply_byte_ranges(const WebRequest& request, WebResponse& response) {
-  if (request.method != "GET" || response.status != 200 || response.event_stream || !request.has_header("Range")) {
+  if (request.method != "GET" || response.status != 200 || response.event_stream != EventStream::none || !request.has_header("Range")) {
     return;
   }
   const std::size_t size = response.body.size();

@@ -6,9 +6,10 @@
 #include <sstream>
 
 struct EventHub::Subscriber {
-  explicit Subscriber(beast::tcp_stream s) : stream(std::move(s)) {}
+  Subscriber(beast::tcp_stream s, EventStream w) : stream(std::move(s)), which(w) {}
 
   beast::tcp_stream stream;
+  const EventStream which;
   std::deque<Text> queue;
   std::size_t queued_bytes = 0;
   bool writing = false;
@@ -19,7 +20,13 @@ struct EventHub::Subscriber {
 
 namespace {
 
-const char* const kNames[] = {"tournament", "match", "schedule", "standings"};
+const char* const kNames[] = {"tournament", "match", "schedule", "standings", "scoreboard", "schedule", "standings"};
+// The route that serves each body, named in place of one too long to send.
+const char* const kRoutes[] = {
+    "", "/match/current", "/schedule", "/tournament/status", "/overlay/state", "/overlay/state", "/overlay/state"};
+const char* const kOverlayParts[] = {"scoreboard", "schedule", "standings"};
+
+bool is_overlay(int kind) { return kind >= 4; }
 
 std::string event_text(std::uint64_t id, const char* name, const std::string& body) {
   std::string text;
@@ -40,7 +47,12 @@ std::string json_line(const Json& value) { return value.dump(-1, ' ', false, Jso
 
 EventHub::EventHub(asio::io_context& io, asio::thread_pool& builders, const EventBodies& bodies,
                    const ServerLimits& limits)
-    : io_(io), builder_(asio::make_strand(builders)), bodies_(bodies), limits_(limits), heartbeat_(io) {}
+    : io_(io),
+      builder_(asio::make_strand(builders)),
+      bodies_(bodies),
+      limits_(limits),
+      max_event_(limits.subscriber_buffer / 8),
+      heartbeat_(io) {}
 
 EventHub::~EventHub() {
   for (auto& subscriber : std::list<std::shared_ptr<Subscriber>>(subscribers_)) drop(*subscriber);
@@ -57,22 +69,53 @@ void EventHub::publish(StaleViews stale, std::uint64_t generation) {
   asio::post(builder_, [this, stale, generation] { build(stale, generation); });
 }
 
+// The overlays' parts go out first: they are on air.
 void EventHub::build(StaleViews stale, std::uint64_t generation) {
+  try {
+    post_broadcast(build_overlay());
+  } catch (const std::exception&) {
+    // a view that cannot be read now is sent with the next change
+  }
   std::vector<Built> events;
   const bool replaced = includes(stale, StaleViews::replaced);
   try {
     if (replaced) events.push_back({kTournament, json_line(Json{{"generation", generation}})});
-    events.push_back({kMatch, json_line(bodies_.current_match_body())});
+    events.push_back({kMatch, bounded(kMatch, json_line(bodies_.current_match_body()))});
     if (replaced || includes(stale, StaleViews::schedule | StaleViews::matches)) {
-      events.push_back({kSchedule, json_line(bodies_.schedule_body())});
+      events.push_back({kSchedule, bounded(kSchedule, json_line(bodies_.schedule_body()))});
     }
     if (replaced || includes(stale, StaleViews::standings | StaleViews::teams)) {
-      events.push_back({kStandings, json_line(bodies_.standings_body())});
+      events.push_back({kStandings, bounded(kStandings, json_line(bodies_.standings_event_body()))});
     }
   } catch (const std::exception&) {
-    return;  // a view that cannot be read now is sent with the next change
+    return;  // likewise
   }
+  post_broadcast(std::move(events));
+}
+
+// Whatever changed, the overlays' parts are compared as text: a page is sent
+// only what it would show differently.
+std::vector<EventHub::Built> EventHub::build_overlay() {
+  const Json state = bodies_.overlay_body();
+  std::vector<Built> events;
+  for (int part = 0; part < 3; ++part) {
+    std::string body = json_line(state.at(kOverlayParts[part]));
+    if (body == overlay_built_[part]) continue;
+    overlay_built_[part] = body;
+    const Kind kind = static_cast<Kind>(kScoreboard + part);
+    events.push_back({kind, bounded(kind, std::move(body))});
+  }
+  return events;
+}
+
+void EventHub::post_broadcast(std::vector<Built> events) {
+  if (events.empty()) return;
   asio::post(io_, [this, events = std::move(events)]() mutable { broadcast(std::move(events)); });
+}
+
+std::string EventHub::bounded(Kind kind, std::string body) const {
+  if (body.size() <= max_event_) return body;
+  return json_line(Json{{"too_large", true}, {"read", kRoutes[kind]}});
 }
 
 void EventHub::broadcast(std::vector<Built> events) {
@@ -82,7 +125,10 @@ void EventHub::broadcast(std::vector<Built> events) {
       latest_[event.kind] = text;
       latest_id_[event.kind] = last_id_;
     }
-    for (auto& subscriber : std::list<std::shared_ptr<Subscriber>>(subscribers_)) send(*subscriber, text);
+    const EventStream stream = is_overlay(event.kind) ? EventStream::overlay : EventStream::live;
+    for (auto& subscriber : std::list<std::shared_ptr<Subscriber>>(subscribers_)) {
+      if (subscriber->which == stream) send(*subscriber, text);
+    }
   }
 }
 
@@ -94,9 +140,10 @@ bool EventHub::reserve() {
   return false;
 }
 
-void EventHub::subscribe(beast::tcp_stream stream, const WebHeaders& headers, const std::string& last_event_id) {
+void EventHub::subscribe(beast::tcp_stream stream, EventStream which, const WebHeaders& headers,
+                         const std::string& last_event_id) {
   (void)last_event_id;  // the present state goes to every subscriber, resuming or not
-  auto subscriber = std::make_shared<Subscriber>(std::move(stream));
+  auto subscriber = std::make_shared<Subscriber>(std::move(stream), which);
   subscribers_.push_front(subscriber);
   subscriber->position = subscribers_.begin();
   ++count_;
@@ -110,6 +157,7 @@ void EventHub::subscribe(beast::tcp_stream stream, const WebHeaders& headers, co
   // A browser waits this long before reconnecting to a stream that ended.
   send(*subscriber, std::make_shared<const std::string>(head_text.str() + "retry: 1000\n\n"));
   std::array<Kind, 3> present = {kMatch, kSchedule, kStandings};
+  if (which == EventStream::overlay) present = {kScoreboard, kOverlaySchedule, kOverlayStandings};
   std::sort(present.begin(), present.end(), [this](Kind a, Kind b) { return latest_id_[a] < latest_id_[b]; });
   for (const Kind kind : present) {
     if (latest_[kind]) send(*subscriber, latest_[kind]);

@@ -13,24 +13,36 @@
 #include "web/server_limits.h"
 #include "web/web_message.h"
 
-// The bodies the live events carry: those of the routes "/match/current",
-// "/schedule" and "/tournament/status".
+// The bodies the live events carry: those of the routes "/match/current" and
+// "/schedule", "/tournament/status" with each team's logo as a URL in place of
+// its bytes, and the overlays' state ("/overlay/state").
 class EventBodies {
  public:
   virtual ~EventBodies() = default;
   virtual Json current_match_body() const = 0;
   virtual Json schedule_body() const = 0;
-  virtual Json standings_body() const = 0;
+  virtual Json standings_event_body() const = 0;
+  virtual Json overlay_body() const = 0;
 };
 
-// The live event streams of "GET /events" (Server-Sent Events).
+// The live event streams (Server-Sent Events) of "GET /events" and
+// "GET /overlay/events".
 //
-// After every change, publish() sends each subscriber, in order and with
-// increasing ids: "tournament" when the tournament was replaced, "match"
-// always, "schedule" and "standings" when those went stale. A new subscriber
-// gets the present state (the latest match, schedule and standings events) at
-// once, whatever Last-Event-ID it sends. A comment line every `heartbeat`
-// keeps idle streams open through proxies and phones.
+// After every change, publish() sends each subscriber of "/events", in order
+// and with increasing ids: "tournament" when the tournament was replaced,
+// "match" always, "schedule" and "standings" when those went stale. A
+// subscriber of "/overlay/events" gets "scoreboard", "schedule" and
+// "standings", each the part of the overlays' state of that name, whenever
+// that part's text changed. A new subscriber gets the present state (the
+// latest events of its stream) at once, whatever Last-Event-ID it sends. A
+// comment line every `heartbeat` keeps idle streams open through proxies and
+// phones.
+//
+// No event is longer than an eighth of `subscriber_buffer`: one whose body
+// would be is sent as {"too_large": true, "read": "<route>"}, the route that
+// serves the body. So the present state and any single event always fit a
+// subscriber's buffer; only one that falls behind is dropped. (Logos travel by
+// URL, so only an enormous tournament gets there.)
 //
 // No thread per subscriber: every stream is written on the server's first
 // I/O thread (its io_context, given here). A subscriber that cannot keep up (more than `subscriber_buffer`
@@ -60,10 +72,11 @@ class EventHub {
   void release() { --places_; }
 
   // ---- I/O thread ----
-  // Takes over a connection whose request was "GET /events", in a place
-  // reserve() held: writes the reply head with `headers`, then the present
-  // state, then every event.
-  void subscribe(beast::tcp_stream stream, const WebHeaders& headers, const std::string& last_event_id);
+  // Takes over a connection whose request was "GET /events" or "GET
+  // /overlay/events" (`which`), in a place reserve() held: writes the reply
+  // head with `headers`, then the present state, then every event of its stream.
+  void subscribe(beast::tcp_stream stream, EventStream which, const WebHeaders& headers,
+                 const std::string& last_event_id);
   void close_all();
 
   // Any thread: streams open now (tests, benchmarks).
@@ -72,11 +85,17 @@ class EventHub {
  private:
   struct Subscriber;
   using Text = std::shared_ptr<const std::string>;
-  enum Kind { kTournament, kMatch, kSchedule, kStandings, kKinds };
+  enum Kind { kTournament, kMatch, kSchedule, kStandings, kScoreboard, kOverlaySchedule, kOverlayStandings, kKinds };
   struct Built {
     Kind kind;
     std::string body;
   };
+
+  // The body as sent: itself, or the notice that names its route.
+  std::string bounded(Kind kind, std::string body) const;
+  // The overlays' parts whose text changed since the last build.
+  std::vector<Built> build_overlay();
+  void post_broadcast(std::vector<Built> events);
 
   void build(StaleViews stale, std::uint64_t generation);
   void broadcast(std::vector<Built> events);
@@ -90,6 +109,9 @@ class EventHub {
   asio::strand<asio::thread_pool::executor_type> builder_;
   const EventBodies& bodies_;
   const ServerLimits limits_;
+  const std::size_t max_event_;
+  // Builder strand only: the overlays' parts as last built.
+  std::string overlay_built_[3];
   std::atomic<bool> started_{false};
   std::atomic<std::size_t> count_{0};   // subscribers
   std::atomic<std::size_t> places_{0};  // subscribers and reserved places

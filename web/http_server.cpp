@@ -134,7 +134,8 @@ void HttpServer::drop_longest_waiting() {
   if (oldest != nullptr) oldest->drop();
 }
 
-void HttpServer::hand_to_events(tcp::socket socket, WebHeaders headers, std::string last_event_id) {
+void HttpServer::hand_to_events(tcp::socket socket, EventStream stream, WebHeaders headers,
+                                std::string last_event_id) {
   // The hub's streams live on the first lane: the connection moves there whole.
   beast::error_code error;
   const tcp::endpoint local = socket.local_endpoint(error);
@@ -150,12 +151,12 @@ void HttpServer::hand_to_events(tcp::socket socket, WebHeaders headers, std::str
     events_->release();
     return;
   }
-  asio::post(io(), [this, moved = std::move(moved), headers = std::move(headers),
+  asio::post(io(), [this, moved = std::move(moved), stream, headers = std::move(headers),
                     last_event_id = std::move(last_event_id)]() mutable {
     if (stopped_) {
       events_->release();
       return;
     }
-    events_->subscribe(beast::tcp_stream(std::move(moved)), headers, last_event_id);
+    events_->subscribe(beast::tcp_stream(std::move(moved)), stream, headers, last_event_id);
   });
 }

@@ -88,9 +88,9 @@ class HttpServer {
   void close_sessions_of(const asio::io_context& lane);
   // The caller holds sessions_mutex_.
   void drop_longest_waiting();
-  // Moves an "/events" connection to the first lane and hands it to the hub,
-  // in a place reserved there.
-  void hand_to_events(tcp::socket socket, WebHeaders headers, std::string last_event_id);
+  // Moves an event stream's connection to the first lane and hands it to the
+  // hub, in a place reserved there.
+  void hand_to_events(tcp::socket socket, EventStream stream, WebHeaders headers, std::string last_event_id);
 
   const ServerLimits limits_;
   const Handler handler_;

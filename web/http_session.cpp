@@ -263,7 +263,7 @@ void HttpSession::serve() {
 
 void HttpSession::reply(const WebRequest& request, WebResponse response, bool close_after) {
   if (state_ == State::Closed) return;
-  if (response.event_stream) {
+  if (response.event_stream != EventStream::none) {
     EventHub* hub = server_.events_;
     if (hub != nullptr && hub->reserve()) {
       if (server_.access_log_) server_.access_log_(request, response);
@@ -272,7 +272,7 @@ void HttpSession::reply(const WebRequest& request, WebResponse response, bool cl
         if (headers.find(name) == headers.end()) headers.emplace(name, value);
       }
       stream_.expires_never();
-      server_.hand_to_events(std::move(stream_.socket()), std::move(headers),
+      server_.hand_to_events(std::move(stream_.socket()), response.event_stream, std::move(headers),
                              request.get_header_value("Last-Event-ID"));
       state_ = State::Closed;
       deadline_.cancel();

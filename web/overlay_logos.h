@@ -27,14 +27,13 @@ class OverlayLogos {
   std::string version_for(const std::string& path, const std::string& blank_image);
   // The bytes served for it. Nothing when neither file can be read.
   std::optional<Logo> load(const std::string& path, const std::string& blank_image);
+  // The file's content hash; "" when it is no readable, non-empty regular file.
+  std::string version_of(const std::string& path);
 
   // "/overlay/logo/<team id>?v=<version>", the id percent-encoded.
   static std::string url(const std::string& team_id, const std::string& version);
 
  private:
-  // The file's content hash; "" when it is no readable, non-empty regular file.
-  std::string version_of(const std::string& path);
-
   struct Entry {
     std::uint64_t size = 0;
     timespec modified{};

@@ -25,7 +25,7 @@ OverlayPages::OverlayPages(const Tournament& tournament, const ControlState& con
 void OverlayPages::page(const WebRequest& request, const std::string& page, WebResponse& response) const {
   const std::string theme = query_value(request.target, "theme").value_or("default");
   if (const auto refused = themes_.check_theme(theme)) throw *refused;
-  const Json state = overlay_state(tournament_, control_.swapstate.load(), logos_);
+  const Json state = state_body();
   Json values = Json::object();
   values["theme"] = theme;
   values["page"] = page;
@@ -42,7 +42,15 @@ void OverlayPages::page(const WebRequest& request, const std::string& page, WebR
 void OverlayPages::state(WebResponse& response) const {
   response.status = 200;
   response.set_header("Cache-Control", "no-store");
-  response.set_content(json_text(overlay_state(tournament_, control_.swapstate.load(), logos_)), "application/json");
+  response.set_content(json_text(state_body()), "application/json");
+}
+
+Json OverlayPages::state_body() const { return overlay_state(tournament_, control_.swapstate.load(), logos_); }
+
+std::optional<std::string> OverlayPages::logo_url(const Team& team) const {
+  const std::string version = logos_.version_of(team.logo_small);
+  if (version.empty()) return std::nullopt;
+  return OverlayLogos::url(team.id, version);
 }
 
 void OverlayPages::theme_file(const std::string& path, WebResponse& response) const {

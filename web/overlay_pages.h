@@ -1,12 +1,15 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
+#include "engine/json.h"
 #include "web/overlay_logos.h"
 #include "web/web_message.h"
 
 struct ControlState;
 class OverlayThemes;
+struct Team;
 class Tournament;
 
 // The overlay pages for OBS's browser source and what they load: the page of
@@ -21,6 +24,11 @@ class OverlayPages {
   // "/overlay/<page>?theme=<name>" (default "default").
   void page(const WebRequest& request, const std::string& page, WebResponse& response) const;
   void state(WebResponse& response) const;
+  // The state itself, as "/overlay/state" serves it and the overlay events carry it.
+  Json state_body() const;
+  // The URL of `team`'s own small logo (see OverlayLogos); none when it has
+  // no readable, non-empty logo file.
+  std::optional<std::string> logo_url(const Team& team) const;
   // "/overlay/theme/<theme>/<file>": `path` is "<theme>/<file>".
   void theme_file(const std::string& path, WebResponse& response) const;
   // "/overlay/logo/<team id>?v=<version>": kept for good when the version is

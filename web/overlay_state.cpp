@@ -1,6 +1,7 @@
 #include "web/overlay_state.h"
 
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/current_match_view.h"
@@ -46,7 +47,7 @@ class StateWriter {
     object["id"] = team.id;
     object["name"] = team.get_name();
     object["tricode"] = team.get_tricode();
-    object["logo"] = OverlayLogos::url(team.id, logos_.version_for(team.logo_small, blank_image_));
+    object["logo"] = OverlayLogos::url(team.id, version_for(team.logo_small));
     object["placeholder"] = team.id == PLACEHOLDER_ID;
     return object;
   }
@@ -56,8 +57,16 @@ class StateWriter {
   }
 
  private:
+  // A team shows in many matches: its logo file is looked at once per state.
+  const std::string& version_for(const std::string& path) const {
+    auto known = versions_.find(path);
+    if (known == versions_.end()) known = versions_.emplace(path, logos_.version_for(path, blank_image_)).first;
+    return known->second;
+  }
+
   OverlayLogos& logos_;
   std::string blank_image_;
+  mutable std::unordered_map<std::string, std::string> versions_;
 };
 
 int score_at(const Match& match, std::size_t side) {

@@ -32,13 +32,17 @@ struct WebRequest {
 
 // One reply, before the transport writes it. Content-Length and the
 // connection's own headers are the server's.
+// Which stream of live events a connection becomes: the controller's
+// ("/events") or the overlays' ("/overlay/events").
+enum class EventStream { none, live, overlay };
+
 struct WebResponse {
   int status = 200;
   WebHeaders headers;
   std::string body;
-  // The route asks for the connection to become an event stream (GET /events):
-  // the server hands it to the event hub instead of writing a reply.
-  bool event_stream = false;
+  // The route asks for the connection to become an event stream: the server
+  // hands it to the event hub instead of writing a reply.
+  EventStream event_stream = EventStream::none;
   // The paired device or token that sent the request, for the access log.
   std::string device_name;
   // A command refused before it was taken (Zentrel closing, too many waiting):

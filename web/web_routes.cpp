@@ -63,6 +63,13 @@ void send_json(WebResponse& response, const Json& body, int status = 200) {
   send_json_text(response, json_text(body), status);
 }
 
+void begin_event_stream(WebResponse& response, EventStream stream) {
+  response.status = 200;
+  response.set_header("Cache-Control", "no-store");
+  response.set_header("Content-Type", "text/event-stream");
+  response.event_stream = stream;
+}
+
 Json message_body(const std::string& message) {
   Json body = Json::object();
   body["message"] = message;
@@ -136,6 +143,7 @@ const std::vector<WebRoutes::Route>& WebRoutes::table() {
       {"/overlay/schedule", false, "", RouteKind::Overlay, &WebRoutes::overlay_page},
       {"/overlay/standings", false, "", RouteKind::Overlay, &WebRoutes::overlay_page},
       {"/overlay/state", false, "", RouteKind::Read, &WebRoutes::overlay_state},
+      {"/overlay/events", false, "", RouteKind::Read, &WebRoutes::get_overlay_events},
       {"/overlay/logo/", true, "", RouteKind::Read, &WebRoutes::overlay_logo},
       {"/overlay/theme/", true, "", RouteKind::Read, &WebRoutes::overlay_theme_file, true},
       {"/pair", false, "", RouteKind::Pairing, &WebRoutes::pair_device, false, "POST"},
@@ -339,10 +347,12 @@ Json WebRoutes::current_match_body() const {
 
 void WebRoutes::get_tournament_state_readable(const WebRequest&, const std::string&,
                                               WebResponse& response) const {
-  send_json_text(response, *standings_text_.get([this] { return json_text(standings_body()); }));
+  send_json_text(response, *standings_text_.get([this] { return json_text(standings_body(false)); }));
 }
 
-Json WebRoutes::standings_body() const {
+Json WebRoutes::standings_event_body() const { return standings_body(true); }
+
+Json WebRoutes::standings_body(bool logos_by_url) const {
   Json view;
   OrderedMap<std::string, Team> teams;
   {
@@ -352,9 +362,23 @@ Json WebRoutes::standings_body() const {
   }
   // The logo files are read after the lock is released: the copy is consistent,
   // and the GUI thread is not kept waiting on disk reads.
-  view["teams"] = teams_object(teams, logos_);
+  if (!logos_by_url) {
+    view["teams"] = teams_object(teams, logos_);
+    return view;
+  }
+  // Events never carry image bytes: the overlays' URL of the logo instead.
+  Json teams_json = Json::object();
+  for (const auto& [id, team] : teams) {
+    Json object = team.to_dict(false, false);
+    const std::optional<std::string> url = overlays_.logo_url(team);
+    object["logo_small_url"] = url ? Json(*url) : Json(nullptr);
+    teams_json[id] = std::move(object);
+  }
+  view["teams"] = std::move(teams_json);
   return view;
 }
+
+Json WebRoutes::overlay_body() const { return overlays_.state_body(); }
 
 void WebRoutes::get_tournament_all(const WebRequest&, const std::string&, WebResponse& response) const {
   send_json(response, Json::object());
@@ -506,10 +530,11 @@ void WebRoutes::get_pairing_status(const WebRequest& request, const std::string&
 
 // The server hands the connection to the event hub, which writes the stream.
 void WebRoutes::get_events(const WebRequest&, const std::string&, WebResponse& response) const {
-  response.status = 200;
-  response.set_header("Cache-Control", "no-store");
-  response.set_header("Content-Type", "text/event-stream");
-  response.event_stream = true;
+  begin_event_stream(response, EventStream::live);
+}
+
+void WebRoutes::get_overlay_events(const WebRequest&, const std::string&, WebResponse& response) const {
+  begin_event_stream(response, EventStream::overlay);
 }
 
 // ---- overlays ----

@@ -38,8 +38,8 @@ class WebServerThread;
 // served until the server stops.
 //
 // The route layer knows no transport: it answers a WebRequest with a
-// WebResponse. The live events carry the bodies of three read routes, so the
-// routes give them to the event hub too.
+// WebResponse. The live events carry the bodies of three read routes and the
+// overlays' state, so the routes give them to the event hub too.
 class WebRoutes : public EventBodies {
  public:
   WebRoutes(Tournament& tournament, const ControlState& control, CommandQueue& commands,
@@ -58,10 +58,12 @@ class WebRoutes : public EventBodies {
   // (nothing done) leaves the request to dispatch() on a route worker.
   bool dispatch_at_once(const WebRequest& request, WebResponse& response) const;
 
-  // The bodies of "/match/current", "/schedule" and "/tournament/status".
+  // The bodies of "/match/current" and "/schedule", of "/tournament/status"
+  // with logo URLs (see EventBodies), and the overlays' state.
   Json current_match_body() const override;
   Json schedule_body() const override;
-  Json standings_body() const override;
+  Json standings_event_body() const override;
+  Json overlay_body() const override;
 
  private:
   using Handler = void (WebRoutes::*)(const WebRequest&, const std::string& parameter,
@@ -114,6 +116,7 @@ class WebRoutes : public EventBodies {
   void get_pairing_status(const WebRequest&, const std::string&, WebResponse&) const;
   // ---- live events ----
   void get_events(const WebRequest&, const std::string&, WebResponse&) const;
+  void get_overlay_events(const WebRequest&, const std::string&, WebResponse&) const;
   // ---- overlays (OverlayPages) ----
   void overlay_page(const WebRequest&, const std::string&, WebResponse&) const;
   void overlay_state(const WebRequest&, const std::string&, WebResponse&) const;
@@ -130,6 +133,8 @@ class WebRoutes : public EventBodies {
   // (read after it, so the flag belongs to that generation or a later one); else
   // submits the win for `side` (0 first team, 1 second).
   void submit_win(const std::atomic<bool>& button_enabled, int side, WebResponse& response) const;
+  // "/tournament/status"; each team's small logo in base64 or, for the event, by URL.
+  Json standings_body(bool logos_by_url) const;
   // The small logo of the current match's team at `team_index` ("0" or "1"), or the blank image.
   void serve_current_team_logo(const std::string& team_index, WebResponse& response) const;
 

@@ -213,6 +213,99 @@ describe("a tournament in play", () => {
   });
 });
 
+// Logos large enough that loading and decoding one takes a frame or more.
+function drawLargeLogo(path, colours) {
+  const made = spawnSync("convert", ["-size", "1024x1024", `plasma:${colours}`, path]);
+  assert.equal(made.status, 0, String(made.stderr));
+}
+
+describe("a deciding win", () => {
+  let program;
+  before(async () => {
+    program = await startZentrel(process.env.ZENTREL_BINARY, {
+      tournament: (folder) => {
+        drawLargeLogo(join(folder, "static", "charlie-logo.png"), "green-yellow");
+        drawLargeLogo(join(folder, "static", "delta-logo.png"), "orange-purple");
+        const tournament = sampleTournament(folder, [
+          { id: "m-1", teams: ["t-alpha", "t-bravo"], best_of: 1 },
+          { id: "m-2", teams: ["t-charlie", "t-delta"], best_of: 5 },
+        ]);
+        tournament.teams[2].logo_small = join(folder, "static", "charlie-logo.png");
+        tournament.teams[3].logo_small = join(folder, "static", "delta-logo.png");
+        return tournament;
+      },
+    });
+  });
+  after(async () => program?.dispose());
+
+  // requestAnimationFrame runs once for every frame the page renders, right
+  // before it is drawn: its samples see the markup of each painted frame (a
+  // logo hidden, without a picture, or not loaded yet). Chromium's screencast
+  // and its tracing screenshots were tried and hand over only 2 to 4 of the
+  // 20-odd frames of a deciding win (they skip frames while one is being
+  // captured), so they missed the very frames a blink is made of.
+  test("never shows a side without its logo, in any painted frame", async () => {
+    const { page } = await openPage(program.url + "/overlay/scoreboard");
+    await becomes(page, ".blue .name", "Alpha Wolves");
+    await page.waitForFunction(() => [...document.querySelectorAll(".side .logo")]
+      .every((logo) => !logo.hidden && logo.complete && logo.naturalWidth === 128));
+    await page.evaluate(() => {
+      window.framesSeen = [];
+      const sample = () => {
+        window.framesSeen.push({
+          name: document.querySelector(".blue .name").textContent,
+          logos: [...document.querySelectorAll(".side .logo")].map((logo) => ({
+            hidden: logo.hidden, src: logo.getAttribute("src") || "", loaded: logo.complete && logo.naturalWidth > 0,
+          })),
+        });
+        requestAnimationFrame(sample);
+      };
+      requestAnimationFrame(sample);
+    });
+
+    await command(program, "/win/blue");
+    await becomes(page, ".blue .name", "Charlie Foxes");
+    await page.waitForFunction(() => [...document.querySelectorAll(".side .logo")]
+      .every((logo) => !logo.hidden && logo.complete && logo.naturalWidth === 1024));
+    await page.waitForTimeout(300);  // and the frames after the new logos arrived
+    const frames = await page.evaluate(() => window.framesSeen);
+
+    assert.ok(frames.some((frame) => frame.name === "Charlie Foxes"));
+    frames.forEach((frame, index) => frame.logos.forEach((logo, side) => {
+      assert.ok(!logo.hidden && logo.src !== "" && logo.loaded,
+        `frame ${index} of ${frames.length} (${frame.name}): side ${side} ${JSON.stringify(logo)}`);
+    }));
+    await page.context().close();
+  });
+
+  // Seen the moment the score changes (a mutation observer runs right after the
+  // script that changed it), so a slow machine cannot make it look finished.
+  test("each change of a score plays its animation again", async () => {
+    const { page } = await openPage(program.url + "/overlay/scoreboard");
+    await becomes(page, ".blue .name", "Charlie Foxes");
+    await page.evaluate(() => {
+      window.scoreAnimations = [];
+      const score = document.querySelector(".blue .score");
+      new MutationObserver(() => {
+        window.scoreAnimations.push(score.getAnimations().map((animation) => ({
+          state: animation.playState, at: animation.currentTime,
+        })));
+      }).observe(score, { childList: true, characterData: true, subtree: true });
+    });
+    for (const expected of ["1", "2", "3"]) {
+      await command(program, "/win/blue");
+      await becomes(page, ".blue .score", expected);
+      await page.waitForTimeout(400);  // the animation is over before the next change
+    }
+    const seen = await page.evaluate(() => window.scoreAnimations);
+    assert.equal(seen.length, 3);
+    for (const animations of seen.slice(1)) {
+      assert.deepEqual(animations.map((animation) => [animation.state, animation.at]), [["running", 0]]);
+    }
+    await page.context().close();
+  });
+});
+
 describe("an empty schedule", () => {
   let program;
   before(async () => {

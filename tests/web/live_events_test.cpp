@@ -1,4 +1,5 @@
 #include <chrono>
+#include <map>
 #include <memory>
 #include <optional>
 #include <thread>
@@ -6,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "app/stale_views.h"
+#include "base/file_io.h"
 #include "engine/current_match_view.h"
 #include "raw_http_connection.h"
 #include "stream/label_pass_queue.h"
@@ -29,9 +31,10 @@ struct Event {
 // One subscriber: the reply head, then one event (or comment) at a time.
 class Subscriber {
  public:
-  Subscriber(int port, const std::string& extra_headers = "", const std::string& host = "127.0.0.1")
+  Subscriber(int port, const std::string& extra_headers = "", const std::string& host = "127.0.0.1",
+             const std::string& path = "/events")
       : connection_(port) {
-    connection_.send("GET /events HTTP/1.1\r\nHost: " + host + "\r\n" + extra_headers + "\r\n");
+    connection_.send("GET " + path + " HTTP/1.1\r\nHost: " + host + "\r\n" + extra_headers + "\r\n");
   }
   RawHttpConnection& connection() { return connection_; }
 
@@ -59,6 +62,17 @@ class Subscriber {
       }
       return event;
     }
+  }
+
+  // The next `count` events' data by name (the later of two with one name).
+  std::map<std::string, Json> by_name(int count) {
+    std::map<std::string, Json> result;
+    for (int i = 0; i < count; ++i) {
+      const std::optional<Event> event = next();
+      if (!event) break;
+      result[event->name] = event->data;
+    }
+    return result;
   }
 
   std::vector<std::string> names(int count) {
@@ -121,7 +135,19 @@ TEST_F(LiveEventsTest, ASubscriberGetsThePresentStateThenEveryChangeInOrder) {
   EXPECT_EQ(present[1].name, "schedule");
   EXPECT_EQ(present[1].data, (Json{{"schedule", {ids.match1, ids.match2, ids.match3}}}));
   EXPECT_EQ(present[2].name, "standings");
-  EXPECT_EQ(present[2].data, Json::parse(get("/tournament/status").body));
+  // The body of /tournament/status, each logo by its URL in place of its bytes.
+  Json standings = Json::parse(get("/tournament/status").body);
+  for (auto& [id, team] : standings["teams"].items()) {
+    SCOPED_TRACE(id);
+    const Json& url = present[2].data["teams"][id]["logo_small_url"];
+    ASSERT_EQ(url.is_string(), team["logo_small_b64"].is_string());
+    if (url.is_string()) {
+      EXPECT_EQ(get(url.get<std::string>()).body, read_regular_file(team["logo_small"].get<std::string>()));
+    }
+    team.erase("logo_small_b64");
+    team["logo_small_url"] = url;
+  }
+  EXPECT_EQ(present[2].data, standings);
 
   // Each change is read when it is published, so the next waits for its events.
   std::vector<Event> events;
@@ -184,11 +210,14 @@ TEST_F(LiveEventsTest, AReconnectingSubscriberGetsThePresentStateAtOnce) {
 
 TEST_F(LiveEventsTest, OnlyThisMachinesNamesMaySubscribe) {
   start_server();
-  Subscriber foreign(server->port(), "", "scores.attacker.example");
-  const std::optional<RawReply> reply = foreign.head();
-  ASSERT_TRUE(reply.has_value());
-  EXPECT_EQ(reply->status, 403);
-  EXPECT_FALSE(Json::parse(reply->body).value("message", "").empty());
+  for (const char* path : {"/events", "/overlay/events"}) {
+    SCOPED_TRACE(path);
+    Subscriber foreign(server->port(), "", "scores.attacker.example", path);
+    const std::optional<RawReply> reply = foreign.head();
+    ASSERT_TRUE(reply.has_value());
+    EXPECT_EQ(reply->status, 403);
+    EXPECT_FALSE(Json::parse(reply->body).value("message", "").empty());
+  }
   EXPECT_EQ(server->events().subscriber_count(), 0u);
 }
 
@@ -216,8 +245,10 @@ TEST_F(LiveEventsTest, PastTheCapASubscriberIsTurnedAwayUntilOneLeaves) {
 }
 
 TEST_F(LiveEventsTest, ASubscriberThatStopsReadingIsDroppedAndTheOthersGoOn) {
-  // Every standings event carries this logo: a few of them fill any buffer.
-  write_file("static/alpha.png", std::string(64 * 1024, 'L'));
+  // Every match and standings event carries this name: a few of them fill any buffer.
+  Team alpha = tournament.get_team(ids.alpha);
+  alpha.name = std::string(20 * 1024, 'A');
+  tournament.edit_team(alpha);
   ServerLimits limits;
   limits.subscriber_buffer = 1 << 20;
   start_server(limits);
@@ -321,6 +352,130 @@ TEST(LiveEventsAndLabels, ATeamAddedShowsInTheStandingsEventAndFilesAlike) {
   EXPECT_TRUE(has_team(standings_event(), "Delta"));
   EXPECT_EQ(read_text_file(names), "Alpha\nBravo\nCharlie\nDelta\n");
   server.stop();
+}
+
+// The overlays' stream: the parts of /overlay/state, each when its text changed.
+TEST_F(LiveEventsTest, AnOverlaySubscriberGetsTheStateInPartsEachOnlyWhenItChanged) {
+  start_server();
+  Subscriber overlay(server->port(), "", "127.0.0.1", "/overlay/events");
+  Subscriber live(server->port());
+  const std::optional<RawReply> head = overlay.head();
+  ASSERT_TRUE(head.has_value());
+  EXPECT_EQ(head->status, 200);
+  EXPECT_EQ(head->header("Content-Type"), "text/event-stream");
+  ASSERT_EQ(live.head().value_or(RawReply{}).status, 200);
+
+  const Json state = Json::parse(get("/overlay/state").body);
+  for (const char* part : {"scoreboard", "schedule", "standings"}) {
+    const std::optional<Event> event = overlay.next();
+    ASSERT_TRUE(event.has_value());
+    EXPECT_EQ(event->name, part);
+    EXPECT_EQ(event->data, state[part]) << part;
+  }
+
+  tournament.game_complete(0);
+  publish(StaleViews::current_match | StaleViews::schedule | StaleViews::standings);
+  std::optional<Event> event = overlay.next();
+  ASSERT_TRUE(event.has_value());
+  EXPECT_EQ(event->name, "scoreboard");
+  EXPECT_EQ(event->data["blue"]["score"], 1);
+  event = overlay.next();
+  ASSERT_TRUE(event.has_value());
+  EXPECT_EQ(event->name, "schedule");
+  EXPECT_EQ(event->data[0]["scores"], Json::array({1, 0}));
+  // A swap shows on the scoreboard alone.
+  control.swapstate = true;
+  publish(StaleViews::current_match);
+  event = overlay.next();
+  if (event && event->name == "standings") event = overlay.next();  // the game's points, if it moved any
+  ASSERT_TRUE(event.has_value());
+  EXPECT_EQ(event->name, "scoreboard");
+  EXPECT_EQ(event->data["swapped"], true);
+  // A change the overlays do not show sends them nothing: once the controller's
+  // stream has its match event, the next overlay event is the swap back.
+  publish(StaleViews::settings);
+  std::vector<std::string> names = live.names(8);
+  control.swapstate = false;
+  publish(StaleViews::current_match);
+  event = overlay.next();
+  ASSERT_TRUE(event.has_value());
+  EXPECT_EQ(event->name, "scoreboard");
+  EXPECT_EQ(event->data["swapped"], false);
+
+  // The controller's stream carries none of them.
+  for (const std::string& name : live.names(1)) names.push_back(name);
+  EXPECT_EQ(names, (std::vector<std::string>{"match", "schedule", "standings", "match", "schedule", "standings",
+                                             "match", "match", "match"}));
+}
+
+// Logos travel by URL: 16 MB of them leave every event small and every stream open.
+TEST_F(LiveEventsTest, SixteenTeamsWithLogosOfOneMegabyteEachReachEveryStream) {
+  std::vector<std::string> teams;
+  for (int i = 0; i < 16; ++i) {
+    const std::string file = "static/big-" + std::to_string(i) + ".png";
+    write_file(file, "\x89PNG" + std::string(1 << 20, static_cast<char>('a' + i)));
+    Team team;
+    team.name = "Team " + std::to_string(i);
+    team.logo_small = resource_folder() + "/" + file;
+    teams.push_back(tournament.add_team(team));
+  }
+  for (int i = 0; i < 16; i += 2) {
+    Match match;
+    match.teams = {teams[i], teams[i + 1]};
+    tournament.add_match(match);
+  }
+  start_server();  // the controller's limits: 4 MiB a subscriber
+  Subscriber overlay(server->port(), "", "127.0.0.1", "/overlay/events");
+  Subscriber live(server->port());
+  ASSERT_EQ(overlay.head().value_or(RawReply{}).status, 200);
+  ASSERT_EQ(live.head().value_or(RawReply{}).status, 200);
+  Json standings;
+  for (Subscriber* subscriber : {&overlay, &live}) {
+    for (int i = 0; i < 3; ++i) {
+      const std::optional<Event> event = subscriber->next();
+      ASSERT_TRUE(event.has_value()) << "dropped at connect";
+      EXPECT_LT(event->data.dump().size(), 64u * 1024) << event->name;
+      if (subscriber == &overlay && event->name == "standings") standings = event->data;
+    }
+  }
+  ASSERT_EQ(standings.size(), 20u);
+  const HttpReply logo = get(standings.back()["logo"].get<std::string>());
+  EXPECT_EQ(logo.status, 200);
+  EXPECT_EQ(logo.body.size(), (1u << 20) + 4);
+
+  tournament.game_complete(0);
+  publish(StaleViews::current_match | StaleViews::schedule | StaleViews::standings);
+  const std::optional<Event> scoreboard = overlay.next();
+  ASSERT_TRUE(scoreboard.has_value());
+  EXPECT_EQ(scoreboard->data["blue"]["score"], 1);
+  const std::optional<Event> match = live.next();
+  ASSERT_TRUE(match.has_value());
+  EXPECT_EQ(match->data["match"]["scores"], Json::array({1, 0}));
+  EXPECT_EQ(server->events().subscriber_count(), 2u);
+}
+
+// No event outgrows a subscriber's buffer: one that would names its route instead.
+TEST_F(LiveEventsTest, AnEventTooLongForTheBufferNamesTheRouteThatServesIt) {
+  ServerLimits limits;
+  limits.subscriber_buffer = 8 * 1024;  // events of up to 1 KiB
+  start_server(limits);
+  Subscriber overlay(server->port(), "", "127.0.0.1", "/overlay/events");
+  Subscriber live(server->port());
+  ASSERT_EQ(overlay.head().value_or(RawReply{}).status, 200);
+  ASSERT_EQ(live.head().value_or(RawReply{}).status, 200);
+  std::map<std::string, Json> present = overlay.by_name(3);
+  EXPECT_EQ(present["schedule"], (Json{{"too_large", true}, {"read", "/overlay/state"}}));
+  EXPECT_EQ(present["scoreboard"], Json::parse(get("/overlay/state").body)["scoreboard"]);
+  std::map<std::string, Json> live_present = live.by_name(3);
+  EXPECT_EQ(live_present["standings"], (Json{{"too_large", true}, {"read", "/tournament/status"}}));
+  EXPECT_EQ(live_present["match"], match_body());
+
+  tournament.game_complete(0);
+  publish(StaleViews::current_match);
+  const std::optional<Event> scoreboard = overlay.next();
+  ASSERT_TRUE(scoreboard.has_value());
+  EXPECT_EQ(scoreboard->data["blue"]["score"], 1);
+  EXPECT_EQ(server->events().subscriber_count(), 2u);
 }
 
 }  // namespace
