@@ -14,11 +14,12 @@
 #include "web/web_message.h"
 
 // The bodies the live events carry: those of the routes "/match/current",
-// "/schedule" and "/tournament/status".
+// "/schedule" and "/tournament/status"; the match event adds the commands
+// allowed now, which button boxes grey out by.
 class EventBodies {
  public:
   virtual ~EventBodies() = default;
-  virtual Json current_match_body() const = 0;
+  virtual Json match_event_body() const = 0;
   virtual Json schedule_body() const = 0;
   virtual Json standings_body() const = 0;
 };

@@ -57,7 +57,9 @@ class WebRoutes : public EventBodies {
 
   // The bodies of "/match/current" (without waiting for pending commands),
   // "/schedule" and "/tournament/status".
-  Json current_match_body() const override;
+  Json current_match_body() const;
+  // "/match/current" and, under "allowed", the result commands the buttons allow.
+  Json match_event_body() const override;
   Json schedule_body() const override;
   Json standings_body() const override;
 
