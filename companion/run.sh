@@ -7,4 +7,4 @@ cd "$(dirname "$0")"
 if [ ! -d node_modules/@companion-module/base ]; then
   npm ci --no-audit --no-fund
 fi
-ZENTREL_BINARY="$binary" exec node --test test/module.test.mjs test/package.test.mjs
+ZENTREL_BINARY="$binary" exec node --test test/scoreboard.test.mjs test/module.test.mjs test/package.test.mjs

@@ -11,28 +11,27 @@ const AMBER = combineRgb(255, 176, 0)
 const BLACK = combineRgb(0, 0, 0)
 const DARK_RED = combineRgb(140, 0, 0)
 
-const SIDE_OPTION = {
-	type: 'dropdown',
-	id: 'side',
-	label: 'Side',
-	default: 'blue',
-	choices: [
-		{ id: 'blue', label: 'Blue' },
-		{ id: 'red', label: 'Red' },
-	],
+function dropdown(id, label, choices) {
+	return { type: 'dropdown', id, label, default: choices[0][0], choices: choices.map(([id, label]) => ({ id, label })) }
 }
 
-const COMMAND_OPTION = {
-	type: 'dropdown',
-	id: 'command',
-	label: 'Command',
-	default: 'win',
-	choices: [
-		{ id: 'win', label: 'A win (blue or red)' },
-		{ id: 'swap', label: 'Swap sides' },
-		{ id: 'undo', label: 'Undo' },
-	],
-}
+const SIDE_OPTION = dropdown('side', 'Side', [
+	['blue', 'Blue'],
+	['red', 'Red'],
+])
+
+const TEAM_OPTION = dropdown('side', 'Side', [
+	['blue', 'Blue'],
+	['red', 'Red'],
+	['first', "The match's first team"],
+	['second', "The match's second team"],
+])
+
+const COMMAND_OPTION = dropdown('command', 'Command', [
+	['win', 'A win (blue or red)'],
+	['swap', 'Swap sides'],
+	['undo', 'Undo'],
+])
 
 function colour(side) {
 	return side === 'red' ? 1 : 0
@@ -44,9 +43,14 @@ function feedbackDefinitions(view) {
 		side_colour: {
 			type: 'advanced',
 			name: "Side's colour",
-			description: 'The button takes the colour of the blue or red side',
-			options: [SIDE_OPTION],
-			callback: (feedback) => ({ bgcolor: feedback.options.side === 'red' ? RED : BLUE, color: WHITE }),
+			description: "The colour of the blue or red side, or of the side a team of the match plays on now (it follows the swap)",
+			options: [TEAM_OPTION],
+			callback: (feedback) => {
+				const { scoreboard } = view()
+				const chosen = feedback.options.side
+				const red = chosen === 'first' || chosen === 'second' ? scoreboard.sideIndex(chosen === 'first' ? 0 : 1) === 1 : chosen === 'red'
+				return { bgcolor: red ? RED : BLUE, color: WHITE }
+			},
 		},
 		command_allowed: {
 			type: 'boolean',

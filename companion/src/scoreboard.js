@@ -58,7 +58,8 @@ class Scoreboard {
 		return match ? this.schedule.indexOf(match.id) : -1
 	}
 
-	// Side 0 or 1 of the match on the blue (0) or red (1) side.
+	// Side 0 or 1 of the match on the blue (0) or red (1) side; the same map
+	// takes a side of the match to its colour.
 	sideIndex(colour) {
 		const swapped = !!(this.match && this.match.swap_state)
 		return swapped ? 1 - colour : colour

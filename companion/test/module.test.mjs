@@ -4,6 +4,7 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { createHash } from "node:crypto";
+import { createRequire } from "node:module";
 import { join } from "node:path";
 import { startZentrel, get } from "../../tests/browser/zentrel_program.mjs";
 import { CompanionHost } from "./companion_host.mjs";
@@ -17,7 +18,9 @@ const FEEDBACKS = {
   bluePoint: { feedbackId: "match_point", options: { side: "blue" } },
   redPoint: { feedbackId: "match_point", options: { side: "red" } },
   lost: { feedbackId: "connection_lost", options: {} },
+  firstTeam: { feedbackId: "side_colour", options: { side: "first" } },
 };
+const { BLUE, RED, WHITE } = createRequire(import.meta.url)("../src/feedbacks.js");
 
 async function startModule(t, zentrel, secrets = {}, entry = sourceModule) {
   const host = new CompanionHost(entry.entry, entry.manifest);
@@ -49,7 +52,9 @@ test("a press records one game and the buttons follow every change, wherever it 
     });
   assert.equal(shown().connection, "Connected");
   await host.until(() => host.feedbackValues.lost === false, "the connection feedback");
-  assert.deepEqual(host.feedbackValues, { win: true, undo: false, bluePoint: false, redPoint: false, lost: false });
+  assert.deepEqual(host.feedbackValues, {
+    win: true, undo: false, bluePoint: false, redPoint: false, lost: false, firstTeam: { bgcolor: BLUE, color: WHITE },
+  });
 
   await host.press("win_blue");
   await host.until(() => shown().blue_score === 1, "the blue win");
@@ -78,6 +83,7 @@ test("a press records one game and the buttons follow every change, wherever it 
   await host.until(() => shown().blue_name === "Bravo Ravens", "the swap");
   assert.deepEqual([shown().blue_score, shown().red_score, shown().red_tricode], [0, 1, "ALP"]);
   await host.until(() => host.feedbackValues.redPoint === true && host.feedbackValues.bluePoint === false, "match point after the swap");
+  assert.deepEqual(host.feedbackValues.firstTeam, { bgcolor: RED, color: WHITE });
 
   // Play every match out: no match can be won any more.
   for (const side of ["win_red", "win_red", "win_blue", "win_blue"]) await host.press(side);
