@@ -84,4 +84,4 @@ function feedbackDefinitions(view) {
 	}
 }
 
-module.exports = { feedbackDefinitions, BLUE, RED, WHITE, GREY, LIGHT_GREY, BLACK }
+module.exports = { feedbackDefinitions, BLUE, RED, WHITE, GREY, LIGHT_GREY, BLACK, AMBER, DARK_RED }

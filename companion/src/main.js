@@ -9,6 +9,7 @@ const { feedbackDefinitions } = require('./feedbacks.js')
 const { variableDefinitions } = require('./variables.js')
 const { presetDefinitions } = require('./presets.js')
 
+const BAD_CONFIG = 'Enter the host and web port of Zentrel.'
 const FEEDBACKS = ['side_colour', 'command_allowed', 'match_point', 'connection_lost']
 
 class ZentrelInstance extends InstanceBase {
@@ -60,7 +61,7 @@ class ZentrelInstance extends InstanceBase {
 		const port = Number(config?.port)
 		if (!host || !Number.isInteger(port) || port < 1 || port > 65535) {
 			this.link = null
-			this.showState('down', 'Enter the host and web port of Zentrel.', InstanceStatus.BadConfig)
+			this.showState('down', BAD_CONFIG, InstanceStatus.BadConfig)
 			return
 		}
 		const link = new ZentrelLink({ host, port, token: String(secrets?.token || '').trim() })
@@ -87,7 +88,7 @@ class ZentrelInstance extends InstanceBase {
 
 	connectionText() {
 		const link = this.link
-		if (!link || link.state === 'down') return `Down: ${link ? link.reason : 'not set up'}`
+		if (!link || link.state === 'down') return `Down: ${link ? link.reason : BAD_CONFIG}`
 		return link.state === 'connected' ? 'Connected' : 'Connecting'
 	}
 

@@ -1,6 +1,6 @@
 // A ready page of 8 buttons: two wins showing name and score, swap, undo,
 // label refresh, up next, the match and the connection.
-const { BLUE, RED, WHITE, BLACK, GREY, LIGHT_GREY } = require('./feedbacks.js')
+const { BLUE, RED, WHITE, BLACK, GREY, LIGHT_GREY, AMBER, DARK_RED } = require('./feedbacks.js')
 
 const CATEGORY = 'Zentrel page'
 
@@ -15,7 +15,9 @@ const greyedOut = (command) => ({
 	style: { bgcolor: GREY, color: LIGHT_GREY },
 })
 
-const lost = { feedbackId: 'connection_lost', options: {} }
+const matchPoint = (side) => ({ feedbackId: 'match_point', options: { side }, style: { bgcolor: AMBER, color: BLACK } })
+
+const lost = { feedbackId: 'connection_lost', options: {}, style: { bgcolor: DARK_RED, color: WHITE } }
 
 function button(name, text, bgcolor, actionId, feedbacks) {
 	return {
@@ -33,12 +35,12 @@ function presetDefinitions(label) {
 	const v = (name) => `$(${label}:${name})`
 	return {
 		win_blue: button('Blue win', `${v('blue_name')}\\n${v('blue_score')}`, BLUE, 'win_blue', [
-			{ feedbackId: 'match_point', options: { side: 'blue' } },
+			matchPoint('blue'),
 			greyedOut('win'),
 			lost,
 		]),
 		win_red: button('Red win', `${v('red_name')}\\n${v('red_score')}`, RED, 'win_red', [
-			{ feedbackId: 'match_point', options: { side: 'red' } },
+			matchPoint('red'),
 			greyedOut('win'),
 			lost,
 		]),

@@ -41,7 +41,13 @@ test("the built package loads in Companion's place and follows Zentrel", async (
     ["refresh_labels", "swap_sides", "undo", "win_blue", "win_red"]);
   assert.deepEqual(host.definitions.feedbacks.map((feedback) => feedback.id).sort(),
     ["command_allowed", "connection_lost", "match_point", "side_colour"]);
-  assert.equal(host.definitions.presets.length, 8);
+  const presets = Object.fromEntries(host.definitions.presets.map((preset) => [preset.id, preset]));
+  assert.deepEqual(Object.keys(presets).sort(),
+    ["connection", "current_match", "refresh_labels", "swap_sides", "undo", "up_next", "win_blue", "win_red"]);
+  assert.equal(presets.win_blue.style.text, "$(zentrel:blue_name)\\n$(zentrel:blue_score)");
+  assert.deepEqual(presets.win_blue.steps[0].down, [{ actionId: "win_blue", options: {} }]);
+  assert.deepEqual(presets.win_blue.feedbacks.map((feedback) => [feedback.feedbackId, feedback.isInverted ?? false]),
+    [["match_point", false], ["command_allowed", true], ["connection_lost", false]]);
   await host.press("win_red");
   await host.until(() => host.variables.red_score === 1, "the red win");
 });
