@@ -6,6 +6,9 @@ bash scripts/build.sh build-tests -DZENTREL_TESTS=ON
 if [ -f tests/browser/package.json ]; then
   (cd tests/browser && PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --no-audit --no-fund)
 fi
+if [ -f companion/package.json ]; then
+  (cd companion && npm ci --no-audit --no-fund)
+fi
 export QT_QPA_PLATFORM=offscreen
 (cd build-tests && ctest --output-on-failure -j "$(nproc)")
 # Each fuzz target for 30 s, built with clang in build-fuzz/.

@@ -80,7 +80,7 @@ void EventHub::build(StaleViews stale, std::uint64_t generation) {
   const bool replaced = includes(stale, StaleViews::replaced);
   try {
     if (replaced) events.push_back({kTournament, json_line(Json{{"generation", generation}})});
-    events.push_back({kMatch, bounded(kMatch, json_line(bodies_.current_match_body()))});
+    events.push_back({kMatch, bounded(kMatch, json_line(bodies_.match_event_body()))});
     if (replaced || includes(stale, StaleViews::schedule | StaleViews::matches)) {
       events.push_back({kSchedule, bounded(kSchedule, json_line(bodies_.schedule_body()))});
     }

@@ -15,11 +15,12 @@
 
 // The bodies the live events carry: those of the routes "/match/current" and
 // "/schedule", "/tournament/status" with each team's logo as a URL in place of
-// its bytes, and the overlays' state ("/overlay/state").
+// its bytes, and the overlays' state ("/overlay/state"); the match event adds
+// the commands allowed now, which button boxes grey out by.
 class EventBodies {
  public:
   virtual ~EventBodies() = default;
-  virtual Json current_match_body() const = 0;
+  virtual Json match_event_body() const = 0;
   virtual Json schedule_body() const = 0;
   virtual Json standings_event_body() const = 0;
   virtual Json overlay_body() const = 0;

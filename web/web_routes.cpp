@@ -345,6 +345,16 @@ Json WebRoutes::current_match_body() const {
   return view;
 }
 
+Json WebRoutes::match_event_body() const {
+  Json body = current_match_body();
+  Json allowed = Json::object();
+  allowed["win"] = control_.team1_win_enabled.load();
+  allowed["swap"] = control_.swap_enabled.load();
+  allowed["undo"] = control_.undo_enabled.load();
+  body["allowed"] = std::move(allowed);
+  return body;
+}
+
 void WebRoutes::get_tournament_state_readable(const WebRequest&, const std::string&,
                                               WebResponse& response) const {
   send_json_text(response, *standings_text_.get([this] { return json_text(standings_body(false)); }));

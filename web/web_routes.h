@@ -60,7 +60,9 @@ class WebRoutes : public EventBodies {
 
   // The bodies of "/match/current" and "/schedule", of "/tournament/status"
   // with logo URLs (see EventBodies), and the overlays' state.
-  Json current_match_body() const override;
+  Json current_match_body() const;
+  // "/match/current" and, under "allowed", the result commands the buttons allow.
+  Json match_event_body() const override;
   Json schedule_body() const override;
   Json standings_event_body() const override;
   Json overlay_body() const override;

@@ -100,8 +100,11 @@ async function waitUntilServing(url, child, output) {
   throw new Error(`zentrel did not answer at ${url}; its output:\n${output.join("")}`);
 }
 
-// `tournament(folder)` gives the tournament to start with (sampleTournament by default).
-export async function startZentrel(binary, { tournament = sampleTournament } = {}) {
+// `tournament(folder)` gives the tournament to start with (sampleTournament by
+// default); `files` (name: folder => text) are written into the data folder
+// first, e.g. a config.cfg. restart() stops the program and starts it again on the same
+// folder and port.
+export async function startZentrel(binary, { tournament = sampleTournament, files = {} } = {}) {
   if (!binary) throw new Error("ZENTREL_BINARY must name the zentrel executable");
   const folder = mkdtempSync(join(tmpdir(), "zentrel-browser-"));
   copyFileSync(binary, join(folder, "zentrel"));
@@ -109,31 +112,36 @@ export async function startZentrel(binary, { tournament = sampleTournament } = {
   cpSync(join(repository, "templates"), join(folder, "templates"), { recursive: true });
   cpSync(join(repository, "overlays"), join(folder, "overlays"), { recursive: true });
   writeTournament(folder, tournament);
+  for (const [name, text] of Object.entries(files)) writeFileSync(join(folder, name), text(folder));
 
   const port = await freePort();
   const url = `http://127.0.0.1:${port}`;
   const output = [];
-  const child = spawn(join(folder, "zentrel"), [], {
-    cwd: folder,
-    env: { ...process.env, QT_QPA_PLATFORM: "offscreen", ZENTREL_WEB_HOST: "127.0.0.1", ZENTREL_WEB_PORT: String(port) },
-    stdio: ["ignore", "pipe", "pipe"],
-  });
-  child.stdout.on("data", (chunk) => output.push(chunk.toString()));
-  child.stderr.on("data", (chunk) => output.push(chunk.toString()));
-  const exited = new Promise((done) => child.once("exit", done));
+  let stop;
+  const launch = async () => {
+    const child = spawn(join(folder, "zentrel"), [], {
+      cwd: folder,
+      env: { ...process.env, QT_QPA_PLATFORM: "offscreen", ZENTREL_WEB_HOST: "127.0.0.1", ZENTREL_WEB_PORT: String(port) },
+      stdio: ["ignore", "pipe", "pipe"],
+    });
+    child.stdout.on("data", (chunk) => output.push(chunk.toString()));
+    child.stderr.on("data", (chunk) => output.push(chunk.toString()));
+    const exited = new Promise((done) => child.once("exit", done));
 
-  let stopped = false;
-  const stop = async () => {
-    if (!stopped) {
-      stopped = true;
-      if (child.exitCode === null) child.kill("SIGTERM");
-      const timer = setTimeout(() => child.kill("SIGKILL"), 10000);
-      await exited;
-      clearTimeout(timer);
-    }
+    let stopped = false;
+    stop = async () => {
+      if (!stopped) {
+        stopped = true;
+        if (child.exitCode === null) child.kill("SIGTERM");
+        const timer = setTimeout(() => child.kill("SIGKILL"), 10000);
+        await exited;
+        clearTimeout(timer);
+      }
+    };
+    await waitUntilServing(url, child, output);
   };
   try {
-    await waitUntilServing(url, child, output);
+    await launch();
   } catch (error) {
     await stop();
     rmSync(folder, { recursive: true, force: true });
@@ -141,9 +149,14 @@ export async function startZentrel(binary, { tournament = sampleTournament } = {
   }
   return {
     url,
+    port,
     folder,
     output,
-    stop,
+    stop: () => stop(),
+    async restart() {
+      await stop();
+      await launch();
+    },
     async dispose() {
       await stop();
       rmSync(folder, { recursive: true, force: true });

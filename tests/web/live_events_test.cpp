@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/control_state.h"
 #include "app/stale_views.h"
 #include "base/file_io.h"
 #include "engine/current_match_view.h"
@@ -99,9 +100,12 @@ class LiveEventsTest : public WebServerTest {
   // As the after-change pipeline does once the window has applied a change.
   void publish(StaleViews stale) { server->events().publish(stale, control.tournament_generation.load()); }
 
+  // The body of "/match/current" and the commands allowed.
   Json match_body() {
-    Json view = CurrentMatchView::take(tournament).to_json();
-    view["swap_state"] = control.swapstate.load();
+    Json view = Json::parse(get("/match/current").body);
+    view["allowed"] = Json{{"win", control.team1_win_enabled.load()},
+                           {"swap", control.swap_enabled.load()},
+                           {"undo", control.undo_enabled.load()}};
     return view;
   }
 
@@ -179,6 +183,29 @@ TEST_F(LiveEventsTest, ASubscriberGetsThePresentStateThenEveryChangeInOrder) {
   EXPECT_EQ(events[0].data["swap_state"], false);
   EXPECT_EQ(events[3].data["swap_state"], true);
   EXPECT_EQ(events[4].data, (Json{{"generation", control.tournament_generation.load()}}));
+}
+
+// Button boxes grey their buttons out by the match event alone; the route's
+// body stays as it was.
+TEST_F(LiveEventsTest, TheMatchEventCarriesTheCommandsAllowedNow) {
+  start_server();
+  Subscriber subscriber(server->port());
+  ASSERT_TRUE(subscriber.head().has_value());
+  const std::optional<Event> first = subscriber.next();
+  ASSERT_TRUE(first.has_value());
+  EXPECT_EQ(first->data, match_body());
+  EXPECT_FALSE(Json::parse(get("/match/current").body).contains("allowed"));
+  EXPECT_EQ(subscriber.names(2), (std::vector<std::string>{"schedule", "standings"}));
+
+  const CommandsAllowed cases[] = {{true, true, false}, {false, true, true}, {false, false, false}};
+  for (const CommandsAllowed& allowed : cases) {
+    control.publish(allowed);
+    publish(StaleViews::current_match);
+    const std::optional<Event> event = subscriber.next();
+    ASSERT_TRUE(event.has_value());
+    EXPECT_EQ(event->name, "match");
+    EXPECT_EQ(event->data["allowed"], (Json{{"win", allowed.win}, {"swap", allowed.swap}, {"undo", allowed.undo}}));
+  }
 }
 
 TEST_F(LiveEventsTest, AReconnectingSubscriberGetsThePresentStateAtOnce) {
