@@ -33,7 +33,7 @@ CoreObjects start_core(const FolderInputs& inputs, LogFile& log_file) {
   // Found before the log was open; written now, after "====init====".
   if (loaded.warning) core.logger.warning(*loaded.warning);
   core.tournament = create_tournament(folders.data_folder);
-  const SettledKey key = settle_provider_key(core.config, core.settings.challonge_fallback_key);
+  const SettledKey key = settle_provider_key(core.config, core.settings.provider_setting("challonge_fallback_key"));
   for (const std::string& warning : key.warnings) core.logger.warning(warning);
   return core;
 }

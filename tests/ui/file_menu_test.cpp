@@ -128,7 +128,7 @@ TEST_F(FileMenu, SaveAndSaveStateWriteTheConfiguredFile) {
   EXPECT_TRUE(dialogs_.shown.empty()) << "nothing is shown on success";
 }
 
-TEST_F(FileMenu, OpenLoadsTheFileResetsTheChallongeKeysAndSavesTheConfiguration) {
+TEST_F(FileMenu, OpenLoadsTheFileResetsEveryProvidersKeysAndSavesTheConfiguration) {
   const std::string path = write_tournament_file(folder(), "league.json");
   Json& values = config_->values();
   values["use_challonge"] = true;
@@ -150,9 +150,9 @@ TEST_F(FileMenu, OpenLoadsTheFileResetsTheChallongeKeysAndSavesTheConfiguration)
   EXPECT_EQ(values["openfile"], path);
   EXPECT_EQ(values["use_challonge"], false);
   EXPECT_EQ(values["challonge_id"], false);
-  EXPECT_EQ(values["use_faceit"], true);
-  EXPECT_EQ(values["faceit_id"], "champ-1");
-  EXPECT_EQ(values["tournament_provider"], "faceit");
+  EXPECT_EQ(values["use_faceit"], false);
+  EXPECT_EQ(values["faceit_id"], false);
+  EXPECT_EQ(values["tournament_provider"], false);
   EXPECT_EQ(parse_json_text(config_on_disk(*config_)), values);
   EXPECT_EQ(row_texts(form_of(window).team_list_widget), (QStringList{"FIL: From File", "TBD: TBD"}));
   EXPECT_EQ(row_texts(form_of(window).match_list_widget), QStringList{"From File vs TBD, BO1"});

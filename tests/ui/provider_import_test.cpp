@@ -60,8 +60,8 @@ class ImportTest : public WindowTest {
 
   void start_service() {
     service_.start();
-    settings_.challonge_api = service_.base_url();
-    settings_.faceit_api = service_.base_url();
+    settings_.provider_settings["challonge_api"] = service_.base_url();
+    settings_.provider_settings["faceit_api"] = service_.base_url();
   }
 
   // A Challonge reply of `matches` between Night Owls (11) and Larks (12).
@@ -107,7 +107,7 @@ TEST_F(ChallongeImport, ReplacesTheTournamentRemembersTheCodeAndWarnsAboutBestOf
   const Json openfile = config_->values()["openfile"];
   dialogs_.text_answers = {QString(kCode)};
 
-  form_of(window).actionOpenFromChallonge->trigger();
+  import_entry(window, "challonge")->trigger();
   finish_background_work();
 
   ASSERT_FALSE(dialogs_.shown.empty());
@@ -154,7 +154,7 @@ TEST_F(ChallongeImport, FewerThanTwoMatchesOrParticipantsLeaveTheTournamentAlone
     service_.reply(challonge_path("matches"), 200, first_entries(matches, test.matches));
     service_.reply(challonge_path("participants"), 200, first_entries(participants, test.participants));
     dialogs_.text_answers = {QString(kCode)};
-    form_of(window).actionOpenFromChallonge->trigger();
+    import_entry(window, "challonge")->trigger();
     finish_background_work();
 
     expect_load_failure("challonge");
@@ -170,7 +170,7 @@ TEST_F(ChallongeImport, NoCodeDoesNothing) {
   for (const std::optional<QString>& answer : {std::optional<QString>(), std::optional<QString>("")}) {
     dialogs_.shown.clear();
     dialogs_.text_answers = {answer};
-    form_of(window).actionOpenFromChallonge->trigger();
+    import_entry(window, "challonge")->trigger();
     finish_background_work();
     EXPECT_EQ(dialogs_.shown.size(), 1u) << "only the input dialog";
     EXPECT_TRUE(service_.requests().empty());
@@ -188,7 +188,7 @@ TEST_F(ChallongeImport, NoKeySaysWhereToPutOneBeforeAskingForACode) {
     dialogs_.shown.clear();
     config_->values()["challonge_api_key"] = key;
     dialogs_.text_answers = {QString(kCode)};
-    form_of(window).actionOpenFromChallonge->trigger();
+    import_entry(window, "challonge")->trigger();
     finish_background_work();
 
     ASSERT_EQ(dialogs_.shown.size(), 1u) << "the notice only, no input dialog";
@@ -213,7 +213,7 @@ TEST_F(ChallongeImport, ARefusedKeyKeepsTheAccessTextAndAddsStatusAndHint) {
   Ui& window = open_window();
   dialogs_.text_answers = {QString(kCode)};
 
-  form_of(window).actionOpenFromChallonge->trigger();
+  import_entry(window, "challonge")->trigger();
   finish_background_work();
 
   ASSERT_EQ(dialogs_.messages().size(), 1u);
@@ -238,7 +238,7 @@ TEST_F(ChallongeImport, AStoppedImportNamesTheMatchInTheNotice) {
   Ui& window = open_window();
   dialogs_.text_answers = {QString(kCode)};
 
-  form_of(window).actionOpenFromChallonge->trigger();
+  import_entry(window, "challonge")->trigger();
   finish_background_work();
 
   ASSERT_EQ(dialogs_.messages().size(), 1u);
@@ -266,7 +266,7 @@ TEST_F(ChallongeImport, AnImportWithoutAMatchToPlayShowsNoMatch) {
   ASSERT_EQ(form_of(window).blue_label->text(), "Blue: Former Team");
   dialogs_.text_answers = {QString(kCode)};
 
-  form_of(window).actionOpenFromChallonge->trigger();
+  import_entry(window, "challonge")->trigger();
   finish_background_work();
 
   EXPECT_TRUE(tournament_.schedule.empty());
@@ -289,7 +289,7 @@ TEST_F(ChallongeImport, AMalformedReplyLeavesTheTournamentAsItWas) {
   const auto teams_before = tournament_.teams;
   dialogs_.text_answers = {QString(kCode)};
 
-  form_of(window).actionOpenFromChallonge->trigger();
+  import_entry(window, "challonge")->trigger();
   finish_background_work();
 
   ASSERT_EQ(dialogs_.messages().size(), 1u);
@@ -300,13 +300,13 @@ TEST_F(ChallongeImport, AMalformedReplyLeavesTheTournamentAsItWas) {
 
 TEST_F(ChallongeImport, AServiceThatNeverAnswersEndsWithTheTimeOutError) {
   FakeService silent(FakeService::Mode::Silent);
-  settings_.challonge_api = silent.base_url();
+  settings_.provider_settings["challonge_api"] = silent.base_url();
   Ui& window = open_window();
   window.set_import_timeouts({std::chrono::milliseconds(500), std::chrono::milliseconds(500)});
   dialogs_.text_answers = {QString(kCode)};
   const auto started = std::chrono::steady_clock::now();
 
-  form_of(window).actionOpenFromChallonge->trigger();
+  import_entry(window, "challonge")->trigger();
   finish_background_work();
 
   EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
@@ -324,24 +324,23 @@ TEST_F(ChallongeImport, AServiceThatNeverAnswersEndsWithTheTimeOutError) {
 TEST_F(ImportTest, CancelEndsAnImportThatNeverGetsAnAnswerAndChangesNothing) {
   struct Case {
     const char* name;
-    QAction* FormWidgets::*action;
+    const char* provider;
   };
-  const Case cases[] = {{"Challonge", &FormWidgets::actionOpenFromChallonge},
-                        {"FACEIT", &FormWidgets::actionOpenfromFACEIT}};
+  const Case cases[] = {{"Challonge", "challonge"}, {"FACEIT", "faceit"}};
   FakeService silent(FakeService::Mode::Silent);
-  settings_.challonge_api = silent.base_url();
-  settings_.faceit_api = silent.base_url();
+  settings_.provider_settings["challonge_api"] = silent.base_url();
+  settings_.provider_settings["faceit_api"] = silent.base_url();
   const auto teams_before = tournament_.teams;
   Ui& window = open_window();
   const Json config_before = config_->values();
   for (const Case& test : cases) {
     SCOPED_TRACE(test.name);
     dialogs_.text_answers = {QString(kCode)};
-    (form_of(window).*test.action)->trigger();
+    import_entry(window, test.provider)->trigger();
 
     ASSERT_TRUE(window.background_work_running());
-    EXPECT_FALSE(form_of(window).actionOpenFromChallonge->isEnabled());
-    EXPECT_FALSE(form_of(window).actionOpenfromFACEIT->isEnabled());
+    EXPECT_FALSE(import_entry(window, "challonge")->isEnabled());
+    EXPECT_FALSE(import_entry(window, "faceit")->isEnabled());
     // The window still answers while the request waits.
     QApplication::processEvents(QEventLoop::AllEvents, 200);
     form_of(window).refresh_ui_button->click();
@@ -357,8 +356,8 @@ TEST_F(ImportTest, CancelEndsAnImportThatNeverGetsAnAnswerAndChangesNothing) {
     EXPECT_TRUE(dialogs_.messages().empty()) << "a cancel is no error";
     EXPECT_EQ(tournament_.teams, teams_before);
     EXPECT_EQ(config_->values(), config_before);
-    EXPECT_TRUE(form_of(window).actionOpenFromChallonge->isEnabled());
-    EXPECT_TRUE(form_of(window).actionOpenfromFACEIT->isEnabled());
+    EXPECT_TRUE(import_entry(window, "challonge")->isEnabled());
+    EXPECT_TRUE(import_entry(window, "faceit")->isEnabled());
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     EXPECT_EQ(window.statusBar()->currentMessage(), "The import was cancelled.");
   }
@@ -373,7 +372,7 @@ TEST_F(FaceitImport, ReplacesTheTournamentAndRemembersTheCode) {
   const std::string disk_before = config_on_disk();
   dialogs_.text_answers = {QString(kCode)};
 
-  form_of(window).actionOpenfromFACEIT->trigger();
+  import_entry(window, "faceit")->trigger();
   finish_background_work();
 
   ASSERT_FALSE(dialogs_.shown.empty());
@@ -403,7 +402,7 @@ TEST_F(FaceitImport, TeamsWithoutMatchesFailAndLeaveTheTournamentAsItWas) {
   const Json config_before = config_->values();
   dialogs_.text_answers = {QString(kCode)};
 
-  form_of(window).actionOpenfromFACEIT->trigger();
+  import_entry(window, "faceit")->trigger();
   finish_background_work();
 
   expect_load_failure("faceit");
@@ -424,7 +423,7 @@ TEST_F(FaceitImport, AChampionshipWithNeitherTeamsNorMatchesLeavesTheTournamentA
   Ui& window = open_window();
   dialogs_.text_answers = {QString(kCode)};
 
-  form_of(window).actionOpenfromFACEIT->trigger();
+  import_entry(window, "faceit")->trigger();
   finish_background_work();
 
   expect_load_failure("faceit");
