@@ -1,5 +1,7 @@
 #include "window_fixture.h"
 
+#include "app/import_providers.h"
+#include "app/tournament_file.h"
 #include "base/file_io.h"
 #include "base/json_syntax.h"
 #include "support/fake_service.h"
@@ -12,6 +14,7 @@
 #include <QEventLoop>
 #include <QLabel>
 #include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
 #include <QStatusBar>
 
@@ -441,4 +444,72 @@ TEST_F(ImportBusyIndicator, ShowsAWaitCursorAndAMessageUntilItEnds) {
   }
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
   EXPECT_TRUE(window.statusBar()->currentMessage().isEmpty());
+}
+
+// A provider registered beside the built-in ones gets its own entry, prompt, API
+// setting and key check from its description, and Open forgets its import.
+TEST_F(ImportTest, ARegisteredProviderGetsItsEntryAndOpenForgetsItsImport) {
+  auto seen = std::make_shared<ImportSource>();
+  ImportProvider third;
+  third.id = "bracketly";
+  third.name = "Bracketly";
+  third.menu_text = "Open from &Bracketly…";
+  third.code_title = "Bracketly Event";
+  third.code_site = "bracketly.test";
+  third.busy_message = "Importing the event from Bracketly…";
+  third.api = {"bracketly_api", "ZENTREL_BRACKETLY_API", "https://api.bracketly.test", false};
+  third.key = ProviderKeySetting{"bracketly_token", "Bracketly token", {}, "", [](const Config&) {
+                                   return std::string("Put one in config.cfg.");
+                                 }};
+  third.remembered = {{"use_bracketly", false}, {"bracketly_id", false}};
+  third.fetch = [seen](Tournament base, const ImportSource& source, CancelSignal*, const Logger&) {
+    *seen = source;
+    base.clear_everything();
+    base.add_team(Team{"brk", "Bracket Team", "BRT", 0, "", ""});
+    BuiltImport built;
+    built.tournament = std::move(base);
+    built.remembered["use_bracketly"] = true;
+    built.remembered["bracketly_id"] = source.code;
+    return built;
+  };
+  const ImportProviderRegistration registration(third);
+  settings_.provider_settings["bracketly_api"] = "http://127.0.0.1:9";
+  Ui& window = open_window();
+
+  QAction* entry = import_entry(window, "bracketly");
+  EXPECT_EQ(entry->text(), "Open from &Bracketly…");
+  const QList<QAction*> entries = form_of(window).menuFile->actions();
+  EXPECT_EQ(entries.indexOf(entry), entries.indexOf(import_entry(window, "faceit")) + 1);
+  EXPECT_EQ(entries.value(entries.indexOf(entry) + 1), form_of(window).actionRecover);
+
+  entry->trigger();
+  ASSERT_EQ(dialogs_.messages().size(), 1u);
+  EXPECT_EQ(dialogs_.messages()[0].title, "No Bracketly token");
+  EXPECT_EQ(dialogs_.messages()[0].text,
+            "Importing from Bracketly needs a Bracketly token, and none is set.\n\nPut one in config.cfg.");
+  dialogs_.shown.clear();
+
+  config_->values()["bracketly_token"] = "token-1";
+  dialogs_.text_answers = {QString(kCode)};
+  entry->trigger();
+  finish_background_work();
+
+  ASSERT_FALSE(dialogs_.shown.empty());
+  EXPECT_EQ(dialogs_.shown[0].title, "Bracketly Event");
+  EXPECT_EQ(dialogs_.shown[0].text, "Paste bracketly.test tournament code");
+  EXPECT_TRUE(dialogs_.messages().empty()) << "no notice after this import";
+  EXPECT_EQ(seen->code, kCode);
+  EXPECT_EQ(seen->api_base, "http://127.0.0.1:9");
+  EXPECT_EQ(seen->api_key, "token-1");
+  EXPECT_TRUE(tournament_.teams.contains("brk"));
+  EXPECT_EQ(config_->values()["use_bracketly"], true);
+
+  const std::string file = save_to(tournament_, folder() + "/bracket.json");
+  dialogs_.file_answers = {QString::fromStdString(file)};
+  form_of(window).actionOpen->trigger();
+
+  EXPECT_EQ(config_->values()["openfile"], file);
+  EXPECT_EQ(config_->values()["use_bracketly"], false);
+  EXPECT_EQ(config_->values()["bracketly_id"], false);
+  EXPECT_EQ(parse_json_text(config_on_disk()), config_->values());
 }
