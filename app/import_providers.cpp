@@ -33,36 +33,34 @@ BuiltImport fetch_faceit(Tournament base, const ImportSource& source, CancelSign
 }
 
 ImportProvider challonge() {
-  ImportProvider provider;
-  provider.id = "challonge";
-  provider.name = "Challonge";
-  provider.menu_text = "Open from &Challonge…";
-  provider.code_title = "Challonge Tournament ID";
-  provider.code_site = "challonge.com";
-  provider.busy_message = "Importing the tournament from Challonge…";
-  provider.api = {"challonge_api", "ZENTREL_CHALLONGE_API", "https://api.challonge.com", false};
-  provider.key = ProviderKeySetting{
-      "challonge_api_key", "Challonge API key",
-      ProviderSetting{"challonge_fallback_key", "ZENTREL_CHALLONGE_FALLBACK_KEY", "", true},
-      "Challonge key used when neither config.cfg nor the key file has one.", challonge_key_places};
-  provider.notice_after = "CHALLONGE_WARNING";
-  provider.remembered = {{"use_challonge", false, true}, {"challonge_id", false, true}};
-  provider.fetch = fetch_challonge;
-  return provider;
+  return {.id = "challonge",
+          .name = "Challonge",
+          .menu_text = "Open from &Challonge…",
+          .code_title = "Challonge Tournament ID",
+          .code_site = "challonge.com",
+          .busy_message = "Importing the tournament from Challonge…",
+          .api = {"challonge_api", "ZENTREL_CHALLONGE_API", "https://api.challonge.com", false},
+          .key = ProviderKeySetting{"challonge_api_key", "Challonge API key",
+                                    {"challonge_fallback_key", "ZENTREL_CHALLONGE_FALLBACK_KEY", "", true},
+                                    "Challonge key used when neither config.cfg nor the key file has one.",
+                                    challonge_key_places},
+          .notice_after = "CHALLONGE_WARNING",
+          .remembered = {{"use_challonge", false, true}, {"challonge_id", false, true}},
+          .fetch = fetch_challonge};
 }
 
 ImportProvider faceit() {
-  ImportProvider provider;
-  provider.id = "faceit";
-  provider.name = "FACEIT";
-  provider.menu_text = "Open from &FACEIT…";
-  provider.code_title = "FACEIT Tournament ID";
-  provider.code_site = "faceit.com";
-  provider.busy_message = "Importing the championship from FACEIT…";
-  provider.api = {"faceit_api", "ZENTREL_FACEIT_API", "https://api.faceit.com", false};
-  provider.remembered = {{"use_faceit", false}, {"faceit_id", false}, {"tournament_provider", false}};
-  provider.fetch = fetch_faceit;
-  return provider;
+  return {.id = "faceit",
+          .name = "FACEIT",
+          .menu_text = "Open from &FACEIT…",
+          .code_title = "FACEIT Tournament ID",
+          .code_site = "faceit.com",
+          .busy_message = "Importing the championship from FACEIT…",
+          .api = {"faceit_api", "ZENTREL_FACEIT_API", "https://api.faceit.com", false},
+          .key = std::nullopt,
+          .notice_after = "",
+          .remembered = {{"use_faceit", false}, {"faceit_id", false}, {"tournament_provider", false}},
+          .fetch = fetch_faceit};
 }
 
 std::vector<ImportProvider>& registry() {

@@ -4,6 +4,7 @@
 #include "app/command_line.h"
 #include "app/install_settings.h"
 #include "app_test_support.h"
+#include "support/third_provider.h"
 
 #include <gtest/gtest.h>
 
@@ -12,25 +13,6 @@
 #include <vector>
 
 namespace {
-
-// A third bracket service, registered the way any provider is.
-ImportProvider bracketly() {
-  ImportProvider provider;
-  provider.id = "bracketly";
-  provider.name = "Bracketly";
-  provider.menu_text = "Open from &Bracketly…";
-  provider.code_title = "Bracketly Event";
-  provider.code_site = "bracketly.test";
-  provider.busy_message = "Importing the event from Bracketly…";
-  provider.api = {"bracketly_api", "ZENTREL_BRACKETLY_API", "https://api.bracketly.test", false};
-  provider.key = ProviderKeySetting{"bracketly_token", "Bracketly token",
-                                    ProviderSetting{"bracketly_fallback_token", "ZENTREL_BRACKETLY_FALLBACK_TOKEN", "",
-                                                    true},
-                                    "Bracketly token used when config.cfg has none.",
-                                    [](const Config&) { return std::string("anywhere"); }};
-  provider.remembered = {{"use_bracketly", false}, {"bracketly_id", false}};
-  return provider;
-}
 
 std::string help() { return command_line_answer({"zentrel", "--help"}).value_or(""); }
 
@@ -43,7 +25,7 @@ TEST(ImportProviders, ARegisteredProviderJoinsTheHelpAndTheInstallationSettingsF
   TempFolder resources;
   write_text(resources.file("settings.json"), R"({"bracketly_fallback_token": "from-file"})");
   {
-    const ImportProviderRegistration registration(bracketly());
+    const ImportProviderRegistration registration(third_provider());
     const ScopedEnv api("ZENTREL_BRACKETLY_API", "http://127.0.0.1:9/");
     const ScopedEnv token("ZENTREL_BRACKETLY_FALLBACK_TOKEN", std::nullopt);
 
@@ -70,7 +52,7 @@ TEST(ImportProviders, ARegisteredProviderJoinsTheHelpAndTheInstallationSettingsF
 }
 
 TEST(ImportProviders, ForgettingTheImportsResetsWhatEveryProviderRemembered) {
-  const ImportProviderRegistration registration(bracketly());
+  const ImportProviderRegistration registration(third_provider());
   struct Case {
     const char* name;
     Json before;

@@ -5,6 +5,7 @@
 #include "base/file_io.h"
 #include "base/json_syntax.h"
 #include "support/fake_service.h"
+#include "support/third_provider.h"
 #include "ui/busy_indicator.h"
 #include "ui/widget_values.h"
 
@@ -450,18 +451,7 @@ TEST_F(ImportBusyIndicator, ShowsAWaitCursorAndAMessageUntilItEnds) {
 // setting and key check from its description, and Open forgets its import.
 TEST_F(ImportTest, ARegisteredProviderGetsItsEntryAndOpenForgetsItsImport) {
   auto seen = std::make_shared<ImportSource>();
-  ImportProvider third;
-  third.id = "bracketly";
-  third.name = "Bracketly";
-  third.menu_text = "Open from &Bracketly…";
-  third.code_title = "Bracketly Event";
-  third.code_site = "bracketly.test";
-  third.busy_message = "Importing the event from Bracketly…";
-  third.api = {"bracketly_api", "ZENTREL_BRACKETLY_API", "https://api.bracketly.test", false};
-  third.key = ProviderKeySetting{"bracketly_token", "Bracketly token", {}, "", [](const Config&) {
-                                   return std::string("Put one in config.cfg.");
-                                 }};
-  third.remembered = {{"use_bracketly", false}, {"bracketly_id", false}};
+  ImportProvider third = third_provider();
   third.fetch = [seen](Tournament base, const ImportSource& source, CancelSignal*, const Logger&) {
     *seen = source;
     base.clear_everything();
