@@ -5,7 +5,8 @@
 #include "app/import_provider.h"
 
 // Every provider, Challonge and FACEIT first, then those registered since, in
-// the order of the File menu and of --help.
+// the order of the File menu and of --help. Registered and read on the main
+// thread, before the window and the settings are made; workers get copies.
 const std::vector<ImportProvider>& import_providers();
 
 // Resets what every provider's import remembered in the configuration, as
