@@ -30,6 +30,9 @@ struct ProviderKeySetting {
   std::string fallback_help;  // the fallback's sentence in --help and the man page
   // For the operator who has none yet: where a key can be put.
   std::function<std::string(const Config&)> places;
+  // At start: puts the key in force in the configuration, from wherever it is
+  // kept or else the fallback; gives what the log should say.
+  std::function<std::vector<std::string>(Config& config, const std::string& fallback)> settle;
 };
 
 // A configuration key that an import sets; Open resets it to `cleared`. Keys the

@@ -43,7 +43,10 @@ ImportProvider challonge() {
           .key = ProviderKeySetting{"challonge_api_key", "Challonge API key",
                                     {"challonge_fallback_key", "ZENTREL_CHALLONGE_FALLBACK_KEY", "", true},
                                     "Challonge key used when neither config.cfg nor the key file has one.",
-                                    challonge_key_places},
+                                    challonge_key_places,
+                                    [](Config& config, const std::string& fallback) {
+                                      return settle_provider_key(config, fallback).warnings;
+                                    }},
           .notice_after = "CHALLONGE_WARNING",
           .remembered = {{"use_challonge", false, true}, {"challonge_id", false, true}},
           .fetch = fetch_challonge};

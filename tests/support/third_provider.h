@@ -3,6 +3,7 @@
 #include "app/import_provider.h"
 
 #include <string>
+#include <vector>
 
 // A third bracket service, described the way any provider is; no fetch.
 inline ImportProvider third_provider() {
@@ -16,7 +17,8 @@ inline ImportProvider third_provider() {
           .key = ProviderKeySetting{"bracketly_token", "Bracketly token",
                                     {"bracketly_fallback_token", "ZENTREL_BRACKETLY_FALLBACK_TOKEN", "", true},
                                     "Bracketly token used when config.cfg has none.",
-                                    [](const Config&) { return std::string("Put one in config.cfg."); }},
+                                    [](const Config&) { return std::string("Put one in config.cfg."); },
+                                    [](Config&, const std::string&) { return std::vector<std::string>(); }},
           .notice_after = "",
           .remembered = {{"use_bracketly", false}, {"bracketly_id", false}},
           .fetch = nullptr};
