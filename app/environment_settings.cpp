@@ -1,5 +1,7 @@
 #include "app/environment_settings.h"
 
+#include "app/import_providers.h"
+
 #include <sstream>
 
 namespace {
@@ -29,22 +31,46 @@ std::string wrapped(const std::string& text) {
   return result;
 }
 
+// "A, B and C"
+std::string listed(const std::vector<std::string>& words) {
+  std::string text;
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    text += (i == 0 ? "" : i + 1 == words.size() ? " and " : ", ") + words[i];
+  }
+  return text;
+}
+
+// One entry for every provider's API base URL.
+EnvironmentSetting provider_apis() {
+  EnvironmentSetting apis;
+  std::vector<std::string> names;
+  for (const ImportProvider& provider : import_providers()) {
+    apis.names.push_back(provider.api.variable);
+    names.push_back(provider.name);
+  }
+  apis.description = "Base URLs of the " + listed(names) + " APIs.";
+  return apis;
+}
+
 }  // namespace
 
-const std::vector<EnvironmentSetting>& environment_settings() {
-  static const std::vector<EnvironmentSetting> settings = {
+std::vector<EnvironmentSetting> environment_settings() {
+  std::vector<EnvironmentSetting> settings = {
       {{"ZENTREL_WEB_HOST", "ZENTREL_WEB_PORT"}, "Address and port of the web controller (default 0.0.0.0 and 8000)."},
       {{"ZENTREL_WEB_ALLOWED_HOSTS"},
        "More host names that the web controller answers to besides this machine's own, comma-separated."},
-      {{"ZENTREL_CHALLONGE_API", "ZENTREL_FACEIT_API"}, "Base URLs of the Challonge and FACEIT APIs."},
+      provider_apis(),
       {{"ZENTREL_VERSION_URL"}, "Remote version file of the update check; empty turns the check off."},
       {{"ZENTREL_RELEASES_URL", "ZENTREL_PROJECT_URL"},
        "Releases page shown by the update notice; project page named in error dialogs."},
-      {{"ZENTREL_CHALLONGE_FALLBACK_KEY"}, "Challonge key used when neither config.cfg nor the key file has one."},
-      {{"XDG_DATA_HOME"},
-       "An installed Zentrel keeps its data in $XDG_DATA_HOME/zentrel (by default ~/.local/share/zentrel)."},
-      {{"QT_QPA_PLATFORM"}, "The Qt platform, as -platform; offscreen runs without a display."},
   };
+  for (const ImportProvider& provider : import_providers()) {
+    if (provider.key) settings.push_back({{provider.key->fallback.variable}, provider.key->fallback_help});
+  }
+  settings.push_back({{"XDG_DATA_HOME"},
+                      "An installed Zentrel keeps its data in $XDG_DATA_HOME/zentrel (by default "
+                      "~/.local/share/zentrel)."});
+  settings.push_back({{"QT_QPA_PLATFORM"}, "The Qt platform, as -platform; offscreen runs without a display."});
   return settings;
 }
 

@@ -10,10 +10,11 @@ struct EnvironmentSetting {
   std::string description;
 };
 
-// Every environment variable the program reads, in the order the help, the man
-// page and the README list them. `--help` is made from this list; a test holds
-// the man page and the README's table to it, so none of them can leave one out.
-const std::vector<EnvironmentSetting>& environment_settings();
+// Every environment variable the program reads, the registered providers' among
+// them, in the order the help, the man page and the README list them. `--help`
+// is made from this list; a test holds the man page and the README's table to
+// it, so none of them can leave one out.
+std::vector<EnvironmentSetting> environment_settings();
 
 // The entries as the help shows them: the names on one line, the description
 // below, indented and wrapped.

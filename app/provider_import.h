@@ -29,17 +29,10 @@ struct BuiltImport {
 struct ImportSource {
   std::string code;     // the operator's tournament code
   std::string api_base;
-  std::string api_key;  // Challonge only
+  std::string api_key;  // for a provider with a key
   HttpTimeouts timeouts;
 };
 
-// Every function here may run off the store's thread: `base` is a copy of the
-// store (its settings carry over), never the store itself. A failure throws the
-// provider's error and builds nothing; a `cancel` signalled meanwhile throws
-// RequestCancelled.
-BuiltImport fetch_challonge_import(Tournament base, const ImportSource& source, CancelSignal* cancel,
-                                   const Logger& log);
-BuiltImport fetch_faceit_import(Tournament base, const ImportSource& source, CancelSignal* cancel);
-
-// The build step of a Challonge import alone, from a poll already made.
+// The build step of a Challonge import alone, from a poll already made. `base` is
+// a copy of the store (its settings carry over), never the store itself.
 BuiltImport built_challonge_import(Tournament base, const Json& poll, const std::string& code, const Logger& log);

@@ -1,7 +1,7 @@
 #include "app/startup.h"
 
 #include "app/config_loader.h"
-#include "app/provider_key.h"
+#include "app/import_providers.h"
 #include "app/tournament_setup.h"
 
 #include <iostream>
@@ -33,7 +33,10 @@ CoreObjects start_core(const FolderInputs& inputs, LogFile& log_file) {
   // Found before the log was open; written now, after "====init====".
   if (loaded.warning) core.logger.warning(*loaded.warning);
   core.tournament = create_tournament(folders.data_folder);
-  const SettledKey key = settle_provider_key(core.config, core.settings.challonge_fallback_key);
-  for (const std::string& warning : key.warnings) core.logger.warning(warning);
+  for (const ImportProvider& provider : import_providers()) {
+    if (!provider.key) continue;
+    const std::string fallback = core.settings.provider_setting(provider.key->fallback.file_key);
+    for (const std::string& warning : provider.key->settle(core.config, fallback)) core.logger.warning(warning);
+  }
   return core;
 }

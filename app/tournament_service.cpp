@@ -5,6 +5,7 @@
 #include "app/app_errors.h"
 #include "app/change_pipeline.h"
 #include "app/config.h"
+#include "app/import_providers.h"
 #include "app/obs_settings.h"
 #include "app/program_settings.h"
 #include "app/provider_import.h"
@@ -100,8 +101,7 @@ Change TournamentService::open_file(const std::string& path) {
                  [&path](Config& config) {
                    Json& values = config.values();
                    values["openfile"] = path;
-                   values["use_challonge"] = false;
-                   values["challonge_id"] = false;
+                   forget_imports(values);
                    save_config(config);
                  });
 }

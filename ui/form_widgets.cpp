@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
 #include <QSpinBox>
 
@@ -34,10 +35,9 @@ void require(QObject* root, Widget*& field, const char* name) {
 
 FormWidgets FormWidgets::find_in(QObject* root) {
   FormWidgets widgets;
+  ZENTREL_REQUIRE(menuFile);
   ZENTREL_REQUIRE(actionNew);
   ZENTREL_REQUIRE(actionOpen);
-  ZENTREL_REQUIRE(actionOpenFromChallonge);
-  ZENTREL_REQUIRE(actionOpenfromFACEIT);
   ZENTREL_REQUIRE(actionRecover);
   ZENTREL_REQUIRE(actionSave);
   ZENTREL_REQUIRE(actionSaveAs);

@@ -6,6 +6,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
+class QMenu;
 class QObject;
 class QPushButton;
 class QSpinBox;
@@ -18,10 +19,9 @@ struct FormWidgets {
   // widget that is missing or has another kind.
   static FormWidgets find_in(QObject* root);
 
+  QMenu* menuFile = nullptr;  // the import panel adds one entry per provider
   QAction* actionNew = nullptr;
   QAction* actionOpen = nullptr;
-  QAction* actionOpenFromChallonge = nullptr;
-  QAction* actionOpenfromFACEIT = nullptr;
   QAction* actionRecover = nullptr;
   QAction* actionSave = nullptr;
   QAction* actionSaveAs = nullptr;

@@ -2,8 +2,7 @@
 
 #include "app/config.h"
 #include "app/install_settings.h"
-#include "app/provider_import.h"
-#include "app/provider_key.h"
+#include "app/import_providers.h"
 #include "app/tournament_service.h"
 #include "providers/network_error.h"
 #include "ui/dialogs.h"
@@ -11,6 +10,7 @@
 
 #include <QAction>
 #include <QMainWindow>
+#include <QMenu>
 #include <QStatusBar>
 
 #include <utility>
@@ -25,91 +25,88 @@ std::optional<std::string> asked_code(Dialogs& dialogs, QWidget* parent, const Q
   return code->toStdString();
 }
 
-std::optional<std::string> challonge_api_key(const Json& values) {
-  const auto key = values.find("challonge_api_key");
-  if (key == values.end() || !key->is_string() || key->get<std::string>().empty()) return std::nullopt;
-  return key->get<std::string>();
-}
-
 constexpr int kCancelledNoticeMs = 5000;
 
 }  // namespace
 
-ImportPanel::ImportPanel(QMainWindow& window, QAction& challonge_action, QAction& faceit_action,
-                         const Config& config, const InstallSettings& settings, Dialogs& dialogs,
-                         TournamentService& service, const ErrorDialog& errors, Logger log)
+ImportPanel::ImportPanel(QMainWindow& window, QMenu& menu, QAction* before, const Config& config,
+                         const InstallSettings& settings, Dialogs& dialogs, TournamentService& service,
+                         const ErrorDialog& errors, Logger log)
     : window_(window),
-      challonge_action_(challonge_action),
-      faceit_action_(faceit_action),
       config_(config),
       settings_(settings),
       dialogs_(dialogs),
       service_(service),
       errors_(errors),
-      log_(std::move(log)) {
-  QObject::connect(&challonge_action_, &QAction::triggered, &window_, [this] { open_challonge(); });
-  QObject::connect(&faceit_action_, &QAction::triggered, &window_, [this] { open_faceit(); });
+      log_(std::move(log)),
+      providers_(import_providers()) {
+  for (const ImportProvider& provider : providers_) {
+    auto* entry = new QAction(QString::fromStdString(provider.menu_text), &menu);
+    entry->setObjectName(QString::fromStdString("import_" + provider.id));
+    menu.insertAction(before, entry);
+    QObject::connect(entry, &QAction::triggered, &window_, [this, &provider] { open(provider); });
+    entries_.push_back(entry);
+  }
 }
 
 ImportPanel::~ImportPanel() { job_.cancel(); }
 
-void ImportPanel::open_challonge() {
-  errors_.run_guarded([this] {
+std::optional<std::string> ImportPanel::key_for(const ImportProvider& provider) const {
+  const Json& values = config_.values();
+  const auto key = values.find(provider.key->config_key);
+  if (key == values.end() || !key->is_string() || key->get<std::string>().empty()) return std::nullopt;
+  return key->get<std::string>();
+}
+
+void ImportPanel::open(const ImportProvider& provider) {
+  errors_.run_guarded([this, &provider] {
     if (job_.running()) return;
-    const std::optional<std::string> api_key = challonge_api_key(config_.values());
-    if (!api_key) {
-      log_.warning("Open from Challonge: no Challonge API key is set.");
-      dialogs_.warning(&window_, "No Challonge API key",
-                       QString::fromStdString("Importing from Challonge needs a Challonge API key, and none is "
-                                              "set.\n\n" + challonge_key_places(config_)));
-      return;
+    std::string api_key;
+    if (provider.key) {
+      const std::optional<std::string> key = key_for(provider);
+      const ProviderKeySetting& setting = *provider.key;
+      if (!key) {
+        log_.warning("Open from " + provider.name + ": no " + setting.label + " is set.");
+        dialogs_.warning(&window_, QString::fromStdString("No " + setting.label),
+                         QString::fromStdString("Importing from " + provider.name + " needs a " + setting.label +
+                                                ", and none is set.\n\n" + setting.places(config_)));
+        return;
+      }
+      api_key = *key;
     }
-    const std::optional<std::string> code = asked_code(dialogs_, &window_, "Challonge Tournament ID", "challonge.com");
+    const std::optional<std::string> code = asked_code(dialogs_, &window_, QString::fromStdString(provider.code_title),
+                                                       QString::fromStdString(provider.code_site));
     if (!code) return;
-    const ImportSource source{*code, settings_.challonge_api, *api_key, timeouts_};
-    start("Importing the tournament from Challonge…", true,
-          [base = service_.snapshot(), source, log = log_](CancelSignal& cancel) {
-            return fetch_challonge_import(base, source, &cancel, log);
-          });
+    start(provider, ImportSource{*code, settings_.provider_setting(provider.api.file_key), api_key, timeouts_});
   });
 }
 
-void ImportPanel::open_faceit() {
-  errors_.run_guarded([this] {
-    if (job_.running()) return;
-    const std::optional<std::string> code = asked_code(dialogs_, &window_, "FACEIT Tournament ID", "faceit.com");
-    if (!code) return;
-    const ImportSource source{*code, settings_.faceit_api, "", timeouts_};
-    start("Importing the championship from FACEIT…", false, [base = service_.snapshot(), source](CancelSignal& cancel) {
-      return fetch_faceit_import(base, source, &cancel);
-    });
-  });
-}
-
-void ImportPanel::start(const QString& busy_message, bool challonge, Build build) {
-  challonge_action_.setEnabled(false);
-  faceit_action_.setEnabled(false);
-  busy_.emplace(window_.statusBar(), busy_message, [this] { job_.cancel(); });
+void ImportPanel::start(const ImportProvider& provider, const ImportSource& source) {
+  enable_entries(false);
+  busy_.emplace(window_.statusBar(), QString::fromStdString(provider.busy_message), [this] { job_.cancel(); });
   job_.start(
-      [this, challonge, build = std::move(build)](CancelSignal& cancel) -> BackgroundJob::Finish {
-        auto built = std::make_shared<BuiltImport>(build(cancel));
-        return [this, built, challonge] { take(*built, challonge); };
+      [this, provider, source, base = service_.snapshot(), log = log_](CancelSignal& cancel) -> BackgroundJob::Finish {
+        auto built = std::make_shared<BuiltImport>(provider.fetch(base, source, &cancel, log));
+        return [this, built, provider] { take(*built, provider); };
       },
       [this](std::exception_ptr failure) { failed(failure); });
 }
 
-void ImportPanel::end_busy() {
-  busy_.reset();
-  challonge_action_.setEnabled(true);
-  faceit_action_.setEnabled(true);
+void ImportPanel::enable_entries(bool enabled) {
+  for (QAction* entry : entries_) entry->setEnabled(enabled);
 }
 
-void ImportPanel::take(BuiltImport& built, bool challonge) {
+void ImportPanel::end_busy() {
+  busy_.reset();
+  enable_entries(true);
+}
+
+void ImportPanel::take(BuiltImport& built, const ImportProvider& provider) {
   end_busy();
   const std::optional<std::string> stop_reason = built.stop_reason;
   errors_.run_guarded([&] {
     service_.take_import(std::move(built));
-    if (challonge) errors_.show_error("CHALLONGE_WARNING", nullptr, stop_reason);
+    if (!provider.notice_after.empty()) errors_.show_error(provider.notice_after, nullptr, stop_reason);
   });
 }
 

@@ -85,9 +85,8 @@ Ui::Ui(Config& loaded_config, Tournament& tournament, const InstallSettings& set
   settings_panel_ = std::make_unique<SettingsPanel>(context, config_);
   file_menu_ = std::make_unique<FileMenuPanel>(context, *statusBar(), config_, settings);
   obs_link_ = std::make_unique<ObsLinkPanel>(context, *this);
-  imports_ = std::make_unique<ImportPanel>(*this, *context.form.actionOpenFromChallonge,
-                                           *context.form.actionOpenfromFACEIT, config_, settings, dialogs, service_,
-                                           error_dialog_, log_);
+  imports_ = std::make_unique<ImportPanel>(*this, *context.form.menuFile, context.form.actionRecover, config_,
+                                           settings, dialogs, service_, error_dialog_, log_);
   update_notice_ = std::make_unique<UpdateNotice>(*statusBar(), config_, settings, service_, error_dialog_);
   show();
   setWindowIcon(QIcon(QString::fromStdString(resource_folder + "/static/qorvi.ico")));

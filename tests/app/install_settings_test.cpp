@@ -25,10 +25,10 @@ class InstallSettingsTest : public ::testing::Test {
 
 TEST_F(InstallSettingsTest, DefaultsPointAtTheRealServicesAndLeaveTheUpdateCheckAndFallbackKeyOff) {
   const InstallSettings settings = load_install_settings(resources.path());
-  EXPECT_EQ(settings.challonge_api, "https://api.challonge.com");
-  EXPECT_EQ(settings.faceit_api, "https://api.faceit.com");
+  EXPECT_EQ(settings.provider_setting("challonge_api"), "https://api.challonge.com");
+  EXPECT_EQ(settings.provider_setting("faceit_api"), "https://api.faceit.com");
   EXPECT_EQ(settings.version_url, "");
-  EXPECT_EQ(settings.challonge_fallback_key, "");
+  EXPECT_EQ(settings.provider_setting("challonge_fallback_key"), "");
   EXPECT_EQ(settings.web_allowed_hosts, "");
   EXPECT_FALSE(settings.project_url.empty());
   EXPECT_FALSE(settings.releases_url.empty());
@@ -43,12 +43,12 @@ TEST_F(InstallSettingsTest, TheEnvironmentWinsOverTheSettingsFileWhichWinsOverTh
   ScopedEnv key("ZENTREL_CHALLONGE_FALLBACK_KEY", "from-env");
   ScopedEnv releases("ZENTREL_RELEASES_URL", "https://example.org/r");
   const InstallSettings settings = load_install_settings(resources.path());
-  EXPECT_EQ(settings.challonge_api, "http://127.0.0.1:9000");  // trailing slash dropped
-  EXPECT_EQ(settings.faceit_api, "http://127.0.0.1:7001");
+  EXPECT_EQ(settings.provider_setting("challonge_api"), "http://127.0.0.1:9000");  // trailing slash dropped
+  EXPECT_EQ(settings.provider_setting("faceit_api"), "http://127.0.0.1:7001");
   EXPECT_EQ(settings.version_url, "http://127.0.0.1:9002/version");
   EXPECT_EQ(settings.project_url, "https://example.org/p");
   EXPECT_EQ(settings.releases_url, "https://example.org/r");
-  EXPECT_EQ(settings.challonge_fallback_key, "from-env");
+  EXPECT_EQ(settings.provider_setting("challonge_fallback_key"), "from-env");
   EXPECT_EQ(settings.web_allowed_hosts, "stage.lan, scores.lan");
 }
 
@@ -62,9 +62,9 @@ TEST_F(InstallSettingsTest, AnEmptyVariableTurnsTheUpdateCheckAndFallbackKeyOffB
   ScopedEnv api("ZENTREL_CHALLONGE_API", "");
   const InstallSettings settings = load_install_settings(resources.path());
   EXPECT_EQ(settings.version_url, "");
-  EXPECT_EQ(settings.challonge_fallback_key, "");
+  EXPECT_EQ(settings.provider_setting("challonge_fallback_key"), "");
   EXPECT_EQ(settings.web_allowed_hosts, "");
-  EXPECT_EQ(settings.challonge_api, "https://api.challonge.com");
+  EXPECT_EQ(settings.provider_setting("challonge_api"), "https://api.challonge.com");
 }
 
 TEST_F(InstallSettingsTest, ABrokenSettingsFileStopsStartUpWithItsName) {

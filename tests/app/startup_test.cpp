@@ -1,7 +1,9 @@
 #include "app/startup.h"
 
 #include "app/app_errors.h"
+#include "app/import_providers.h"
 #include "app_test_support.h"
+#include "support/third_provider.h"
 
 #include <gtest/gtest.h>
 
@@ -61,6 +63,23 @@ TEST_F(StartCore, AKeyFromTheKeyFileIsInForceButNeitherSavedNorLogged) {
   EXPECT_EQ(core.config.values()["challonge_api_key"], "s3cret-key\n");
   EXPECT_EQ(read_text(app("config.cfg")).find("s3cret"), std::string::npos);
   EXPECT_EQ(read_text(app("logs/zentrel.log")).find("s3cret"), std::string::npos);
+}
+
+// Every registered provider with a key settles it at start, given its fallback
+// setting; what it has to say goes to the log.
+TEST_F(StartCore, EveryProvidersKeyIsSettledWithItsFallbackAndItsWarningsLogged) {
+  ImportProvider third = third_provider();
+  third.key->settle = [](Config& config, const std::string& fallback) {
+    config.values()["bracketly_token"] = fallback;
+    return std::vector<std::string>{"no Bracketly token file"};
+  };
+  const ImportProviderRegistration registration(third);
+  const ScopedEnv fallback{"ZENTREL_BRACKETLY_FALLBACK_TOKEN", "from-env"};
+  make_folder(app_folder());
+  const CoreObjects core = start();
+  EXPECT_EQ(core.config.values()["bracketly_token"], "from-env");
+  EXPECT_EQ(log_lines(), (std::vector<std::string>{"zentrel_main - INFO - ====init====",
+                                                   "zentrel_main - WARNING - no Bracketly token file"}));
 }
 
 TEST_F(StartCore, AFirstPackagedStartOnMacOsPreparesDocumentsZentrel) {

@@ -1,8 +1,11 @@
 #include "window_fixture.h"
 
+#include "app/import_providers.h"
+#include "app/tournament_file.h"
 #include "base/file_io.h"
 #include "base/json_syntax.h"
 #include "support/fake_service.h"
+#include "support/third_provider.h"
 #include "ui/busy_indicator.h"
 #include "ui/widget_values.h"
 
@@ -12,6 +15,7 @@
 #include <QEventLoop>
 #include <QLabel>
 #include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
 #include <QStatusBar>
 
@@ -60,8 +64,8 @@ class ImportTest : public WindowTest {
 
   void start_service() {
     service_.start();
-    settings_.challonge_api = service_.base_url();
-    settings_.faceit_api = service_.base_url();
+    settings_.provider_settings["challonge_api"] = service_.base_url();
+    settings_.provider_settings["faceit_api"] = service_.base_url();
   }
 
   // A Challonge reply of `matches` between Night Owls (11) and Larks (12).
@@ -107,7 +111,7 @@ TEST_F(ChallongeImport, ReplacesTheTournamentRemembersTheCodeAndWarnsAboutBestOf
   const Json openfile = config_->values()["openfile"];
   dialogs_.text_answers = {QString(kCode)};
 
-  form_of(window).actionOpenFromChallonge->trigger();
+  import_entry(window, "challonge")->trigger();
   finish_background_work();
 
   ASSERT_FALSE(dialogs_.shown.empty());
@@ -154,7 +158,7 @@ TEST_F(ChallongeImport, FewerThanTwoMatchesOrParticipantsLeaveTheTournamentAlone
     service_.reply(challonge_path("matches"), 200, first_entries(matches, test.matches));
     service_.reply(challonge_path("participants"), 200, first_entries(participants, test.participants));
     dialogs_.text_answers = {QString(kCode)};
-    form_of(window).actionOpenFromChallonge->trigger();
+    import_entry(window, "challonge")->trigger();
     finish_background_work();
 
     expect_load_failure("challonge");
@@ -170,7 +174,7 @@ TEST_F(ChallongeImport, NoCodeDoesNothing) {
   for (const std::optional<QString>& answer : {std::optional<QString>(), std::optional<QString>("")}) {
     dialogs_.shown.clear();
     dialogs_.text_answers = {answer};
-    form_of(window).actionOpenFromChallonge->trigger();
+    import_entry(window, "challonge")->trigger();
     finish_background_work();
     EXPECT_EQ(dialogs_.shown.size(), 1u) << "only the input dialog";
     EXPECT_TRUE(service_.requests().empty());
@@ -188,7 +192,7 @@ TEST_F(ChallongeImport, NoKeySaysWhereToPutOneBeforeAskingForACode) {
     dialogs_.shown.clear();
     config_->values()["challonge_api_key"] = key;
     dialogs_.text_answers = {QString(kCode)};
-    form_of(window).actionOpenFromChallonge->trigger();
+    import_entry(window, "challonge")->trigger();
     finish_background_work();
 
     ASSERT_EQ(dialogs_.shown.size(), 1u) << "the notice only, no input dialog";
@@ -213,7 +217,7 @@ TEST_F(ChallongeImport, ARefusedKeyKeepsTheAccessTextAndAddsStatusAndHint) {
   Ui& window = open_window();
   dialogs_.text_answers = {QString(kCode)};
 
-  form_of(window).actionOpenFromChallonge->trigger();
+  import_entry(window, "challonge")->trigger();
   finish_background_work();
 
   ASSERT_EQ(dialogs_.messages().size(), 1u);
@@ -238,7 +242,7 @@ TEST_F(ChallongeImport, AStoppedImportNamesTheMatchInTheNotice) {
   Ui& window = open_window();
   dialogs_.text_answers = {QString(kCode)};
 
-  form_of(window).actionOpenFromChallonge->trigger();
+  import_entry(window, "challonge")->trigger();
   finish_background_work();
 
   ASSERT_EQ(dialogs_.messages().size(), 1u);
@@ -266,7 +270,7 @@ TEST_F(ChallongeImport, AnImportWithoutAMatchToPlayShowsNoMatch) {
   ASSERT_EQ(form_of(window).blue_label->text(), "Blue: Former Team");
   dialogs_.text_answers = {QString(kCode)};
 
-  form_of(window).actionOpenFromChallonge->trigger();
+  import_entry(window, "challonge")->trigger();
   finish_background_work();
 
   EXPECT_TRUE(tournament_.schedule.empty());
@@ -289,7 +293,7 @@ TEST_F(ChallongeImport, AMalformedReplyLeavesTheTournamentAsItWas) {
   const auto teams_before = tournament_.teams;
   dialogs_.text_answers = {QString(kCode)};
 
-  form_of(window).actionOpenFromChallonge->trigger();
+  import_entry(window, "challonge")->trigger();
   finish_background_work();
 
   ASSERT_EQ(dialogs_.messages().size(), 1u);
@@ -300,13 +304,13 @@ TEST_F(ChallongeImport, AMalformedReplyLeavesTheTournamentAsItWas) {
 
 TEST_F(ChallongeImport, AServiceThatNeverAnswersEndsWithTheTimeOutError) {
   FakeService silent(FakeService::Mode::Silent);
-  settings_.challonge_api = silent.base_url();
+  settings_.provider_settings["challonge_api"] = silent.base_url();
   Ui& window = open_window();
   window.set_import_timeouts({std::chrono::milliseconds(500), std::chrono::milliseconds(500)});
   dialogs_.text_answers = {QString(kCode)};
   const auto started = std::chrono::steady_clock::now();
 
-  form_of(window).actionOpenFromChallonge->trigger();
+  import_entry(window, "challonge")->trigger();
   finish_background_work();
 
   EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
@@ -324,24 +328,23 @@ TEST_F(ChallongeImport, AServiceThatNeverAnswersEndsWithTheTimeOutError) {
 TEST_F(ImportTest, CancelEndsAnImportThatNeverGetsAnAnswerAndChangesNothing) {
   struct Case {
     const char* name;
-    QAction* FormWidgets::*action;
+    const char* provider;
   };
-  const Case cases[] = {{"Challonge", &FormWidgets::actionOpenFromChallonge},
-                        {"FACEIT", &FormWidgets::actionOpenfromFACEIT}};
+  const Case cases[] = {{"Challonge", "challonge"}, {"FACEIT", "faceit"}};
   FakeService silent(FakeService::Mode::Silent);
-  settings_.challonge_api = silent.base_url();
-  settings_.faceit_api = silent.base_url();
+  settings_.provider_settings["challonge_api"] = silent.base_url();
+  settings_.provider_settings["faceit_api"] = silent.base_url();
   const auto teams_before = tournament_.teams;
   Ui& window = open_window();
   const Json config_before = config_->values();
   for (const Case& test : cases) {
     SCOPED_TRACE(test.name);
     dialogs_.text_answers = {QString(kCode)};
-    (form_of(window).*test.action)->trigger();
+    import_entry(window, test.provider)->trigger();
 
     ASSERT_TRUE(window.background_work_running());
-    EXPECT_FALSE(form_of(window).actionOpenFromChallonge->isEnabled());
-    EXPECT_FALSE(form_of(window).actionOpenfromFACEIT->isEnabled());
+    EXPECT_FALSE(import_entry(window, "challonge")->isEnabled());
+    EXPECT_FALSE(import_entry(window, "faceit")->isEnabled());
     // The window still answers while the request waits.
     QApplication::processEvents(QEventLoop::AllEvents, 200);
     form_of(window).refresh_ui_button->click();
@@ -357,8 +360,8 @@ TEST_F(ImportTest, CancelEndsAnImportThatNeverGetsAnAnswerAndChangesNothing) {
     EXPECT_TRUE(dialogs_.messages().empty()) << "a cancel is no error";
     EXPECT_EQ(tournament_.teams, teams_before);
     EXPECT_EQ(config_->values(), config_before);
-    EXPECT_TRUE(form_of(window).actionOpenFromChallonge->isEnabled());
-    EXPECT_TRUE(form_of(window).actionOpenfromFACEIT->isEnabled());
+    EXPECT_TRUE(import_entry(window, "challonge")->isEnabled());
+    EXPECT_TRUE(import_entry(window, "faceit")->isEnabled());
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     EXPECT_EQ(window.statusBar()->currentMessage(), "The import was cancelled.");
   }
@@ -373,7 +376,7 @@ TEST_F(FaceitImport, ReplacesTheTournamentAndRemembersTheCode) {
   const std::string disk_before = config_on_disk();
   dialogs_.text_answers = {QString(kCode)};
 
-  form_of(window).actionOpenfromFACEIT->trigger();
+  import_entry(window, "faceit")->trigger();
   finish_background_work();
 
   ASSERT_FALSE(dialogs_.shown.empty());
@@ -403,7 +406,7 @@ TEST_F(FaceitImport, TeamsWithoutMatchesFailAndLeaveTheTournamentAsItWas) {
   const Json config_before = config_->values();
   dialogs_.text_answers = {QString(kCode)};
 
-  form_of(window).actionOpenfromFACEIT->trigger();
+  import_entry(window, "faceit")->trigger();
   finish_background_work();
 
   expect_load_failure("faceit");
@@ -424,7 +427,7 @@ TEST_F(FaceitImport, AChampionshipWithNeitherTeamsNorMatchesLeavesTheTournamentA
   Ui& window = open_window();
   dialogs_.text_answers = {QString(kCode)};
 
-  form_of(window).actionOpenfromFACEIT->trigger();
+  import_entry(window, "faceit")->trigger();
   finish_background_work();
 
   expect_load_failure("faceit");
@@ -442,4 +445,61 @@ TEST_F(ImportBusyIndicator, ShowsAWaitCursorAndAMessageUntilItEnds) {
   }
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
   EXPECT_TRUE(window.statusBar()->currentMessage().isEmpty());
+}
+
+// A provider registered beside the built-in ones gets its own entry, prompt, API
+// setting and key check from its description, and Open forgets its import.
+TEST_F(ImportTest, ARegisteredProviderGetsItsEntryAndOpenForgetsItsImport) {
+  auto seen = std::make_shared<ImportSource>();
+  ImportProvider third = third_provider();
+  third.fetch = [seen](Tournament base, const ImportSource& source, CancelSignal*, const Logger&) {
+    *seen = source;
+    base.clear_everything();
+    base.add_team(Team{"brk", "Bracket Team", "BRT", 0, "", ""});
+    BuiltImport built;
+    built.tournament = std::move(base);
+    built.remembered["use_bracketly"] = true;
+    built.remembered["bracketly_id"] = source.code;
+    return built;
+  };
+  const ImportProviderRegistration registration(third);
+  settings_.provider_settings["bracketly_api"] = "http://127.0.0.1:9";
+  Ui& window = open_window();
+
+  QAction* entry = import_entry(window, "bracketly");
+  EXPECT_EQ(entry->text(), "Open from &Bracketly…");
+  const QList<QAction*> entries = form_of(window).menuFile->actions();
+  EXPECT_EQ(entries.indexOf(entry), entries.indexOf(import_entry(window, "faceit")) + 1);
+  EXPECT_EQ(entries.value(entries.indexOf(entry) + 1), form_of(window).actionRecover);
+
+  entry->trigger();
+  ASSERT_EQ(dialogs_.messages().size(), 1u);
+  EXPECT_EQ(dialogs_.messages()[0].title, "No Bracketly token");
+  EXPECT_EQ(dialogs_.messages()[0].text,
+            "Importing from Bracketly needs a Bracketly token, and none is set.\n\nPut one in config.cfg.");
+  dialogs_.shown.clear();
+
+  config_->values()["bracketly_token"] = "token-1";
+  dialogs_.text_answers = {QString(kCode)};
+  entry->trigger();
+  finish_background_work();
+
+  ASSERT_FALSE(dialogs_.shown.empty());
+  EXPECT_EQ(dialogs_.shown[0].title, "Bracketly Event");
+  EXPECT_EQ(dialogs_.shown[0].text, "Paste bracketly.test tournament code");
+  EXPECT_TRUE(dialogs_.messages().empty()) << "no notice after this import";
+  EXPECT_EQ(seen->code, kCode);
+  EXPECT_EQ(seen->api_base, "http://127.0.0.1:9");
+  EXPECT_EQ(seen->api_key, "token-1");
+  EXPECT_TRUE(tournament_.teams.contains("brk"));
+  EXPECT_EQ(config_->values()["use_bracketly"], true);
+
+  const std::string file = save_to(tournament_, folder() + "/bracket.json");
+  dialogs_.file_answers = {QString::fromStdString(file)};
+  form_of(window).actionOpen->trigger();
+
+  EXPECT_EQ(config_->values()["openfile"], file);
+  EXPECT_EQ(config_->values()["use_bracketly"], false);
+  EXPECT_EQ(config_->values()["bracketly_id"], false);
+  EXPECT_EQ(parse_json_text(config_on_disk()), config_->values());
 }

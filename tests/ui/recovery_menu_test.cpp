@@ -77,7 +77,7 @@ TEST_F(RecoveryWindow, RecoverIsANewEntryOfTheFileMenuAfterTheImports) {
   QWidget* file_menu = form_of(window).actionOpen->associatedWidgets().value(0);
   ASSERT_NE(file_menu, nullptr);
   const QList<QAction*> entries = file_menu->actions();
-  const int faceit = entries.indexOf(form_of(window).actionOpenfromFACEIT);
+  const int faceit = entries.indexOf(import_entry(window, "faceit"));
   ASSERT_GE(faceit, 0);
   EXPECT_EQ(entries.value(faceit + 1), form_of(window).actionRecover);
   EXPECT_EQ(form_of(window).actionRecover->text(), "Recover…");

@@ -3,6 +3,7 @@
 #include "base/logger.h"
 #include "app/tournament_setup.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -14,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 
 namespace {
 
@@ -136,6 +138,12 @@ QStringList WindowTest::row_texts(const QListWidget* list) {
 }
 
 FormWidgets form_of(QWidget& window) { return FormWidgets::find_in(&window); }
+
+QAction* import_entry(QWidget& window, const std::string& id) {
+  auto* entry = window.findChild<QAction*>(QString::fromStdString("import_" + id));
+  if (entry == nullptr) throw std::runtime_error("the window has no import entry " + id);
+  return entry;
+}
 
 QString shown_text(const QPushButton* button) { return QString(button->text()).replace('\n', ' '); }
 

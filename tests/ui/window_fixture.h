@@ -80,5 +80,8 @@ class WindowTest : public ::testing::Test {
 // The window's widgets, found by object name: the one way tests reach them.
 FormWidgets form_of(QWidget& window);
 
+// The File menu's import entry of the provider `id`.
+QAction* import_entry(QWidget& window, const std::string& id);
+
 // A button's text with the line breaks a fit put in read as blanks.
 QString shown_text(const QPushButton* button);
