@@ -82,7 +82,7 @@ LabelFolder::LabelFolder(const std::string& path, std::string blank_image, Label
   directory_.reset(::open(path_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!directory_) throw LabelPassError(path_, failure_text("cannot open the label folder", errno));
   if (path_ != "/") path_ += '/';
-  pass_ = memory_.start_pass(path_);
+  pass_ = memory_.start_pass(path_, directory_.get());
   started_ = file_clock_now();
 }
 
@@ -110,6 +110,15 @@ const LabelFolder::Chosen& LabelFolder::choose(const std::string& team_image) {
   const auto [entry, fresh] = chosen_.try_emplace(team_image);
   Chosen& chosen = entry->second;
   if (!fresh) return chosen;
+  if (!team_image.empty() && memory_.watches_pictures()) {
+    SourcePicture* own = memory_.find_picture(team_image);
+    if (own && own->known && own->clean) {  // still the regular file it was
+      own->pass = pass_;
+      chosen.extension = own_image_extension(team_image);
+      chosen.picture = own;
+      return chosen;
+    }
+  }
   const LabelImageSource source = choose_label_image(team_image, blank_image_);
   chosen.extension = source.extension;
   if (!source.failure.empty()) {
@@ -121,6 +130,8 @@ const LabelFolder::Chosen& LabelFolder::choose(const std::string& team_image) {
     picture.pass = pass_;
     if (!picture.known || !picture.settled || picture.identity != identity_of(source.info)) {
       chosen.failure = refresh(picture);
+    } else {
+      picture.clean = picture.watch >= 0;
     }
   } else if (!picture.known) {
     chosen.failure = refresh(picture);
@@ -130,6 +141,7 @@ const LabelFolder::Chosen& LabelFolder::choose(const std::string& team_image) {
 }
 
 std::string LabelFolder::refresh(SourcePicture& picture) {
+  memory_.watch_folder_of(picture);
   std::string bytes;
   struct stat info {};
   const LabelImageSource source{{}, &picture.path, {}, {}};
@@ -170,15 +182,22 @@ std::string_view LabelFolder::bytes_of(const Content& content, std::string_view 
 }
 
 void LabelFolder::put(std::string_view name, const Content& content) {
+  WrittenLabel* known = memory_.label(name);
+  const auto same = [&] { return known->picture == (content.picture != nullptr) && known->content == key_of(content); };
+  if (known && known->clean && memory_.watches_labels()) {  // as the writer left it
+    if (!same()) replace(name, known->identity.modified.tv_sec, content);
+    return;
+  }
   name_.assign(name);
   struct stat info {};
   const bool exists = ::fstatat(directory_.get(), name_.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0;
-  const WrittenLabel* known = memory_.label(name);
   const bool as_left = exists && known && known->identity == identity_of(info);
   if (as_left) {
-    const bool same = (known->picture == (content.picture != nullptr)) && known->content == key_of(content);
-    if (same && known->settled) return;
-    if (same && disk_holds(name, content)) {
+    if (same() && known->settled) {
+      known->clean = memory_.watches_labels();
+      return;
+    }
+    if (same() && disk_holds(name, content)) {
       remember(name, info, content, known->redate_from);
       return;
     }
@@ -216,13 +235,19 @@ bool LabelFolder::disk_holds(std::string_view name, const Content& content) {
   return true;
 }
 
-void LabelFolder::remember(std::string_view name, const struct stat& info, const Content& content, time_t redate_from) {
+void LabelFolder::remember(std::string_view name, const struct stat& info, const Content& content, time_t redate_from,
+                           bool renamed) {
   WrittenLabel label;
+  if (renamed) {
+    const WrittenLabel* before = memory_.label(name);
+    label.own_renames = (before && before->clean ? before->own_renames : 0) + 1;
+  }
   label.identity = identity_of(info);
   label.settled = label.identity.settled_at(started_);
   label.picture = content.picture != nullptr;
   label.content = key_of(content);
   label.redate_from = redate_from;
+  label.clean = memory_.watches_labels();
   memory_.remember(name, std::move(label));
 }
 
@@ -239,16 +264,20 @@ void LabelFolder::replace(std::string_view name, std::optional<time_t> previous,
     const timespec times[2] = {{0, UTIME_OMIT}, *time.set};
     if (::futimens(file.get(), times) != 0) fail(name, failure_text("cannot set the modification time", errno));
   }
+  // Watched, the rename's own event tells that the file is the one written here;
+  // else the next pass needs its identity after the rename (which moves its
+  // change time).
+  struct stat info {};
+  const bool watched = memory_.watches_labels();
+  if (watched && ::fstat(file.get(), &info) != 0) fail(name, failure_text("cannot write", errno));
   if (::close(file.release()) != 0) fail(name, failure_text("cannot write", errno));
   name_.assign(name);
   if (::renameat(directory_.get(), temp_name_.c_str(), directory_.get(), name_.c_str()) != 0) {
     fail(name, failure_text("cannot replace the file", errno));
   }
   guard.disarm();
-  // After the rename, which moves the file's change time.
-  struct stat info {};
-  if (::fstatat(directory_.get(), name_.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0) {
-    remember(name, info, content, time.again_from.value_or(0));
+  if (watched || ::fstatat(directory_.get(), name_.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0) {
+    remember(name, info, content, time.again_from.value_or(0), watched);
   } else {
     memory_.forget(name);
   }

@@ -70,7 +70,8 @@ class LabelFolder {
   std::string_view bytes_of(const Content& content, std::string_view name);
   bool disk_holds(std::string_view name, const Content& content);
   void replace(std::string_view name, std::optional<time_t> previous, const Content& content);
-  void remember(std::string_view name, const struct stat& info, const Content& content, time_t redate_from);
+  void remember(std::string_view name, const struct stat& info, const Content& content, time_t redate_from,
+                bool renamed = false);
 
   const Chosen& choose(const std::string& team_image);
   // Reads the picture afresh; returns why it cannot be read, empty when it was.

@@ -42,11 +42,15 @@ bool has_video_extension(std::string_view path) {
   return false;
 }
 
+std::string_view own_image_extension(std::string_view path) {
+  return has_video_extension(path) ? video_extension : image_extension;
+}
+
 // A path naming anything but a regular file (a folder, a FIFO) is never opened:
 // the blank image stands in for it.
 LabelImageSource choose_label_image(const std::string& team_image, const std::string& blank_image) {
   if (team_image.empty()) return choose_blank(blank_image);
-  LabelImageSource source{has_video_extension(team_image) ? video_extension : image_extension, &team_image, {}, {}};
+  LabelImageSource source{own_image_extension(team_image), &team_image, {}, {}};
   if (::stat(team_image.c_str(), &source.info) == 0 && S_ISREG(source.info.st_mode)) return source;
   return choose_blank(blank_image);
 }

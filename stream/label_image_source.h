@@ -16,6 +16,8 @@ struct LabelImageSource {
 
 // File name endings copied under the ".mp4" name, compared exactly as written.
 bool has_video_extension(std::string_view path);
+// The extension of the label copied from a team's own file at `path`.
+std::string_view own_image_extension(std::string_view path);
 
 LabelImageSource choose_label_image(const std::string& team_image, const std::string& blank_image);
 

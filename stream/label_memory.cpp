@@ -20,8 +20,11 @@ bool same_time(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_s
 }  // namespace
 
 bool FileIdentity::operator==(const FileIdentity& other) const {
-  return device == other.device && inode == other.inode && size == other.size && same_time(modified, other.modified) &&
-         same_time(changed, other.changed);
+  return same_contents_as(other) && same_time(changed, other.changed);
+}
+
+bool FileIdentity::same_contents_as(const FileIdentity& other) const {
+  return device == other.device && inode == other.inode && size == other.size && same_time(modified, other.modified);
 }
 
 bool FileIdentity::settled_at(const timespec& seen) const {
@@ -32,12 +35,82 @@ FileIdentity identity_of(const struct stat& info) {
   return {info.st_dev, info.st_ino, info.st_size, info.st_mtim, info.st_ctim};
 }
 
-std::uint64_t LabelMemory::start_pass(const std::string& folder) {
+std::uint64_t LabelMemory::start_pass(const std::string& folder, int directory) {
   if (folder != folder_) {
-    *this = LabelMemory();
+    *this = LabelMemory(watch_folders_);
     folder_ = folder;
   }
+  if (watch_folders_ && !watch_) watch_ = std::make_unique<FolderWatch>();
+  if (watches_pictures()) {
+    take_events();
+    struct stat info {};
+    const bool same_folder = ::fstat(directory, &info) == 0 && info.st_dev == folder_device_ && info.st_ino == folder_inode_;
+    if (label_watch_ < 0 || !same_folder) {
+      all_labels_unclean();
+      label_watch_ = watch_->watch(folder_);
+      folder_device_ = info.st_dev;
+      folder_inode_ = info.st_ino;
+    }
+  }
   return ++pass_;
+}
+
+void LabelMemory::take_events() {
+  watch_->take({[this](int watch, std::string_view name, bool renamed_here) {
+                  WrittenLabel* written = watch == label_watch_ ? label(name) : nullptr;
+                  if (written && renamed_here && written->own_renames > 0) {
+                    --written->own_renames;  // the writer's own replace
+                  } else if (written) {
+                    written->clean = false;
+                  }
+                  const auto folder = picture_watches_.find(watch);
+                  if (folder == picture_watches_.end()) return;
+                  for (const std::string& prefix : folder->second) {
+                    const auto picture = pictures_.find(prefix + std::string(name));
+                    if (picture != pictures_.end()) picture->second.clean = false;
+                  }
+                },
+                [this](int watch) {
+                  if (watch == label_watch_) label_watch_ = -1;
+                  if (picture_watches_.erase(watch) == 0) return;
+                  for (auto& [path, picture] : pictures_) {
+                    if (picture.watch == watch) picture.clean = false;
+                  }
+                },
+                [this] {
+                  all_labels_unclean();
+                  all_pictures_unclean();
+                }});
+}
+
+void LabelMemory::all_labels_unclean() {
+  for (auto& [name, written] : labels_) {
+    written.clean = false;
+    written.own_renames = 0;
+  }
+}
+
+void LabelMemory::all_pictures_unclean() {
+  for (auto& [path, picture] : pictures_) picture.clean = false;
+}
+
+void LabelMemory::watch_folder_of(SourcePicture& picture) {
+  picture.clean = false;
+  if (!watches_pictures()) return;
+  struct stat info {};
+  if (::lstat(picture.path.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) return;  // its target is elsewhere
+  const std::size_t slash = picture.path.rfind('/');
+  const std::string prefix = slash == std::string::npos ? std::string() : picture.path.substr(0, slash + 1);
+  picture.watch = watch_->watch(prefix.empty() ? std::string(".") : prefix);
+  if (picture.watch < 0) return;
+  auto& spellings = picture_watches_[picture.watch];
+  if (std::find(spellings.begin(), spellings.end(), prefix) == spellings.end()) spellings.push_back(prefix);
+  picture.clean = true;
+}
+
+SourcePicture* LabelMemory::find_picture(const std::string& path) {
+  const auto entry = pictures_.find(path);
+  return entry == pictures_.end() ? nullptr : &entry->second;
 }
 
 void LabelMemory::end_pass() {
@@ -107,7 +180,7 @@ time_t LabelMemory::redate(const timespec& now) {
     label->settled = false;
     const std::string path = folder_ + name;
     struct stat info {};
-    if (::lstat(path.c_str(), &info) != 0 || identity_of(info) != label->identity) continue;
+    if (::lstat(path.c_str(), &info) != 0 || !identity_of(info).same_contents_as(label->identity)) continue;
     const LabelFileTime time = label_file_time(label->identity.modified.tv_sec, now);
     const timespec times[2] = {{0, UTIME_OMIT}, time.set ? *time.set : timespec{0, UTIME_NOW}};
     if (::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW) != 0 || ::lstat(path.c_str(), &info) != 0) {

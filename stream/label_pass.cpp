@@ -38,7 +38,7 @@ MatchLabels look_up_match(const LabelFolder& folder, const Tournament& tournamen
 bool write_labels(const Tournament& tournament, bool swap, LabelPassFiles* files, const std::atomic<bool>* stop,
                   const std::function<void()>& current_match_written, LabelMemory* memory) {
   const auto stopped = [stop] { return stop && stop->load(); };
-  LabelMemory this_pass_only;
+  LabelMemory this_pass_only(false);
   LabelFolder folder(tournament.output_folder, tournament.blank_image, memory ? *memory : this_pass_only, files);
   // An empty schedule writes nothing: the files of earlier passes stay as they are.
   if (tournament.schedule.empty()) return true;

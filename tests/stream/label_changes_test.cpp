@@ -14,6 +14,8 @@
 #include <fstream>
 
 #include "label_folder_fixture.h"
+#include "stream/label_memory.h"
+#include "stream/label_pass.h"
 #include "stream/label_writer.h"
 
 namespace {
@@ -136,33 +138,53 @@ TEST_F(LabelChangesTest, AFileDatedFarAheadTakesTheTimeOfItsNextWrite) {
 
 // Once the writer trusts what it remembers, a file changed behind its back still
 // shows: edited with its time put back, deleted, replaced by another file of the
-// same size and time; and so does a source picture edited the same way.
+// same size and time; and so does a source picture edited the same way. Both
+// with the folders watched and, where the system cannot watch them, without.
 TEST_F(LabelChangesTest, FilesAndPicturesChangedBehindTheWritersBackShowAtTheNextPass) {
-  pass();
-  std::this_thread::sleep_for(std::chrono::milliseconds(2100));  // what it wrote has settled
-  pass();
-  const auto written = label_folder();
-  const auto edit_keeping_time = [&](const std::string& path, const std::string& bytes) {
+  struct Writer {
+    std::string folder;
+    LabelMemory memory;
+  };
+  std::vector<Writer> writers;
+  writers.push_back({root_ + "watched/", LabelMemory(true)});
+  writers.push_back({root_ + "unwatched/", LabelMemory(false)});
+  const auto pass_all = [&] {
+    for (Writer& writer : writers) {
+      tournament.output_folder = writer.folder;
+      ASSERT_TRUE(write_labels(tournament, false, nullptr, nullptr, {}, &writer.memory));
+    }
+  };
+  const auto edit_keeping_time = [](const std::string& path, const std::string& bytes) {
     struct stat info {};
     ASSERT_EQ(::stat(path.c_str(), &info), 0) << path;
     std::ofstream(path, std::ios::binary) << bytes;
     const timespec times[2] = {info.st_atim, info.st_mtim};
     ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0) << path;
   };
-  edit_keeping_time(label_path("current-match-blue-score.txt"), "9\n");
-  std::filesystem::remove(label_path("match-2-teams.txt"));
-  const std::string stand_in = label_path("stand-in");
-  std::filesystem::copy_file(label_path("schedule-scores.txt"), stand_in);
-  edit_keeping_time(stand_in, std::string(label("schedule-scores.txt").size(), 'x'));
-  std::filesystem::rename(stand_in, label_path("schedule-scores.txt"));
+  pass_all();
+  std::this_thread::sleep_for(std::chrono::milliseconds(2100));  // what it wrote has settled
+  pass_all();
+  const auto written = read_folder(writers[0].folder);
+  ASSERT_EQ(read_folder(writers[1].folder), written);
 
-  pass();
-  EXPECT_EQ(label_folder(), written);
+  for (const Writer& writer : writers) {
+    edit_keeping_time(writer.folder + "current-match-blue-score.txt", "9\n");
+    std::filesystem::remove(writer.folder + "match-2-teams.txt");
+    const std::string stand_in = writer.folder + "stand-in";
+    std::filesystem::copy_file(writer.folder + "schedule-scores.txt", stand_in);
+    edit_keeping_time(stand_in, std::string(written.at("schedule-scores.txt").size(), 'x'));
+    std::filesystem::rename(stand_in, writer.folder + "schedule-scores.txt");
+  }
+  pass_all();
+  for (const Writer& writer : writers) EXPECT_EQ(read_folder(writer.folder), written) << writer.folder;
 
   edit_keeping_time(alpha_logo_, "\x89PNG alpha two");  // the same size
-  pass();
-  EXPECT_EQ(label("current-match-blue-icon.png"), "\x89PNG alpha two");
-  EXPECT_EQ(label("match-1-team1-icon.png"), "\x89PNG alpha two");
+  pass_all();
+  for (const Writer& writer : writers) {
+    const auto folder = read_folder(writer.folder);
+    EXPECT_EQ(folder.at("current-match-blue-icon.png"), "\x89PNG alpha two") << writer.folder;
+    EXPECT_EQ(folder.at("match-1-team1-icon.png"), "\x89PNG alpha two") << writer.folder;
+  }
 }
 
 TEST_F(LabelChangesTest, AnotherLabelFolderGetsEveryFile) {
