@@ -25,15 +25,17 @@ struct LabelPassFiles;
 //
 // Only files whose bytes change are replaced; the others keep their modification
 // time. The pass compares with what the writer remembers having written
-// (LabelMemory): a file whose identity on disk is still the one the writer left
-// costs one stat; one it does not know, or that changed behind its back (edited,
+// (LabelMemory): a file nothing touched since (the folder is watched) costs no
+// system call, one whose identity on disk is still the one the writer left costs
+// one stat; one it does not know, or that changed behind its back (edited,
 // touched, replaced), is compared with the disk and replaced when its bytes
 // differ; a deleted one is written again. Replaced files are dated by
 // label_file_time.
 //
-// A source picture is read (and hashed) only when its identity on disk differs
-// from the one the memory holds; its bytes are held in memory up to a limit,
-// larger ones are read again when a copy must be written.
+// A source picture is read (and hashed) only when it may have changed: touched
+// in its watched folder, or its identity on disk differs from the one the memory
+// holds. Its bytes are held in memory up to a limit; larger ones are read again
+// when a copy must be written.
 class LabelFolder {
  public:
   // Creates the folder with its missing parents; a folder that appears meanwhile
