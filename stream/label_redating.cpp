@@ -42,7 +42,12 @@ void LabelRedating::work() {
     }
     due_ = 0;
     guard.unlock();
-    const time_t next = redate_();
+    time_t next = 0;
+    try {
+      next = redate_();
+    } catch (...) {
+      // Left to the next pass, which dates the files it replaces afresh.
+    }
     guard.lock();
     if (next != 0 && (due_ == 0 || next < due_)) due_ = next;
   }
