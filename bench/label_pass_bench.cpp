@@ -1,8 +1,12 @@
-// A full label pass against two bare writers that put exactly the same bytes under
-// the same file names: "plain" with open/write/close (truncating in place), and
-// "atomic" with a temporary file renamed over the target, the least any atomic
-// replace costs. The three run interleaved, in turns, inside each iteration, so
-// that all of them meet the same load on a shared machine; the figures are medians.
+// Label passes at 16, 64 and 256 matches with a logo and a hero picture per team:
+//  - BM_UnchangedPass: a pass where nothing changed;
+//  - BM_FullPass: a pass that replaces every file the two states of the
+//    tournament do not share, against two bare writers that put exactly the same
+//    bytes under the same file names: "plain" with open/write/close (truncating
+//    in place), and "atomic" with a temporary file renamed over the target, the
+//    least any atomic replace costs. The three run interleaved, in turns, inside
+//    each iteration, so that all of them meet the same load on a shared machine;
+//    the figures are medians.
 //
 // Files go under $ZENTREL_BENCH_DIR (default: the current folder), so the same
 // program measures any file system: run it on the project's disk and on /dev/shm.
@@ -24,6 +28,7 @@
 #include <sstream>
 #include <string>
 #include <utility>
+#include <thread>
 #include <vector>
 
 #include "engine/tournament.h"
@@ -60,42 +65,60 @@ fs::path bench_root() {
 }
 
 // A tournament of `matches` matches between distinct teams, each team with its own
-// icon and hero image; the first half of the matches are played.
+// icon and hero image; the first half of the matches are played. Its other state
+// (`other`) changes every label file the played half has: other names and
+// tricodes, the pictures handed on to the next team, the other side winning,
+// another best-of.
 class BenchTournament {
  public:
   BenchTournament(const fs::path& root, int matches) : root_(root) {
     fs::create_directories(root_ / "images");
     std::mt19937 random(static_cast<unsigned>(matches));
-    tournament.output_folder = (root_ / "labels").string() + "/";
-    tournament.blank_image = (root_ / "images" / "blank.png").string();
-    write_file(tournament.blank_image, png_noise(random));
-    for (int m = 0; m < matches; ++m) {
-      Match match;
-      match.best_of = 3;
-      for (int side = 0; side < 2; ++side) {
-        std::string code = "T";
-        code += std::to_string(2 * m + side);
-        const std::string stem = (root_ / "images" / code).string();
-        write_file(stem + "-icon.png", png_noise(random));
-        write_file(stem + "-hero.png", png_noise(random));
-        match.teams.push_back(tournament.add_team(Team{"", "Team " + code, code, 0, stem + "-hero.png", stem + "-icon.png"}));
-      }
-      tournament.add_match(match);
+    const std::string blank = (root_ / "images" / "blank.png").string();
+    write_file(blank, png_noise(random));
+    std::vector<std::string> stems;
+    for (int t = 0; t < 2 * matches; ++t) {
+      stems.push_back((root_ / "images" / ("T" + std::to_string(t))).string());
+      write_file(stems.back() + "-icon.png", png_noise(random));
+      write_file(stems.back() + "-hero.png", png_noise(random));
     }
-    for (int m = 0; m < matches / 2; ++m) {
-      for (int side : {0, 1, 0}) tournament.game_complete(side);
+    for (int state = 0; state < 2; ++state) {
+      Tournament& tournament = states_[state];
+      tournament.output_folder = (root_ / "labels").string() + "/";
+      tournament.blank_image = blank;
+      for (int m = 0; m < matches; ++m) {
+        Match match;
+        match.best_of = state == 0 ? 3 : 5;
+        for (int side = 0; side < 2; ++side) {
+          const int t = 2 * m + side;
+          const std::string code = (state == 0 ? "T" : "S") + std::to_string(t);
+          const std::string& stem = stems[static_cast<std::size_t>((t + state) % (2 * matches))];
+          match.teams.push_back(tournament.add_team(
+              Team{"", (state == 0 ? "Team " : "Squad ") + code, code, 0, stem + "-hero.png", stem + "-icon.png"}));
+        }
+        tournament.add_match(match);
+      }
+      for (int m = 0; m < matches / 2; ++m) {
+        for (int side : {0, 1, 0}) tournament.game_complete(state == 0 ? side : 1 - side);
+      }
     }
   }
   BenchTournament(const BenchTournament&) = delete;
   BenchTournament& operator=(const BenchTournament&) = delete;
   ~BenchTournament() { fs::remove_all(root_); }
 
-  bool pass() { return label_writer.run_pass(tournament, [] { return false; }).ok(); }
+  // A pass of the state shown now; with `other` of the other one. Returns the
+  // number of files it replaced, -1 when it failed.
+  long pass(bool other = false) {
+    if (other) shown_ = 1 - shown_;
+    const LabelPassResult result = label_writer.run_pass(states_[shown_], [] { return false; });
+    return result.ok() ? static_cast<long>(result.files.replaced.size()) : -1;
+  }
 
-  // What one pass writes: every file of the label folder with its bytes.
+  // What the label folder holds now: every file with its bytes.
   std::vector<std::pair<std::string, std::string>> label_files() const {
     std::vector<std::pair<std::string, std::string>> files;
-    for (const auto& entry : fs::directory_iterator(tournament.output_folder)) {
+    for (const auto& entry : fs::directory_iterator(states_[0].output_folder)) {
       files.emplace_back(entry.path().filename().string(), read_file(entry.path()));
     }
     std::sort(files.begin(), files.end());
@@ -107,24 +130,28 @@ class BenchTournament {
     return root_ / name;
   }
 
-  Tournament tournament;
   LabelWriter label_writer;
 
  private:
   fs::path root_;
+  Tournament states_[2];
+  int shown_ = 0;
 };
 
-// Writes the given files, already in memory, into one folder with raw system calls.
+using Files = std::vector<std::pair<std::string, std::string>>;
+
+// Writes the given files, already in memory, into one folder with raw system
+// calls; each call writes the other of the two sets (the two states' bytes).
 class BareWriter {
  public:
-  BareWriter(const fs::path& folder, const std::vector<std::pair<std::string, std::string>>& files)
-      : files_(files), directory_(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {}
+  BareWriter(const fs::path& folder, const Files& first, const Files& second)
+      : sets_{&first, &second}, directory_(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {}
   BareWriter(const BareWriter&) = delete;
   BareWriter& operator=(const BareWriter&) = delete;
   ~BareWriter() { ::close(directory_); }
 
   bool plain() {
-    for (const auto& [name, bytes] : files_) {
+    for (const auto& [name, bytes] : next_set()) {
       if (!write_one(name.c_str(), bytes)) return false;
     }
     return true;
@@ -132,7 +159,7 @@ class BareWriter {
 
   bool atomic() {
     std::string temp;
-    for (const auto& [name, bytes] : files_) {
+    for (const auto& [name, bytes] : next_set()) {
       temp.clear();
       temp.append(1, '.').append(name).append(".tmp");
       if (!write_one(temp.c_str(), bytes) || ::renameat(directory_, temp.c_str(), directory_, name.c_str()) != 0) {
@@ -143,6 +170,11 @@ class BareWriter {
   }
 
  private:
+  const Files& next_set() {
+    turn_ = 1 - turn_;
+    return *sets_[turn_];
+  }
+
   bool write_one(const char* name, const std::string& bytes) {
     const int fd = ::openat(directory_, name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0) return false;
@@ -150,8 +182,9 @@ class BareWriter {
     return ::close(fd) == 0 && written;
   }
 
-  const std::vector<std::pair<std::string, std::string>>& files_;
+  const Files* sets_[2];
   int directory_;
+  int turn_ = 1;
 };
 
 double median(std::vector<double> values) {
@@ -162,9 +195,10 @@ double median(std::vector<double> values) {
 // Medians: times in seconds; ratios taken iteration by iteration, between writers
 // that ran back to back.
 struct Figures {
+  double unchanged = 0;
   double pass = 0, plain = 0, atomic = 0;
   double pass_per_plain = 0, pass_per_atomic = 0;
-  std::size_t files = 0;
+  std::size_t files = 0, replaced = 0;
 };
 
 std::vector<double> ratios(const std::vector<double>& numerators, const std::vector<double>& denominators) {
@@ -192,20 +226,62 @@ BenchTournament& bench_tournament(int matches) {
   return *slot;
 }
 
-void BM_LabelPass(benchmark::State& state) {
+// The files of `to` whose bytes differ from `from`'s.
+Files changed_files(const Files& from, const Files& to) {
+  const std::map<std::string, std::string> before(from.begin(), from.end());
+  Files changed;
+  for (const auto& [name, bytes] : to) {
+    const auto old = before.find(name);
+    if (old == before.end() || old->second != bytes) changed.emplace_back(name, bytes);
+  }
+  return changed;
+}
+
+// A pass where nothing changed, the writer's usual case between two changes:
+// what it wrote has settled (a file written within the last 2 s is compared
+// with the disk, in case it was changed behind the writer's back meanwhile).
+void BM_UnchangedPass(benchmark::State& state) {
   const int matches = static_cast<int>(state.range(0));
   BenchTournament& bench = bench_tournament(matches);
-  if (!bench.pass()) {
+  if (bench.pass() < 0) {
     state.SkipWithError("label pass failed");
     return;
   }
-  const auto files = bench.label_files();
-  BareWriter plain_writer(bench.folder("plain"), files);
-  BareWriter atomic_writer(bench.folder("atomic"), files);
+  std::this_thread::sleep_for(std::chrono::milliseconds(2100));
+  bench.pass();
+  std::vector<double> times;
+  for (auto _ : state) {
+    const auto start = Clock::now();
+    if (bench.pass() != 0) {
+      state.SkipWithError("a pass with nothing changed replaced files");
+      return;
+    }
+    times.push_back(std::chrono::duration<double>(Clock::now() - start).count());
+    state.SetIterationTime(times.back());
+  }
+  figures()[matches].unchanged = median(times);
+  state.counters["unchanged_ms"] = median(times) * 1e3;
+}
+
+// Every pass writes the other state, so it replaces every file that differs
+// between the two; the bare writers write exactly those files with those bytes.
+void BM_FullPass(benchmark::State& state) {
+  const int matches = static_cast<int>(state.range(0));
+  BenchTournament& bench = bench_tournament(matches);
+  bench.pass();
+  const Files first = bench.label_files();
+  bench.pass(true);
+  const Files second = bench.label_files();
+  const Files to_first = changed_files(second, first);
+  const Files to_second = changed_files(first, second);
+  BareWriter plain_writer(bench.folder("plain"), to_first, to_second);
+  BareWriter atomic_writer(bench.folder("atomic"), to_first, to_second);
+  plain_writer.plain();
+  atomic_writer.atomic();  // both now hold the second state, as the label folder does
 
   std::vector<double> pass, plain, atomic;
   const std::vector<std::pair<std::vector<double>*, std::function<bool()>>> writers = {
-      {&pass, [&] { return bench.pass(); }},
+      {&pass, [&] { return bench.pass(true) == static_cast<long>(to_first.size()); }},
       {&plain, [&] { return plain_writer.plain(); }},
       {&atomic, [&] { return atomic_writer.atomic(); }},
   };
@@ -215,7 +291,7 @@ void BM_LabelPass(benchmark::State& state) {
       const auto& [times, write] = writers[(turn + i) % writers.size()];
       const auto start = Clock::now();
       if (!write()) {
-        state.SkipWithError("write failed");
+        state.SkipWithError("write failed, or the pass replaced other files");
         return;
       }
       times->push_back(std::chrono::duration<double>(Clock::now() - start).count());
@@ -225,31 +301,31 @@ void BM_LabelPass(benchmark::State& state) {
   }
 
   Figures& result = figures()[matches];
-  result = {median(pass),
-            median(plain),
-            median(atomic),
-            median(ratios(pass, plain)),
-            median(ratios(pass, atomic)),
-            files.size()};
-  state.counters["files"] = static_cast<double>(files.size());
+  result.pass = median(pass);
+  result.plain = median(plain);
+  result.atomic = median(atomic);
+  result.pass_per_plain = median(ratios(pass, plain));
+  result.pass_per_atomic = median(ratios(pass, atomic));
+  result.files = first.size();
+  result.replaced = to_first.size();
+  state.counters["files"] = static_cast<double>(result.files);
+  state.counters["replaced"] = static_cast<double>(result.replaced);
   state.counters["pass_ms"] = result.pass * 1e3;
   state.counters["plain_ms"] = result.plain * 1e3;
   state.counters["atomic_ms"] = result.atomic * 1e3;
   state.counters["pass/plain"] = result.pass_per_plain;
   state.counters["pass/atomic"] = result.pass_per_atomic;
-  state.counters["pass_us/match"] = result.pass * 1e6 / matches;
 }
 
 void print_summary() {
   const auto& all = figures();
   if (all.empty()) return;
-  const double base = all.begin()->second.pass / all.begin()->first;
-  std::printf("\n%7s %6s %9s %9s %9s %10s %11s %9s %10s\n", "matches", "files", "pass ms", "plain ms", "atomic ms",
-              "pass/plain", "pass/atomic", "us/match", "vs first");
+  std::printf("\n%7s %6s %9s %13s %13s %9s %9s %10s %11s\n", "matches", "files", "replaced", "unchanged ms",
+              "full pass ms", "plain ms", "atomic ms", "pass/plain", "pass/atomic");
   for (const auto& [matches, f] : all) {
-    const double per_match = f.pass / matches;
-    std::printf("%7d %6zu %9.2f %9.2f %9.2f %10.2f %11.2f %9.1f %10.2f\n", matches, f.files, f.pass * 1e3,
-                f.plain * 1e3, f.atomic * 1e3, f.pass_per_plain, f.pass_per_atomic, per_match * 1e6, per_match / base);
+    std::printf("%7d %6zu %9zu %13.2f %13.2f %9.2f %9.2f %10.2f %11.2f\n", matches, f.files, f.replaced,
+                f.unchanged * 1e3, f.pass * 1e3, f.plain * 1e3, f.atomic * 1e3, f.pass_per_plain,
+                f.pass_per_atomic);
   }
 }
 
@@ -259,7 +335,12 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   for (int matches : match_counts) {
-    benchmark::RegisterBenchmark("BM_LabelPass", BM_LabelPass)
+    benchmark::RegisterBenchmark("BM_UnchangedPass", BM_UnchangedPass)
+        ->Arg(matches)
+        ->UseManualTime()
+        ->MinTime(2.0)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_FullPass", BM_FullPass)
         ->Arg(matches)
         ->UseManualTime()
         ->MinTime(3.0)

@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Back-to-back web wins against the real program, at 16 and 256 matches.
+"""Back-to-back web wins against the real program, at 16 and 256 matches, with
+no team pictures and with a 50 KB icon and hero picture for every team.
 
 Starts the zentrel executable offscreen from a data folder of its own (the build
 tree's layout), sends /win/blue, waits until current-match-blue-score.txt shows
@@ -12,6 +13,7 @@ Usage: program_wins_on_air.py ZENTREL_EXECUTABLE [wins per size, default 40]
 """
 import json
 import os
+import random
 import shutil
 import socket
 import statistics
@@ -30,9 +32,22 @@ def free_port():
         return probe.getsockname()[1]
 
 
-def write_tournament(folder, matches):
-    teams = [{"id": f"t{n}", "name": f"Team {n}", "tricode": f"T{n:02d}", "logo_big": "", "logo_small": ""}
-             for n in range(32)]
+def write_logo(path, seed):
+    noise = random.Random(seed)
+    with open(path, "wb") as file:
+        file.write(b"\x89PNG\r\n\x1a\n" + bytes(noise.getrandbits(8) for _ in range(50 * 1024 - 8)))
+    return path
+
+
+def write_tournament(folder, matches, logos):
+    teams = []
+    for n in range(32):
+        team = {"id": f"t{n}", "name": f"Team {n}", "tricode": f"T{n:02d}", "logo_big": "", "logo_small": ""}
+        if logos:
+            os.makedirs(os.path.join(folder, "logos"), exist_ok=True)
+            team["logo_small"] = write_logo(os.path.join(folder, "logos", f"t{n}-icon.png"), 2 * n)
+            team["logo_big"] = write_logo(os.path.join(folder, "logos", f"t{n}-hero.png"), 2 * n + 1)
+        teams.append(team)
     match_list = [{"id": f"m{n}", "teams": [f"t{(2 * n) % 32}", f"t{(2 * n + 1) % 32}"], "best_of": 3}
                   for n in range(matches)]
     tournament = {"teams": teams, "matches": match_list, "schedule": [m["id"] for m in match_list],
@@ -54,13 +69,13 @@ def read(path):
         return None
 
 
-def measure(executable, matches, wins):
+def measure(executable, matches, wins, logos):
     folder = tempfile.mkdtemp(prefix="zentrel-wins-")
     try:
         shutil.copy(executable, os.path.join(folder, "zentrel"))
         for shipped in ("static", "templates"):
             shutil.copytree(os.path.join(REPOSITORY, shipped), os.path.join(folder, shipped))
-        write_tournament(folder, matches)
+        write_tournament(folder, matches, logos)
         port = free_port()
         env = dict(os.environ, QT_QPA_PLATFORM="offscreen", ZENTREL_WEB_HOST="127.0.0.1", ZENTREL_WEB_PORT=str(port))
         program = subprocess.Popen([os.path.join(folder, "zentrel")], cwd=folder, env=env,
@@ -104,14 +119,16 @@ def main():
         print(__doc__)
         return 2
     wins = int(sys.argv[2]) if len(sys.argv) > 2 else 40
-    medians = {}
-    for matches in (16, 256):
-        times = sorted(measure(sys.argv[1], matches, min(wins, 2 * matches - 2)))
-        medians[matches] = statistics.median(times)
-        p90 = times[int(0.9 * (len(times) - 1))]
-        print(f"{matches:4d} matches: {len(times)} wins, median {medians[matches]:.1f} ms, "
-              f"p90 {p90:.1f} ms, max {times[-1]:.1f} ms")
-    print(f"256 vs 16 matches: {medians[256] / medians[16]:.2f}x (target <= 1.5x)")
+    for logos, target in ((False, 1.5), (True, 1.3)):
+        medians = {}
+        kind = "with logos" if logos else "no logos"
+        for matches in (16, 256):
+            times = sorted(measure(sys.argv[1], matches, min(wins, 2 * matches - 2), logos))
+            medians[matches] = statistics.median(times)
+            p90 = times[int(0.9 * (len(times) - 1))]
+            print(f"{matches:4d} matches, {kind}: {len(times)} wins, median {medians[matches]:.1f} ms, "
+                  f"p90 {p90:.1f} ms, max {times[-1]:.1f} ms")
+        print(f"256 vs 16 matches, {kind}: {medians[256] / medians[16]:.2f}x (target <= {target}x)")
     return 0
 
 

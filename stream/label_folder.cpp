@@ -4,14 +4,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QByteArray>
+#include <QCryptographicHash>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
-#include <ctime>
 #include <filesystem>
 #include <system_error>
 
+#include "stream/label_file_time.h"
 #include "stream/label_image_source.h"
 #include "stream/label_pass.h"
 #include "stream/label_pass_error.h"
@@ -62,31 +65,28 @@ bool read_exactly(int file, char* data, std::size_t size, std::uint64_t offset) 
   return true;
 }
 
-// The later of now and the start of the second after `before`, so that the whole
-// seconds always move on, even for two changes within one second.
-timespec next_modification_time(const timespec& before) {
-  timespec now{};
-  ::clock_gettime(CLOCK_REALTIME, &now);
-  if (now.tv_sec > before.tv_sec) return now;
-  return timespec{before.tv_sec + 1, 0};
+std::string sha256(std::string_view bytes) {
+  const QByteArray hash = QCryptographicHash::hash(
+      QByteArray::fromRawData(bytes.data(), static_cast<int>(bytes.size())), QCryptographicHash::Sha256);
+  return hash.toStdString();
 }
 
-// Copy sizes are capped so one call never asks for more than the kernel allows.
-constexpr std::size_t kernel_copy_chunk = 1 << 30;
 constexpr std::size_t read_buffer_size = 1 << 16;
-// Memory a pass may hold for image sources it copies more than once.
-constexpr std::uint64_t max_held_bytes = 64ull << 20;
 
 }  // namespace
 
-LabelFolder::LabelFolder(const std::string& path, std::string blank_image, LabelPassFiles* files)
-    : path_(path), files_(files), blank_image_(std::move(blank_image)) {
+LabelFolder::LabelFolder(const std::string& path, std::string blank_image, LabelMemory& memory, LabelPassFiles* files)
+    : path_(path), files_(files), blank_image_(std::move(blank_image)), memory_(memory) {
   while (path_.size() > 1 && path_.back() == '/') path_.pop_back();
   ensure_folder(path_);
   directory_.reset(::open(path_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!directory_) throw LabelPassError(path_, failure_text("cannot open the label folder", errno));
   if (path_ != "/") path_ += '/';
+  pass_ = memory_.start_pass(path_, directory_.get());
+  started_ = file_clock_now();
 }
+
+void LabelFolder::finish() { memory_.end_pass(); }
 
 std::string LabelFolder::path_of(std::string_view name) const { return path_ + std::string(name); }
 
@@ -94,62 +94,193 @@ void LabelFolder::fail(std::string_view name, const std::string& reason) const {
   throw LabelPassError(path_of(name), reason);
 }
 
-LabelFolder::OnDisk LabelFolder::look_at(std::string_view name) {
-  OnDisk disk;
-  name_.assign(name);
-  struct stat info {};
-  if (::fstatat(directory_.get(), name_.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) return disk;
-  disk.modified = info.st_mtim;
-  if (!S_ISREG(info.st_mode)) return disk;
-  disk.size = static_cast<std::uint64_t>(info.st_size);
-  // A file that cannot be read is replaced like one that differs.
-  disk.file.reset(::openat(directory_.get(), name_.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-  return disk;
+void LabelFolder::write_text(std::string_view name, std::string_view content) { put(name, Content{content, nullptr}); }
+
+void LabelFolder::write_image(std::string_view stem, const std::string& team_image) {
+  const Chosen& chosen = choose(team_image);
+  std::string name(stem);
+  name += chosen.extension;
+  if (!chosen.failure.empty()) fail(name, chosen.failure);
+  if (files_) files_->pictures.push_back(path_of(name));
+  put(name, Content{{}, chosen.picture});
 }
 
-bool LabelFolder::holds(const OnDisk& disk, std::string_view bytes) {
-  if (!disk.file || disk.size != bytes.size()) return false;
+// A source is checked once per pass, however many labels copy it.
+const LabelFolder::Chosen& LabelFolder::choose(const std::string& team_image) {
+  const auto [entry, fresh] = chosen_.try_emplace(team_image);
+  Chosen& chosen = entry->second;
+  if (!fresh) return chosen;
+  if (!team_image.empty() && memory_.watches_pictures()) {
+    SourcePicture* own = memory_.find_picture(team_image);
+    if (own && own->known && own->clean) {  // still the regular file it was
+      own->pass = pass_;
+      chosen.extension = own_image_extension(team_image);
+      chosen.picture = own;
+      return chosen;
+    }
+  }
+  const LabelImageSource source = choose_label_image(team_image, blank_image_);
+  chosen.extension = source.extension;
+  if (!source.failure.empty()) {
+    chosen.failure = source.failure;
+    return chosen;
+  }
+  SourcePicture& picture = memory_.picture(*source.path);
+  if (picture.pass != pass_) {
+    picture.pass = pass_;
+    if (!picture.known || !picture.settled || picture.identity != identity_of(source.info)) {
+      chosen.failure = refresh(picture);
+    } else {
+      picture.clean = picture.watch >= 0;
+    }
+  } else if (!picture.known) {
+    chosen.failure = refresh(picture);
+  }
+  if (chosen.failure.empty()) chosen.picture = &picture;
+  return chosen;
+}
+
+std::string LabelFolder::refresh(SourcePicture& picture) {
+  memory_.watch_folder_of(picture);
+  std::string bytes;
+  struct stat info {};
+  const LabelImageSource source{{}, &picture.path, {}, {}};
+  const std::string failure = read_label_image(source, blank_image_, bytes, info);
+  memory_.drop_bytes(picture);
+  if (unheld_ == &picture) unheld_ = nullptr;
+  if (!failure.empty()) {
+    picture.known = false;
+    return failure;
+  }
+  picture.known = true;
+  picture.identity = identity_of(info);
+  picture.settled = picture.identity.settled_at(started_);
+  picture.hash = sha256(bytes);
+  if (memory_.may_hold(bytes.size())) {
+    memory_.hold(picture, std::move(bytes));
+  } else {
+    unheld_ = &picture;
+    unheld_bytes_ = std::move(bytes);
+  }
+  return {};
+}
+
+std::string_view LabelFolder::key_of(const Content& content) const {
+  return content.picture ? std::string_view(content.picture->hash) : content.text;
+}
+
+std::string_view LabelFolder::bytes_of(const Content& content, std::string_view name) {
+  SourcePicture* picture = content.picture;
+  if (!picture) return content.text;
+  if (picture->held) return picture->bytes;
+  if (unheld_ != picture) {
+    const std::string failure = refresh(*picture);
+    if (!failure.empty()) fail(name, failure);
+    if (picture->held) return picture->bytes;
+  }
+  return unheld_bytes_;
+}
+
+void LabelFolder::put(std::string_view name, const Content& content) {
+  WrittenLabel* known = memory_.label(name);
+  const auto same = [&] { return known->picture == (content.picture != nullptr) && known->content == key_of(content); };
+  if (known && known->clean && memory_.watches_labels()) {  // as the writer left it
+    if (!same()) replace(name, known->identity.modified.tv_sec, content);
+    return;
+  }
+  name_.assign(name);
+  struct stat info {};
+  const bool exists = ::fstatat(directory_.get(), name_.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0;
+  const bool as_left = exists && known && known->identity == identity_of(info);
+  if (as_left) {
+    if (same() && known->settled) {
+      known->clean = memory_.watches_labels();
+      return;
+    }
+    if (same() && disk_holds(name, content)) {
+      remember(name, info, content, known->redate_from);
+      return;
+    }
+  } else if (exists && S_ISREG(info.st_mode) && disk_holds(name, content)) {
+    remember(name, info, content, 0);
+    return;
+  }
+  std::optional<time_t> previous;
+  if (exists) {
+    previous = info.st_mtim.tv_sec;
+  } else if (known) {
+    previous = known->identity.modified.tv_sec;  // a reader may still hold that one
+  }
+  replace(name, previous, content);
+}
+
+// A file that cannot be read counts as different and is replaced.
+bool LabelFolder::disk_holds(std::string_view name, const Content& content) {
+  name_.assign(name);
+  const UniqueFd file(::openat(directory_.get(), name_.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  if (!file) return false;
+  struct stat info {};
+  if (::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
+  const std::uint64_t expected =
+      content.picture ? static_cast<std::uint64_t>(content.picture->identity.size) : content.text.size();
+  if (static_cast<std::uint64_t>(info.st_size) != expected) return false;
+  const std::string_view bytes = bytes_of(content, name);
+  if (bytes.size() != static_cast<std::size_t>(info.st_size)) return false;
   buffer_.resize(read_buffer_size);
   for (std::size_t offset = 0; offset < bytes.size(); offset += buffer_.size()) {
     const std::size_t count = std::min(buffer_.size(), bytes.size() - offset);
-    if (!read_exactly(disk.file.get(), buffer_.data(), count, offset)) return false;
+    if (!read_exactly(file.get(), buffer_.data(), count, offset)) return false;
     if (std::memcmp(buffer_.data(), bytes.data() + offset, count) != 0) return false;
   }
   return true;
 }
 
-// A source that cannot be read counts as different: its copy then reports why.
-bool LabelFolder::holds_copy_of(const OnDisk& disk, int source, std::uint64_t size) {
-  if (!disk.file || disk.size != size) return false;
-  buffer_.resize(read_buffer_size);
-  other_buffer_.resize(read_buffer_size);
-  for (std::uint64_t offset = 0; offset < size; offset += buffer_.size()) {
-    const std::size_t count = static_cast<std::size_t>(std::min<std::uint64_t>(buffer_.size(), size - offset));
-    if (!read_exactly(disk.file.get(), buffer_.data(), count, offset)) return false;
-    if (!read_exactly(source, other_buffer_.data(), count, offset)) return false;
-    if (std::memcmp(buffer_.data(), other_buffer_.data(), count) != 0) return false;
+void LabelFolder::remember(std::string_view name, const struct stat& info, const Content& content, time_t redate_from,
+                           bool renamed) {
+  WrittenLabel label;
+  if (renamed) {
+    const WrittenLabel* before = memory_.label(name);
+    label.own_renames = (before && before->clean ? before->own_renames : 0) + 1;
   }
-  return true;
+  label.identity = identity_of(info);
+  label.settled = label.identity.settled_at(started_);
+  label.picture = content.picture != nullptr;
+  label.content = key_of(content);
+  label.redate_from = redate_from;
+  label.clean = memory_.watches_labels();
+  memory_.remember(name, std::move(label));
 }
 
-template <typename Fill>
-void LabelFolder::replace(std::string_view name, const OnDisk& before, Fill&& fill) {
+void LabelFolder::replace(std::string_view name, std::optional<time_t> previous, const Content& content) {
+  const std::string_view bytes = bytes_of(content, name);
   temp_name_.clear();
   temp_name_.append(1, '.').append(name).append(".tmp");
   UniqueFd file(::openat(directory_.get(), temp_name_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
   if (!file) fail(name, failure_text("cannot create a temporary file", errno));
   TempFileGuard guard(directory_.get(), temp_name_);
-  fill(file.get());
-  if (before.modified) {
-    const timespec times[2] = {{0, UTIME_OMIT}, next_modification_time(*before.modified)};
+  const LabelFileTime time = label_file_time(previous, file_clock_now());
+  write_all(file.get(), bytes.data(), bytes.size(), name);
+  if (time.set) {
+    const timespec times[2] = {{0, UTIME_OMIT}, *time.set};
     if (::futimens(file.get(), times) != 0) fail(name, failure_text("cannot set the modification time", errno));
   }
+  // Watched, the rename's own event tells that the file is the one written here;
+  // else the next pass needs its identity after the rename (which moves its
+  // change time).
+  struct stat info {};
+  const bool watched = memory_.watches_labels();
+  if (watched && ::fstat(file.get(), &info) != 0) fail(name, failure_text("cannot write", errno));
   if (::close(file.release()) != 0) fail(name, failure_text("cannot write", errno));
   name_.assign(name);
   if (::renameat(directory_.get(), temp_name_.c_str(), directory_.get(), name_.c_str()) != 0) {
     fail(name, failure_text("cannot replace the file", errno));
   }
   guard.disarm();
+  if (watched || ::fstatat(directory_.get(), name_.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0) {
+    remember(name, info, content, time.again_from.value_or(0), watched);
+  } else {
+    memory_.forget(name);
+  }
   if (files_) files_->replaced.push_back(path_of(name));
 }
 
@@ -162,89 +293,5 @@ void LabelFolder::write_all(int file, const char* data, std::size_t size, std::s
     }
     data += written;
     size -= static_cast<std::size_t>(written);
-  }
-}
-
-void LabelFolder::write_text(std::string_view name, std::string_view content) { write_bytes(name, content); }
-
-void LabelFolder::write_bytes(std::string_view name, std::string_view bytes) {
-  const OnDisk disk = look_at(name);
-  if (holds(disk, bytes)) return;
-  replace(name, disk, [&](int file) { write_all(file, bytes.data(), bytes.size(), name); });
-}
-
-void LabelFolder::write_image(std::string_view stem, const std::string& team_image) {
-  const auto [entry, first_use] = images_.try_emplace(team_image);
-  RepeatedImage& image = entry->second;
-  std::string name(stem);
-  if (image.held) {
-    name += image.extension;
-    if (files_) files_->pictures.push_back(path_of(name));
-    write_bytes(name, image.bytes);
-    return;
-  }
-  LabelImageSource source = open_label_image(team_image, blank_image_);
-  name += source.extension;
-  if (!source.failure.empty()) fail(name, source.failure);
-  if (files_) files_->pictures.push_back(path_of(name));
-  if (first_use || held_bytes_ + source.size > max_held_bytes) {
-    const OnDisk disk = look_at(name);
-    if (holds_copy_of(disk, source.file.get(), source.size)) return;
-    replace(name, disk, [&](int file) { copy_contents(source.file.get(), source.size, file, name); });
-    return;
-  }
-  read_all(source.file.get(), source.size, image.bytes, name);
-  image.extension = source.extension;
-  image.held = true;
-  held_bytes_ += image.bytes.size();
-  write_bytes(name, image.bytes);
-}
-
-// One copy inside the kernel, no round trip through a buffer, stopping at the size
-// the source had when it was opened (no extra call to find its end). Where the
-// file systems cannot copy in the kernel, or report 0 for a file they cannot copy,
-// the copy falls back to reading and writing.
-void LabelFolder::copy_contents(int source, std::uint64_t size, int target, std::string_view name) {
-  std::uint64_t left = size;
-  while (left > 0) {
-    const ssize_t copied = ::copy_file_range(source, nullptr, target, nullptr, std::min<std::uint64_t>(left, kernel_copy_chunk), 0);
-    if (copied > 0) {
-      left -= static_cast<std::uint64_t>(copied);
-      continue;
-    }
-    if (copied == 0) break;  // the source shrank, or the file system copies nothing
-    if (errno == EINTR) continue;
-    const bool unsupported = errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP;
-    if (left < size || !unsupported) fail(name, failure_text("cannot copy the image", errno));
-    break;
-  }
-  if (left == size) copy_by_reading(source, target, name);
-}
-
-void LabelFolder::read_all(int source, std::uint64_t size, std::string& bytes, std::string_view name) {
-  bytes.resize(size);
-  std::size_t got = 0;
-  while (got < bytes.size()) {
-    const ssize_t count = ::read(source, bytes.data() + got, bytes.size() - got);
-    if (count == 0) break;  // the source shrank
-    if (count < 0) {
-      if (errno == EINTR) continue;
-      fail(name, failure_text("cannot read the image", errno));
-    }
-    got += static_cast<std::size_t>(count);
-  }
-  bytes.resize(got);
-}
-
-void LabelFolder::copy_by_reading(int source, int target, std::string_view name) {
-  buffer_.resize(read_buffer_size);
-  while (true) {
-    const ssize_t got = ::read(source, buffer_.data(), buffer_.size());
-    if (got == 0) return;
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      fail(name, failure_text("cannot read the image", errno));
-    }
-    write_all(target, buffer_.data(), static_cast<std::size_t>(got), name);
   }
 }

@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "stream/label_memory.h"
 #include "stream/unique_fd.h"
 
 struct LabelPassFiles;
@@ -22,68 +23,77 @@ struct LabelPassFiles;
 // the next pass. No sync: labels are rebuilt by every pass, they need atomicity,
 // not durability. Failures throw LabelPassError and leave no temporary file.
 //
-// Only files whose bytes differ from the file on disk are replaced; the others
-// keep their modification time. The comparison is always with the disk, so a
-// file deleted or edited by hand is put right by the next pass. A replaced file
-// gets a modification time in a later whole second than the one it had: the
-// broadcasting software reloads an image only when the whole seconds differ.
+// Only files whose bytes change are replaced; the others keep their modification
+// time. The pass compares with what the writer remembers having written
+// (LabelMemory): a file nothing touched since (the folder is watched) costs no
+// system call, one whose identity on disk is still the one the writer left costs
+// one stat; one it does not know, or that changed behind its back (edited,
+// touched, replaced), is compared with the disk and replaced when its bytes
+// differ; a deleted one is written again. Replaced files are dated by
+// label_file_time.
 //
-// An image source copied a second time within the pass (the blank image, the
-// placeholder's icon, the current match's teams) is read into memory once and
-// written from there for the rest of the pass. Nothing is kept between passes:
-// every pass reads every source, and every label file it compares, afresh.
+// A source picture is read (and hashed) only when it may have changed: touched
+// in its watched folder, or its identity on disk differs from the one the memory
+// holds. Its bytes are held in memory up to a limit; larger ones are read again
+// when a copy must be written.
 class LabelFolder {
  public:
   // Creates the folder with its missing parents; a folder that appears meanwhile
   // is no failure.
   // `files`, when given, records what the pass replaced and which picture
   // labels it wrote.
-  LabelFolder(const std::string& path, std::string blank_image, LabelPassFiles* files = nullptr);
+  LabelFolder(const std::string& path, std::string blank_image, LabelMemory& memory, LabelPassFiles* files = nullptr);
 
   void write_text(std::string_view name, std::string_view content);
   // Copies a team image byte for byte by the image rule; `stem` is the file name
   // without its extension.
   void write_image(std::string_view stem, const std::string& team_image);
+  // After a pass that wrote every file: forgets the pictures it did not use.
+  void finish();
 
   // The full path of a file in the folder, for error reports.
   std::string path_of(std::string_view name) const;
 
  private:
-  // A label file as it stands before this pass replaces it.
-  struct OnDisk {
-    UniqueFd file;  // open for reading when it is a regular file that could be opened
-    std::uint64_t size = 0;
-    std::optional<timespec> modified;  // none: there was no file
+  // What a label is to hold: a text, or a copy of a source picture.
+  struct Content {
+    std::string_view text;
+    SourcePicture* picture = nullptr;
   };
-  OnDisk look_at(std::string_view name);
-  // Whether the file on disk already holds these bytes (the source's, for a copy).
-  bool holds(const OnDisk& disk, std::string_view bytes);
-  bool holds_copy_of(const OnDisk& disk, int source, std::uint64_t size);
+  // A team image as chosen by the image rule, for this pass.
+  struct Chosen {
+    std::string_view extension;
+    SourcePicture* picture = nullptr;
+    std::string failure;
+  };
 
-  void write_bytes(std::string_view name, std::string_view bytes);
-  template <typename Fill>
-  void replace(std::string_view name, const OnDisk& before, Fill&& fill);
+  void put(std::string_view name, const Content& content);
+  std::string_view key_of(const Content& content) const;
+  std::string_view bytes_of(const Content& content, std::string_view name);
+  bool disk_holds(std::string_view name, const Content& content);
+  void replace(std::string_view name, std::optional<time_t> previous, const Content& content);
+  void remember(std::string_view name, const struct stat& info, const Content& content, time_t redate_from,
+                bool renamed = false);
+
+  const Chosen& choose(const std::string& team_image);
+  // Reads the picture afresh; returns why it cannot be read, empty when it was.
+  std::string refresh(SourcePicture& picture);
+
   void write_all(int file, const char* data, std::size_t size, std::string_view name);
-  void copy_contents(int source, std::uint64_t size, int target, std::string_view name);
-  void copy_by_reading(int source, int target, std::string_view name);
-  void read_all(int source, std::uint64_t size, std::string& bytes, std::string_view name);
   [[noreturn]] void fail(std::string_view name, const std::string& reason) const;
 
   std::string path_;  // ends with '/'
   LabelPassFiles* files_;
   std::string blank_image_;
+  LabelMemory& memory_;
+  std::uint64_t pass_;
+  timespec started_;  // identities taken in this pass are settled by this time
   UniqueFd directory_;
   std::string name_;       // reused between files
   std::string temp_name_;  // reused between files
-  std::vector<char> buffer_;  // copies on file systems that cannot copy in the kernel; comparisons
-  std::vector<char> other_buffer_;  // the second side of a file-to-file comparison
-
-  // Image sources by the team's path as given, for this pass only.
-  struct RepeatedImage {
-    std::string_view extension;
-    std::string bytes;
-    bool held = false;
-  };
-  std::unordered_map<std::string, RepeatedImage> images_;
-  std::uint64_t held_bytes_ = 0;
+  std::vector<char> buffer_;  // comparisons with the disk
+  std::unordered_map<std::string, Chosen> chosen_;  // by the team's path as given
+  // The bytes of the last picture read that the memory does not hold.
+  const SourcePicture* unheld_ = nullptr;
+  std::string unheld_bytes_;
 };

@@ -1,12 +1,13 @@
 #include "stream/label_image_source.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
+#include <unistd.h>
 
 #include <array>
 #include <cerrno>
-#include <optional>
 #include <system_error>
+
+#include "stream/unique_fd.h"
 
 namespace {
 
@@ -16,35 +17,20 @@ constexpr std::string_view video_extension = ".mp4";
 
 std::string errno_text(int error) { return std::generic_category().message(error); }
 
-// O_NONBLOCK so that a path naming a FIFO cannot hang the pass; it is refused
-// below as not a regular file.
-UniqueFd open_for_reading(const std::string& path) {
-  return UniqueFd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-}
-
-// The size of an open regular file; nothing for anything else.
-std::optional<std::uint64_t> regular_file_size(int fd) {
-  struct stat info {};
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
-  return static_cast<std::uint64_t>(info.st_size);
-}
-
-bool names_regular_file(const std::string& path) {
-  struct stat info {};
-  return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
-}
-
-LabelImageSource open_blank(const std::string& blank_image) {
-  LabelImageSource source{image_extension, open_for_reading(blank_image), 0, {}};
-  if (!source.file) {
+LabelImageSource choose_blank(const std::string& blank_image) {
+  LabelImageSource source{image_extension, &blank_image, {}, {}};
+  if (::stat(blank_image.c_str(), &source.info) != 0) {
     source.failure = "cannot read the blank image " + blank_image + ": " + errno_text(errno);
-  } else if (const auto size = regular_file_size(source.file.get())) {
-    source.size = *size;
-  } else {
-    source.file.reset();
+  } else if (!S_ISREG(source.info.st_mode)) {
     source.failure = "the blank image " + blank_image + " is not a regular file";
   }
+  if (!source.failure.empty()) source.path = nullptr;
   return source;
+}
+
+std::string cannot_read(const LabelImageSource& source, const std::string& blank_image, int error) {
+  if (*source.path == blank_image) return "cannot read the blank image " + blank_image + ": " + errno_text(error);
+  return "cannot read " + *source.path + ": " + errno_text(error);
 }
 
 }  // namespace
@@ -56,20 +42,39 @@ bool has_video_extension(std::string_view path) {
   return false;
 }
 
-LabelImageSource open_label_image(const std::string& team_image, const std::string& blank_image) {
-  if (team_image.empty()) return open_blank(blank_image);
-  const std::string_view extension = has_video_extension(team_image) ? video_extension : image_extension;
+std::string_view own_image_extension(std::string_view path) {
+  return has_video_extension(path) ? video_extension : image_extension;
+}
 
-  UniqueFd file = open_for_reading(team_image);
-  if (file) {
-    if (const auto size = regular_file_size(file.get())) return {extension, std::move(file), *size, {}};
-    return open_blank(blank_image);
+// A path naming anything but a regular file (a folder, a FIFO) is never opened:
+// the blank image stands in for it.
+LabelImageSource choose_label_image(const std::string& team_image, const std::string& blank_image) {
+  if (team_image.empty()) return choose_blank(blank_image);
+  LabelImageSource source{own_image_extension(team_image), &team_image, {}, {}};
+  if (::stat(team_image.c_str(), &source.info) == 0 && S_ISREG(source.info.st_mode)) return source;
+  return choose_blank(blank_image);
+}
+
+// O_NONBLOCK so that a file replaced by a FIFO since it was chosen cannot hang
+// the pass. A regular file that cannot be opened is still the team's image: its
+// copy fails rather than silently showing the blank image.
+std::string read_label_image(const LabelImageSource& source, const std::string& blank_image, std::string& bytes,
+                             struct stat& info) {
+  const UniqueFd file(::open(source.path->c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  if (!file) return cannot_read(source, blank_image, errno);
+  if (::fstat(file.get(), &info) != 0) return cannot_read(source, blank_image, errno);
+  if (!S_ISREG(info.st_mode)) return cannot_read(source, blank_image, EINVAL);
+  bytes.resize(static_cast<std::size_t>(info.st_size));
+  std::size_t got = 0;
+  while (got < bytes.size()) {
+    const ssize_t count = ::read(file.get(), bytes.data() + got, bytes.size() - got);
+    if (count == 0) break;  // the file shrank
+    if (count < 0) {
+      if (errno == EINTR) continue;
+      return "cannot read the image: " + errno_text(errno);
+    }
+    got += static_cast<std::size_t>(count);
   }
-  // A regular file that exists but cannot be opened is still the team's image:
-  // its copy fails rather than silently showing the blank image.
-  const int error = errno;
-  if (names_regular_file(team_image)) {
-    return {extension, {}, 0, "cannot read " + team_image + ": " + errno_text(error)};
-  }
-  return open_blank(blank_image);
+  bytes.resize(got);
+  return {};
 }

@@ -8,6 +8,7 @@
 #include "engine/tournament.h"
 #include "stream/current_match_label_files.h"
 #include "stream/label_folder.h"
+#include "stream/label_memory.h"
 #include "stream/label_pass_error.h"
 #include "stream/label_text.h"
 #include "stream/match_label_files.h"
@@ -35,9 +36,10 @@ MatchLabels look_up_match(const LabelFolder& folder, const Tournament& tournamen
 // rest. A current position outside the schedule (a hand-edited file) fails at the
 // current label after the match and schedule files, as it always has.
 bool write_labels(const Tournament& tournament, bool swap, LabelPassFiles* files, const std::atomic<bool>* stop,
-                  const std::function<void()>& current_match_written) {
+                  const std::function<void()>& current_match_written, LabelMemory* memory) {
   const auto stopped = [stop] { return stop && stop->load(); };
-  LabelFolder folder(tournament.output_folder, tournament.blank_image, files);
+  LabelMemory this_pass_only(false);
+  LabelFolder folder(tournament.output_folder, tournament.blank_image, memory ? *memory : this_pass_only, files);
   // An empty schedule writes nothing: the files of earlier passes stay as they are.
   if (tournament.schedule.empty()) return true;
 
@@ -69,5 +71,6 @@ bool write_labels(const Tournament& tournament, bool swap, LabelPassFiles* files
   if (!current_in_schedule) write_current_match_files(folder, schedule, tournament.current_match, swap);
   if (stopped()) return false;
   write_standings_files(folder, tournament);
+  folder.finish();
   return true;
 }

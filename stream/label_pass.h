@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+class LabelMemory;
 class Tournament;
 
 // The files one label pass touched, by full path, in the order it wrote them
@@ -27,5 +28,9 @@ struct LabelPassFiles {
 // `current_match_written`, when given, is called as soon as the current match's
 // files are written, before the rest (not when the current position lies
 // outside the schedule: those files come last then).
+//
+// `memory` is what earlier passes wrote (see LabelFolder); without it the pass
+// compares every file with the disk.
 bool write_labels(const Tournament& tournament, bool swap, LabelPassFiles* files = nullptr,
-                  const std::atomic<bool>* stop = nullptr, const std::function<void()>& current_match_written = {});
+                  const std::atomic<bool>* stop = nullptr, const std::function<void()>& current_match_written = {},
+                  LabelMemory* memory = nullptr);

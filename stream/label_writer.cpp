@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "engine/tournament.h"
+#include "stream/label_file_time.h"
 #include "stream/label_pass.h"
 
 namespace {
@@ -21,6 +22,12 @@ LabelPassResult report_failure(const Logger& log, const std::string& reason, Lab
 
 }  // namespace
 
+LabelWriter::LabelWriter(Logger log)
+    : log_(std::move(log)), redating_([this] {
+        std::lock_guard writer(lock_);
+        return memory_.redate(file_clock_now());
+      }) {}
+
 LabelPassResult LabelWriter::run_pass(const Tournament& store, const std::function<bool()>& swap_now,
                                       const std::atomic<bool>* newer_waiting, const FilesSoFar& current_match_written) {
   LabelPassFiles files;
@@ -31,13 +38,26 @@ LabelPassResult LabelWriter::run_pass(const Tournament& store, const std::functi
     LabelPassResult result;
     std::function<void()> written;
     if (current_match_written) written = [&] { current_match_written(files); };
-    result.stopped = !write_labels(copy, swap, &files, newer_waiting, written);
+    // A later date waits in the memory also when the pass fails after it.
+    const struct ScheduleRedating {
+      LabelWriter& writer;
+      ~ScheduleRedating() { writer.schedule_redating(); }
+    } schedule_redating{*this};
+    result.stopped = !write_labels(copy, swap, &files, newer_waiting, written, &memory_);
     result.files = std::move(files);
     return result;
   } catch (const std::exception& error) {
     return report_failure(log_, error.what(), std::move(files));
   } catch (...) {
     return report_failure(log_, "unknown error", std::move(files));
+  }
+}
+
+void LabelWriter::schedule_redating() noexcept {
+  try {
+    if (const time_t next = memory_.next_redate()) redating_.run_at(next);
+  } catch (...) {
+    // Without its thread the file keeps its date until the next pass changes it.
   }
 }
 

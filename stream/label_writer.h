@@ -6,7 +6,9 @@
 #include <string>
 
 #include "base/logger.h"
+#include "stream/label_memory.h"
 #include "stream/label_pass.h"
+#include "stream/label_redating.h"
 
 class Tournament;
 
@@ -23,11 +25,13 @@ struct LabelPassResult {
 // Lock order: the writer lock first, then the store lock (Tournament::lock()).
 // A pass takes its copy of the store only once it holds the writer lock, so the
 // pass that runs last writes the newest state. Never start a pass while holding
-// the store lock.
+// the store lock. The writer remembers what its passes wrote (LabelMemory,
+// guarded by the writer lock); a label waiting for a later date is dated again
+// from the writer's re-dating thread, which takes the writer lock and nothing else.
 class LabelWriter {
  public:
   // A failed pass is logged through `log`; a writer made without one logs nowhere.
-  explicit LabelWriter(Logger log = {}) : log_(std::move(log)) {}
+  explicit LabelWriter(Logger log = {});
   LabelWriter(const LabelWriter&) = delete;
   LabelWriter& operator=(const LabelWriter&) = delete;
 
@@ -49,8 +53,12 @@ class LabelWriter {
   std::unique_lock<std::mutex> try_hold() { return std::unique_lock(lock_, std::try_to_lock); }
 
  private:
+  void schedule_redating() noexcept;  // under the writer lock
+
   const Logger log_;
   std::mutex lock_;
+  LabelMemory memory_;
+  LabelRedating redating_;  // last: its thread stops first
 };
 
 // Writes every label file of `tournament`, the sides swapped when `swap` holds.

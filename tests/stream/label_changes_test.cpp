@@ -3,12 +3,19 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <ctime>
 #include <filesystem>
 #include <map>
 #include <string>
+#include <thread>
+#include <vector>
+#include <fstream>
 
 #include "label_folder_fixture.h"
+#include "stream/label_memory.h"
+#include "stream/label_pass.h"
 #include "stream/label_writer.h"
 
 namespace {
@@ -74,35 +81,118 @@ TEST_F(LabelChangesTest, FilesDeletedOrEditedByHandArePutRightByTheNextPass) {
   EXPECT_EQ(label_folder(), written);
 }
 
-// The broadcasting software reloads a file only when its modification time moves
-// on in whole seconds, so changes within one second must still move it.
-TEST_F(LabelChangesTest, EveryChangeMovesTheModificationTimeToALaterWholeSecond) {
+// A reader that checks whole-second times about once a second must end up with
+// the last content of a burst: each content gets a later second than the one
+// before, at most 1 s ahead of the clock, the last one once the clock allows.
+TEST_F(LabelChangesTest, ABurstOfChangesIsNeverDatedAheadAndItsLastContentIsNoticed) {
   pass();
-  for (int change = 0; change < 3; ++change) {
-    const time_t score_before = modified("current-match-blue-score.txt").tv_sec;
-    const time_t icon_before = modified("current-match-blue-icon.png").tv_sec;
-    const time_t name_before = modified("current-match-blue-name.txt").tv_sec;
-
-    tournament.game_complete(0);  // a new score, within the same second
+  const time_t name_before = modified("current-match-blue-name.txt").tv_sec;
+  const std::vector<std::string> changing = {"current-match-blue-score.txt", "current-match-blue-icon.png"};
+  std::map<std::string, std::vector<time_t>> seconds;  // of each content but the last
+  for (int change = 0; change < 20; ++change) {
+    for (const auto& name : changing) seconds[name].push_back(modified(name).tv_sec);
+    if (change % 2 == 0) {
+      tournament.game_complete(0);  // a new blue score each time
+    } else {
+      tournament.undo();
+    }
     write_source("alpha.png", "\x89PNG alpha " + std::to_string(change));
     pass();
-
-    EXPECT_GT(modified("current-match-blue-score.txt").tv_sec, score_before) << "text, change " << change;
-    EXPECT_GT(modified("current-match-blue-icon.png").tv_sec, icon_before) << "image, change " << change;
-    EXPECT_EQ(modified("current-match-blue-name.txt").tv_sec, name_before) << "unchanged, change " << change;
+    const time_t now = std::time(nullptr);
+    for (const auto& name : changing) {
+      EXPECT_LE(modified(name).tv_sec, now + 1) << name << ", change " << change;
+      EXPECT_GE(modified(name).tv_sec, seconds[name].back()) << name << ", change " << change;
+    }
   }
+  EXPECT_EQ(modified("current-match-blue-name.txt").tv_sec, name_before) << "unchanged";
+
+  // No pass follows: the writer dates the last content again by itself.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(4);
+  const auto noticed = [&](const std::string& name) {
+    const auto& earlier = seconds.at(name);
+    return modified(name).tv_sec > *std::max_element(earlier.begin(), earlier.end());
+  };
+  while (!(noticed(changing[0]) && noticed(changing[1])) && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  for (const auto& name : changing) {
+    EXPECT_TRUE(noticed(name)) << name;
+    EXPECT_LE(modified(name).tv_sec, std::time(nullptr) + 1) << name;
+  }
+  EXPECT_EQ(label("current-match-blue-icon.png"), "\x89PNG alpha 19");
 }
 
-TEST_F(LabelChangesTest, AChangeAfterATimeInTheFutureStillMovesOnByOneSecond) {
+// A clock put back, or a file dated by some other program: the time of the write
+// differs from it, and is the truth.
+TEST_F(LabelChangesTest, AFileDatedFarAheadTakesTheTimeOfItsNextWrite) {
   pass();
-  const time_t ahead = std::time(nullptr) + 3600;  // a clock put back, or earlier changes
+  const time_t ahead = std::time(nullptr) + 3600;
   set_modified("current-match-blue-score.txt", ahead);
 
   tournament.game_complete(0);
   pass();
 
   EXPECT_EQ(label("current-match-blue-score.txt"), "1\n");
-  EXPECT_EQ(modified("current-match-blue-score.txt").tv_sec, ahead + 1);
+  EXPECT_LE(modified("current-match-blue-score.txt").tv_sec, std::time(nullptr) + 1);
+}
+
+// Once the writer trusts what it remembers, a file changed behind its back still
+// shows: edited with its time put back, deleted, replaced by another file of the
+// same size and time; and so does a source picture edited the same way. Both
+// with the folders watched and, where the system cannot watch them, without.
+TEST_F(LabelChangesTest, FilesAndPicturesChangedBehindTheWritersBackShowAtTheNextPass) {
+  struct Writer {
+    std::string folder;
+    LabelMemory memory;
+  };
+  std::vector<Writer> writers;
+  writers.push_back({root_ + "watched/", LabelMemory(true)});
+  writers.push_back({root_ + "unwatched/", LabelMemory(false)});
+  const auto pass_all = [&] {
+    for (Writer& writer : writers) {
+      tournament.output_folder = writer.folder;
+      ASSERT_TRUE(write_labels(tournament, false, nullptr, nullptr, {}, &writer.memory));
+    }
+  };
+  const auto edit_keeping_time = [](const std::string& path, const std::string& bytes) {
+    struct stat info {};
+    ASSERT_EQ(::stat(path.c_str(), &info), 0) << path;
+    std::ofstream(path, std::ios::binary) << bytes;
+    const timespec times[2] = {info.st_atim, info.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0) << path;
+  };
+  pass_all();
+  std::this_thread::sleep_for(std::chrono::milliseconds(2100));  // what it wrote has settled
+  pass_all();
+  const auto written = read_folder(writers[0].folder);
+  ASSERT_EQ(read_folder(writers[1].folder), written);
+
+  for (const Writer& writer : writers) {
+    edit_keeping_time(writer.folder + "current-match-blue-score.txt", "9\n");
+    std::filesystem::remove(writer.folder + "match-2-teams.txt");
+    const std::string stand_in = writer.folder + "stand-in";
+    std::filesystem::copy_file(writer.folder + "schedule-scores.txt", stand_in);
+    edit_keeping_time(stand_in, std::string(written.at("schedule-scores.txt").size(), 'x'));
+    std::filesystem::rename(stand_in, writer.folder + "schedule-scores.txt");
+  }
+  pass_all();
+  for (const Writer& writer : writers) EXPECT_EQ(read_folder(writer.folder), written) << writer.folder;
+
+  edit_keeping_time(alpha_logo_, "\x89PNG alpha two");  // the same size
+  pass_all();
+  for (const Writer& writer : writers) {
+    const auto folder = read_folder(writer.folder);
+    EXPECT_EQ(folder.at("current-match-blue-icon.png"), "\x89PNG alpha two") << writer.folder;
+    EXPECT_EQ(folder.at("match-1-team1-icon.png"), "\x89PNG alpha two") << writer.folder;
+  }
+}
+
+TEST_F(LabelChangesTest, AnotherLabelFolderGetsEveryFile) {
+  pass();
+  const auto first = label_folder();
+  tournament.output_folder = root_ + "other-labels/";
+  pass();
+  EXPECT_EQ(label_folder(), first);
 }
 
 // The on-air score lands first: a pass that fails at the first per-match file

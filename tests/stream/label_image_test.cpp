@@ -97,6 +97,14 @@ TEST_F(LabelFolderTest, ImagesAreReadAfreshByEveryPass) {
   write_to_stream(tournament, label_writer);
   EXPECT_EQ(label("match-1-team1-icon.png"), "second, longer than the first");
   EXPECT_EQ(label("match-1-team2-icon.png"), "new blank");
+
+  std::filesystem::remove(icon);
+  write_to_stream(tournament, label_writer);
+  EXPECT_EQ(label("match-1-team1-icon.png"), "new blank") << "removed";
+
+  std::filesystem::rename(write_source("icon.new", "third"), icon);
+  write_to_stream(tournament, label_writer);
+  EXPECT_EQ(label("match-1-team1-icon.png"), "third") << "renamed into place";
 }
 
 TEST_F(LabelFolderTest, LargeImageIsCopiedWhole) {
