@@ -11,10 +11,14 @@ RecoveryWriter::RecoveryWriter(const std::string& data_folder, Logger log, Clock
     : recovery_(RecoveryFolder::in(data_folder)),
       log_(std::move(log)),
       clock_(std::move(clock)),
-      worker_([this](Job& job, const std::atomic<bool>&) { write(job); },
+      worker_([this](Job& job, const std::atomic<bool>&) {
+                write(job);
+                // Oldest first, so no change is done before one that came before it.
+                for (CommandCompletion::Hold& hold : job.waiting) hold.reset();
+              },
               [](Job& pending, Job& newer) {
                 if (pending.replaced || newer.replaced) return false;
-                newer.waiting.insert(newer.waiting.end(), pending.waiting.begin(), pending.waiting.end());
+                newer.waiting.insert(newer.waiting.begin(), pending.waiting.begin(), pending.waiting.end());
                 pending = std::move(newer);
                 return true;
               }) {}
