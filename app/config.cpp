@@ -3,7 +3,6 @@
 #include "base/file_io.h"
 #include "app/folders.h"
 #include "base/json_text.h"
-#include "app/obs_settings.h"
 
 namespace {
 
@@ -20,6 +19,11 @@ Json as_written(const Config& config) {
     values.erase(KEY);
   }
   return values;
+}
+
+bool holds_obs_password(const Config& config) {
+  const auto password = config.values().find(obs_password_key);
+  return password != config.values().end() && password->is_string() && !password->get<std::string>().empty();
 }
 
 }  // namespace

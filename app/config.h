@@ -5,6 +5,10 @@
 
 #include "engine/json.h"
 
+// config.cfg's key for the OBS password, a secret: while config.cfg holds one it
+// is written readable by its owner only.
+inline constexpr char obs_password_key[] = "obs_websocket_password";
+
 // The program configuration: one object for the whole run, shared by start-up and
 // the window (both hold a reference to the same Config). Only the GUI thread reads
 // or changes it, so it has no lock.

@@ -6,7 +6,6 @@ namespace {
 
 const char* const enabled_key = "obs_websocket_enabled";
 const char* const address_key = "obs_websocket_address";
-const char* const password_key = "obs_websocket_password";
 
 template <typename Value>
 void read(const Json& values, const char* key, Value& into) {
@@ -25,7 +24,7 @@ ObsSettings obs_settings_of(const Config& config) {
   ObsSettings settings;
   read(config.values(), enabled_key, settings.enabled);
   read(config.values(), address_key, settings.address);
-  read(config.values(), password_key, settings.password);
+  read(config.values(), obs_password_key, settings.password);
   if (settings.address.empty()) settings.address = ObsSettings{}.address;
   return settings;
 }
@@ -35,10 +34,8 @@ void set_obs_settings(Config& config, const ObsSettings& settings) {
   values[enabled_key] = settings.enabled;
   values[address_key] = settings.address;
   if (settings.password.empty()) {
-    values.erase(password_key);
+    values.erase(obs_password_key);
   } else {
-    values[password_key] = settings.password;
+    values[obs_password_key] = settings.password;
   }
 }
-
-bool holds_obs_password(const Config& config) { return !obs_settings_of(config).password.empty(); }

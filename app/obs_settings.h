@@ -19,5 +19,3 @@ struct ObsSettings {
 // "obs_websocket_password"); an absent or ill-typed key keeps its default.
 ObsSettings obs_settings_of(const Config& config);
 void set_obs_settings(Config& config, const ObsSettings& settings);
-// Whether config.cfg holds an OBS password, so it must be written owner-only.
-bool holds_obs_password(const Config& config);

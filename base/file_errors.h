@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/errors.h"
+#include "engine/zentrel_error.h"
 
 #include <string>
 

@@ -1,21 +1,12 @@
 #pragma once
 
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "engine/match.h"
 #include "engine/ordered_map.h"
-
-// Base of every failure the program raises itself. kind() is the short name the
-// error dialog shows as the code (the class name for the engine's error types).
-class ZentrelError : public std::runtime_error {
- public:
-  explicit ZentrelError(const std::string& message) : std::runtime_error(message) {}
-  virtual std::string kind() const = 0;
-  std::string message() const { return what(); }
-};
+#include "engine/zentrel_error.h"
 
 class MatchScheduleDesync : public ZentrelError {
  public:

@@ -65,7 +65,6 @@ class ObsClient : public QObject {
   QString status() const { return status_; }
   bool ready() const { return ready_; }
   const ObsInputMap& inputs() const { return inputs_; }
-  const std::vector<ObsSceneItem>& scene_items() const { return items_; }
 
  signals:
   // "OBS: connected (OBS <version>)", "OBS: not connected — <reason>", "OBS: off".

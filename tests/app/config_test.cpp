@@ -2,7 +2,7 @@
 
 #include "app/app_errors.h"
 #include "app/config_loader.h"
-#include "app_test_support.h"
+#include "support/test_helpers.h"
 
 #include <gtest/gtest.h>
 

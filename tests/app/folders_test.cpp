@@ -1,7 +1,7 @@
 #include "app/folders.h"
 
 #include "app/app_errors.h"
-#include "app_test_support.h"
+#include "support/test_helpers.h"
 
 #include <QCoreApplication>
 

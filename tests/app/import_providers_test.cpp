@@ -3,7 +3,7 @@
 #include "app/app_errors.h"
 #include "app/command_line.h"
 #include "app/install_settings.h"
-#include "app_test_support.h"
+#include "support/test_helpers.h"
 #include "support/third_provider.h"
 
 #include <gtest/gtest.h>

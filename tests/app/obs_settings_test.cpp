@@ -6,7 +6,7 @@
 
 #include "app/config.h"
 #include "app/config_loader.h"
-#include "app_test_support.h"
+#include "support/test_helpers.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "app/provider_key.h"
 
 #include "app/config_loader.h"
-#include "app_test_support.h"
+#include "support/test_helpers.h"
 
 #include <gtest/gtest.h>
 

@@ -15,7 +15,7 @@
 #include "app/config.h"
 #include "app/tournament_service.h"
 #include "app/tournament_file.h"
-#include "app_test_support.h"
+#include "support/test_helpers.h"
 #include "engine/tournament.h"
 
 namespace {

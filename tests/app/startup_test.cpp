@@ -2,7 +2,7 @@
 
 #include "app/app_errors.h"
 #include "app/import_providers.h"
-#include "app_test_support.h"
+#include "support/test_helpers.h"
 #include "support/third_provider.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 #include "app/folders.h"
 #include "app/tournament_file.h"
 #include "app/tournament_setup.h"
-#include "app_test_support.h"
+#include "support/test_helpers.h"
 #include "engine/tournament.h"
 
 #include <QCoreApplication>

@@ -17,7 +17,7 @@
 #include "app/recovery_writer.h"
 #include "app/tournament_file.h"
 #include "base/file_io.h"
-#include "app_test_support.h"
+#include "support/test_helpers.h"
 #include "engine/match_rules.h"
 #include "engine/tournament.h"
 #include "stream/label_pass_queue.h"

@@ -13,7 +13,7 @@
 
 class QWebSocket;
 
-// A stand-in for OBS Studio's obs-websocket 5 server on loopback: Hello (with a
+// A fake of OBS Studio's obs-websocket 5 server on loopback: Hello (with a
 // challenge when it has a password), Identify checked like OBS checks it (close
 // 4009 on a wrong answer), Identified, and answers to requests and batches from
 // the inputs and scenes the test gives it. Everything it receives is recorded.

@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-// A stand-in for a remote HTTP service: a cpp-httplib server on 127.0.0.1 on a
+// A fake remote HTTP service: a cpp-httplib server on 127.0.0.1 on a
 // free port, serving on a thread of its own. Add replies and routes, then
 // start(); the destructor stops and joins.
 //

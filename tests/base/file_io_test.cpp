@@ -1,7 +1,7 @@
 #include "base/file_io.h"
 
-#include "app/app_errors.h"
-#include "app_test_support.h"
+#include "base/file_errors.h"
+#include "support/test_helpers.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "base/logger.h"
 
-#include "app_test_support.h"
+#include "support/test_helpers.h"
 
 #include <gtest/gtest.h>
 
