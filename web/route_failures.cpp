@@ -10,6 +10,17 @@
 #include "web/overlay_themes.h"
 #include "web/route_table.h"
 
+namespace {
+
+// A failure's reply, in place of whatever the route had begun.
+void answer_failure(WebResponse& response, int status, const std::string& message, bool nothing_applied = false) {
+  response = WebResponse();
+  send_json(response, message_body(message), status);
+  response.nothing_applied = nothing_applied;
+}
+
+}  // namespace
+
 void run_route(const Route& route, const WebRequest& request, const std::string& parameter, WebResponse& response,
                const ControlState& control, const Logger& log) {
   try {
@@ -18,43 +29,32 @@ void run_route(const Route& route, const WebRequest& request, const std::string&
     route.handler(request, parameter, response);
     return;
   } catch (const ClosingDown&) {
-    response = WebResponse();
-    send_json(response, message_body("Zentrel is closing: the command was not applied."), 503);
-    response.nothing_applied = true;
+    answer_failure(response, 503, "Zentrel is closing: the command was not applied.", true);
     return;
   } catch (const CommandRefused&) {
     response = WebResponse();
     response.status = 400;
     return;
   } catch (const CommandBacklogFull&) {
-    response = WebResponse();
-    send_json(response, message_body("Too many commands are waiting to be applied; try again in a moment."), 503);
-    response.nothing_applied = true;
+    answer_failure(response, 503, "Too many commands are waiting to be applied; try again in a moment.", true);
     return;
   } catch (const CommandNotDone&) {
-    response = WebResponse();
-    send_json(response,
-              message_body("The command was taken but is not done yet; check the score before sending it again."),
-              503);
+    answer_failure(response, 503,
+                   "The command was taken but is not done yet; check the score before sending it again.");
     return;
   } catch (const ResourceNotFound& error) {
-    response = WebResponse();
-    send_json(response, message_body(error.message()), 404);
+    answer_failure(response, 404, error.message());
     return;
   } catch (const OverlayThemes::Refusal& refused) {
-    response = WebResponse();
-    send_json(response, message_body(refused.message), refused.status);
+    answer_failure(response, refused.status, refused.message);
     return;
   } catch (const NotAWholeNumber& refused) {
-    response = WebResponse();
-    send_json(response, message_body("The schedule position must be a whole number, not \"" + refused.text + "\"."),
-              422);
+    answer_failure(response, 422, "The schedule position must be a whole number, not \"" + refused.text + "\".");
     return;
   } catch (const std::exception& error) {
     log.error("Web request " + printable_request_text(request.target) + " failed: " + error.what());
   } catch (...) {
     log.error("Web request " + printable_request_text(request.target) + " failed.");
   }
-  response = WebResponse();
-  send_json(response, message_body("Internal Server Error"), 500);
+  answer_failure(response, 500, "Internal Server Error");
 }
