@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "web/trimmed.h"
+
 namespace {
 
 struct Span {
@@ -19,12 +21,6 @@ std::optional<std::size_t> number(std::string_view text) {
   return value;
 }
 
-std::string_view trimmed(std::string_view text) {
-  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-  return text;
-}
-
 // "bytes=0-9, 20-, -5" against a body of `size` bytes; nothing when it cannot
 // be read, is not satisfiable or has too many parts.
 std::optional<std::vector<Span>> parse_ranges(std::string_view header, std::size_t size) {
@@ -34,7 +30,7 @@ std::optional<std::vector<Span>> parse_ranges(std::string_view header, std::size
   std::vector<Span> spans;
   while (!rest.empty()) {
     const std::size_t comma = rest.find(',');
-    const std::string_view part = trimmed(rest.substr(0, comma));
+    const std::string_view part = trimmed_spaces(rest.substr(0, comma));
     rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
     const std::size_t dash = part.find('-');
     if (dash == std::string_view::npos || spans.size() == kMaxRangeParts) return std::nullopt;

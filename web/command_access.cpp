@@ -6,14 +6,9 @@
 #include <cstring>
 
 #include "app/device_registry.h"
+#include "web/trimmed.h"
 
 namespace {
-
-std::string_view trimmed(std::string_view text) {
-  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);
-  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.remove_suffix(1);
-  return text;
-}
 
 std::string cookie_value(const WebRequest& request, std::string_view name) {
   const auto [first, last] = request.headers.equal_range("Cookie");
@@ -21,11 +16,11 @@ std::string cookie_value(const WebRequest& request, std::string_view name) {
     std::string_view rest = header->second;
     while (!rest.empty()) {
       const std::size_t end = rest.find(';');
-      const std::string_view pair = trimmed(rest.substr(0, end));
+      const std::string_view pair = trimmed_white_space(rest.substr(0, end));
       rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
       const std::size_t equals = pair.find('=');
-      if (equals != std::string_view::npos && trimmed(pair.substr(0, equals)) == name) {
-        return std::string(trimmed(pair.substr(equals + 1)));
+      if (equals != std::string_view::npos && trimmed_white_space(pair.substr(0, equals)) == name) {
+        return std::string(trimmed_white_space(pair.substr(equals + 1)));
       }
     }
   }
@@ -34,12 +29,12 @@ std::string cookie_value(const WebRequest& request, std::string_view name) {
 
 std::string bearer_token(const WebRequest& request) {
   const std::string header = request.get_header_value("Authorization");
-  const std::string_view value = trimmed(header);
+  const std::string_view value = trimmed_white_space(header);
   if (value.size() <= 7) return {};
   std::string scheme(value.substr(0, 7));
   for (char& c : scheme) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   if (scheme != "bearer ") return {};
-  return std::string(trimmed(value.substr(7)));
+  return std::string(trimmed_white_space(value.substr(7)));
 }
 
 }  // namespace

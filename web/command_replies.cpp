@@ -3,17 +3,17 @@
 #include <cctype>
 #include <optional>
 
-#include "engine/json.h"
+#include "web/json_reply.h"
 
 namespace {
 
 void refuse_malformed_id(WebResponse& response) {
-  Json body = Json::object();
-  body["message"] = "The command id must be a UUID such as 123e4567-e89b-42d3-a456-426614174000; nothing was done.";
   response = WebResponse();
   response.status = 400;
   response.set_header("Cache-Control", "no-store");
-  response.set_content(body.dump(), "application/json");
+  response.set_content(
+      message_text("The command id must be a UUID such as 123e4567-e89b-42d3-a456-426614174000; nothing was done."),
+      "application/json");
 }
 
 }  // namespace

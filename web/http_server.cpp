@@ -96,7 +96,7 @@ void HttpServer::accept() {
 }
 
 void HttpServer::adopt(asio::io_context& lane, tcp::socket socket) {
-  auto session = std::make_shared<HttpSession>(*this, lane, std::move(socket));
+  auto session = std::make_shared<HttpSession>(static_cast<SessionHost&>(*this), lane, std::move(socket));
   {
     std::lock_guard lock(sessions_mutex_);
     if (sessions_.size() >= limits_.max_connections) drop_longest_waiting();
@@ -104,6 +104,14 @@ void HttpServer::adopt(asio::io_context& lane, tcp::socket socket) {
     session->listed_at(sessions_.begin());
   }
   asio::post(lane, [session] { session->start(); });
+}
+
+bool HttpServer::answer_at_once(const WebRequest& request, WebResponse& response) const {
+  return at_once_ && at_once_(request, response);
+}
+
+void HttpServer::log_access(const WebRequest& request, const WebResponse& response) const {
+  if (access_log_) access_log_(request, response);
 }
 
 void HttpServer::forget(Position position) {

@@ -10,10 +10,10 @@
 
 #include "web/beast.h"
 #include "web/server_limits.h"
+#include "web/session_host.h"
 #include "web/web_message.h"
 
 class EventHub;
-class HttpSession;
 
 // An asynchronous HTTP/1.1 server: a few I/O threads (`io_threads`, each
 // with its own io_context, a "lane") hold the connections, spread over them as
@@ -30,7 +30,7 @@ class HttpSession;
 // lane's thread; the session list is shared by the lanes under its own mutex,
 // a leaf. `at_once` runs on the I/O threads, `handler` on the route pool,
 // several of each at a time. stop() may be called from any thread.
-class HttpServer {
+class HttpServer : private SessionHost {
  public:
   using Handler = std::function<WebResponse(const WebRequest&)>;
   // Answers the request into the response and returns true, or returns false
@@ -67,12 +67,10 @@ class HttpServer {
 
   // The first lane's: where the event streams live.
   asio::io_context& io() { return lanes_.front()->io; }
-  asio::thread_pool& route_pool() { return routes_; }
-  const ServerLimits& limits() const { return limits_; }
+  asio::thread_pool& route_pool() override { return routes_; }
+  const ServerLimits& limits() const override { return limits_; }
 
  private:
-  friend class HttpSession;
-  using Position = std::list<std::shared_ptr<HttpSession>>::iterator;
   struct Lane {
     asio::io_context io{1};
     asio::executor_work_guard<asio::io_context::executor_type> busy{io.get_executor()};  // until stop()
@@ -83,14 +81,22 @@ class HttpServer {
   // On the first lane, in the order of accepting, so the cap counts every
   // connection accepted; the session then starts on its own lane.
   void adopt(asio::io_context& lane, tcp::socket socket);
-  void forget(Position position);
   // Closes the sessions of one lane, on it.
   void close_sessions_of(const asio::io_context& lane);
   // The caller holds sessions_mutex_.
   void drop_longest_waiting();
+
+  // ---- what the sessions see (SessionHost) ----
+  bool answer_at_once(const WebRequest& request, WebResponse& response) const override;
+  WebResponse answer(const WebRequest& request) const override { return handler_(request); }
+  void log_access(const WebRequest& request, const WebResponse& response) const override;
+  const WebHeaders& every_reply_headers() const override { return every_reply_headers_; }
+  EventHub* event_hub() const override { return events_; }
   // Moves an event stream's connection to the first lane and hands it to the
   // hub, in a place reserved there.
-  void hand_to_events(tcp::socket socket, EventStream stream, WebHeaders headers, std::string last_event_id);
+  void hand_to_events(tcp::socket socket, EventStream stream, WebHeaders headers,
+                      std::string last_event_id) override;
+  void forget(Position position) override;
 
   const ServerLimits limits_;
   const Handler handler_;

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <array>
 
-#include "engine/json.h"
 #include "web/event_hub.h"
-#include "web/http_server.h"
+#include "web/json_reply.h"
+#include "web/trimmed.h"
 
 namespace {
 
@@ -17,12 +17,6 @@ bool is_http_method(std::string_view method) {
   static constexpr std::array<std::string_view, 10> methods = {"GET",     "HEAD",    "POST",  "PUT",   "DELETE",
                                                                "CONNECT", "OPTIONS", "TRACE", "PATCH", "PRI"};
   return std::find(methods.begin(), methods.end(), method) != methods.end();
-}
-
-std::string_view trimmed(std::string_view text) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-  return text;
 }
 
 std::string_view view(beast::string_view text) { return {text.data(), text.size()}; }
@@ -47,7 +41,7 @@ EarlyRefusal refuse_parsed_head(const http::request_parser<http::string_body>& p
     if (field.name() == http::field::transfer_encoding) return {411, "A request body needs a Content-Length."};
     if (field.name() == http::field::host) {
       if (++hosts > 1) return {400, "The request has more than one Host header."};
-      if (trimmed(view(field.value())).empty()) return {400, "The request's Host header is empty."};
+      if (trimmed_blanks(view(field.value())).empty()) return {400, "The request's Host header is empty."};
     }
   }
   return {};
@@ -56,7 +50,7 @@ EarlyRefusal refuse_parsed_head(const http::request_parser<http::string_body>& p
 WebResponse internal_error() {
   WebResponse response;
   response.status = 500;
-  response.set_content(R"({"message":"Internal Server Error"})", "application/json");
+  response.set_content(message_text("Internal Server Error"), "application/json");
   return response;
 }
 
@@ -85,7 +79,7 @@ EarlyRefusal refuse_head_early(std::string_view head, bool start_line_parsed, st
   return {};
 }
 
-HttpSession::HttpSession(HttpServer& server, asio::io_context& lane, tcp::socket socket)
+HttpSession::HttpSession(SessionHost& server, asio::io_context& lane, tcp::socket socket)
     : server_(server), lane_(lane), stream_(std::move(socket)), deadline_(lane), waiting_since_(Clock::now()) {
   beast::error_code ignored;
   stream_.socket().set_option(tcp::no_delay(true), ignored);
@@ -235,11 +229,11 @@ void HttpSession::serve() {
   request.body = std::move(message.body());
   ++served_;
   const bool close_after = !message.keep_alive() || served_ >= server_.limits().keep_alive_requests;
-  if (server_.at_once_) {
+  {
     WebResponse response;
     bool answered = false;
     try {
-      answered = server_.at_once_(request, response);
+      answered = server_.answer_at_once(request, response);
     } catch (...) {
       answered = true;
       response = internal_error();
@@ -249,10 +243,10 @@ void HttpSession::serve() {
       return;
     }
   }
-  asio::post(server_.routes_, [self = shared_from_this(), request = std::move(request), close_after]() mutable {
+  asio::post(server_.route_pool(), [self = shared_from_this(), request = std::move(request), close_after]() mutable {
     WebResponse response;
     try {
-      response = self->server_.handler_(request);
+      response = self->server_.answer(request);
     } catch (...) {
       response = internal_error();
     }
@@ -264,11 +258,11 @@ void HttpSession::serve() {
 void HttpSession::reply(const WebRequest& request, WebResponse response, bool close_after) {
   if (state_ == State::Closed) return;
   if (response.event_stream != EventStream::none) {
-    EventHub* hub = server_.events_;
+    EventHub* hub = server_.event_hub();
     if (hub != nullptr && hub->reserve()) {
-      if (server_.access_log_) server_.access_log_(request, response);
+      server_.log_access(request, response);
       WebHeaders headers = std::move(response.headers);
-      for (const auto& [name, value] : server_.every_reply_headers_) {
+      for (const auto& [name, value] : server_.every_reply_headers()) {
         if (headers.find(name) == headers.end()) headers.emplace(name, value);
       }
       stream_.expires_never();
@@ -282,20 +276,20 @@ void HttpSession::reply(const WebRequest& request, WebResponse response, bool cl
     response = WebResponse();
     response.status = hub != nullptr ? 503 : 404;
     response.set_header("Cache-Control", "no-store");
-    response.set_content(hub != nullptr ? R"({"message":"Too many live event streams are open. Try again later."})"
-                                        : R"({"message":"Not Found"})",
-                         "application/json");
+    response.set_content(
+        message_text(hub != nullptr ? "Too many live event streams are open. Try again later." : "Not Found"),
+        "application/json");
   }
   write(request, std::move(response), close_after);
 }
 
 void HttpSession::write(const WebRequest& request, WebResponse response, bool close_after) {
-  if (server_.access_log_) server_.access_log_(request, response);
+  server_.log_access(request, response);
   auto message = std::make_shared<http::response<http::string_body>>();
   message->version(11);
   message->result(static_cast<unsigned>(response.status));
   for (const auto& [name, value] : response.headers) message->insert(name, value);
-  for (const auto& [name, value] : server_.every_reply_headers_) {
+  for (const auto& [name, value] : server_.every_reply_headers()) {
     if (!response.has_header(name)) message->insert(name, value);
   }
   if (close_after) {
@@ -338,19 +332,17 @@ void HttpSession::refuse(int status, const std::string& message) {
   parser_.reset();
   deadline_.cancel();
   state_ = State::Serving;
-  Json body = Json::object();
-  body["message"] = message;
   WebResponse response;
   response.status = status;
-  response.set_content(body.dump(), "application/json");
+  response.set_content(message_text(message), "application/json");
   if (status == 405) response.set_header("Allow", "GET");
-  if (server_.access_log_) server_.access_log_(request, response);
+  server_.log_access(request, response);
   auto reply = std::make_shared<http::response<http::string_body>>();
   reply->version(11);
   reply->result(static_cast<unsigned>(status));
   reply->set(http::field::connection, "close");
   for (const auto& [name, value] : response.headers) reply->insert(name, value);
-  for (const auto& [name, value] : server_.every_reply_headers_) reply->insert(name, value);
+  for (const auto& [name, value] : server_.every_reply_headers()) reply->insert(name, value);
   reply->body() = response.body;
   reply->prepare_payload();
   stream_.expires_after(server_.limits().write_timeout);

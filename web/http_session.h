@@ -8,23 +8,23 @@
 #include <string>
 
 #include "web/beast.h"
+#include "web/session_host.h"
 #include "web/web_message.h"
-
-class HttpServer;
 
 // One client connection of HttpServer, on its I/O thread: reads requests with
 // Beast's parser under the server's limits, refuses what breaks them (with a
 // JSON message, then closes), answers each complete request at once or hands
-// it to the route pool (see HttpServer), and writes the reply. Pipelined
+// it to the route pool (see HttpServer), and writes the reply. It reaches its
+// server only through SessionHost. Pipelined
 // requests are served one after the other: nothing more is parsed or read
 // before the last reply is written, so a slow reader costs one reply at a time.
 class HttpSession : public std::enable_shared_from_this<HttpSession> {
  public:
   using Clock = std::chrono::steady_clock;
-  using Position = std::list<std::shared_ptr<HttpSession>>::iterator;
+  using Position = SessionHost::Position;
 
   // `lane`: the I/O thread's context that `socket` belongs to.
-  HttpSession(HttpServer& server, asio::io_context& lane, tcp::socket socket);
+  HttpSession(SessionHost& server, asio::io_context& lane, tcp::socket socket);
 
   // Where the server's list holds it; before start().
   void listed_at(Position position) { position_ = position; }
@@ -62,7 +62,7 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
   void linger();
   WebRequest request_for_log() const;
 
-  HttpServer& server_;
+  SessionHost& server_;
   asio::io_context& lane_;
   beast::tcp_stream stream_;
   beast::flat_buffer buffer_;

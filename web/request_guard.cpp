@@ -7,6 +7,8 @@
 #include <cctype>
 #include <climits>
 
+#include "web/trimmed.h"
+
 namespace {
 
 constexpr const char* kPagePolicy =
@@ -21,12 +23,6 @@ std::string lower(std::string_view text) {
   std::transform(out.begin(), out.end(), out.begin(),
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   return out;
-}
-
-std::string_view trimmed(std::string_view text) {
-  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);
-  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.remove_suffix(1);
-  return text;
 }
 
 struct Authority {
@@ -99,12 +95,12 @@ std::string referer_origin(const std::string& referer) {
 }  // namespace
 
 RequestGuard::RequestGuard(std::string machine_name, const std::string& allowed_hosts)
-    : machine_name_(lower(trimmed(machine_name))) {
+    : machine_name_(lower(trimmed_white_space(machine_name))) {
   if (!machine_name_.empty() && machine_name_.back() == '.') machine_name_.pop_back();
   std::string_view rest = allowed_hosts;
   while (!rest.empty()) {
     const std::size_t comma = rest.find(',');
-    const std::string_view entry = trimmed(rest.substr(0, comma));
+    const std::string_view entry = trimmed_white_space(rest.substr(0, comma));
     rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
     if (const std::optional<Authority> name = parse_authority(entry)) allowed_hosts_.push_back(name->host);
   }
@@ -123,7 +119,7 @@ bool RequestGuard::names_this_machine(const std::string& host) const {
 }
 
 std::optional<std::string> RequestGuard::refusal(const WebRequest& request, RouteKind kind) const {
-  const std::string host_header = std::string(trimmed(request.get_header_value("Host")));
+  const std::string host_header = std::string(trimmed_white_space(request.get_header_value("Host")));
   if (!host_header.empty()) {
     const std::optional<Authority> host = parse_authority(host_header);
     if (!host || !names_this_machine(host->host)) {
@@ -132,14 +128,14 @@ std::optional<std::string> RequestGuard::refusal(const WebRequest& request, Rout
     }
   }
   if (kind != RouteKind::Command && kind != RouteKind::Pairing) return std::nullopt;
-  const std::string fetch_site = lower(trimmed(request.get_header_value("Sec-Fetch-Site")));
+  const std::string fetch_site = lower(trimmed_white_space(request.get_header_value("Sec-Fetch-Site")));
   bool other_site = fetch_site == "cross-site" || fetch_site == "same-site" ||
                     (request.has_header("Origin") &&
-                     !same_origin(std::string(trimmed(request.get_header_value("Origin"))), host_header));
+                     !same_origin(std::string(trimmed_white_space(request.get_header_value("Origin"))), host_header));
   // A browser without Fetch Metadata and without Origin (an image or a link)
   // still names the page that sent it.
   if (!other_site && fetch_site.empty() && !request.has_header("Origin") && request.has_header("Referer")) {
-    other_site = !same_origin(referer_origin(std::string(trimmed(request.get_header_value("Referer")))), host_header);
+    other_site = !same_origin(referer_origin(std::string(trimmed_white_space(request.get_header_value("Referer")))), host_header);
   }
   if (other_site) {
     return "Refused: this command came from another web site. Use the remote page of this Zentrel, or a tool "

@@ -1,11 +1,11 @@
 #include "web/web_server_thread.h"
 
 #include "base/logger.h"
-#include "engine/json.h"
 #include "web/access_log.h"
 #include "web/byte_ranges.h"
 #include "web/event_hub.h"
 #include "web/http_server.h"
+#include "web/json_reply.h"
 #include "web/web_routes.h"
 
 namespace {
@@ -43,7 +43,7 @@ bool answer_logged(const Logger& log, const WebRequest& request, WebResponse& re
 
 }  // namespace
 
-WebServerThread::WebServerThread(Tournament& tournament, ControlState& control, CommandQueue& commands,
+WebServerThread::WebServerThread(const Tournament& tournament, const ControlState& control, CommandQueue& commands,
                                  Logger log, const std::string& resource_folder, ListenAddress address,
                                  const std::string& allowed_hosts, QObject* parent, const ServerLimits& limits)
     : QThread(parent),
@@ -54,12 +54,12 @@ WebServerThread::WebServerThread(Tournament& tournament, ControlState& control, 
       guard_(RequestGuard::for_this_machine(allowed_hosts)),
       resource_folder_(resource_folder),
       overlay_themes_(resource_folder + "/overlays", resource_folder + "/overlays"),
-      routes_(std::make_unique<WebRoutes>(tournament, control, commands, *this, page_, guard_)),
+      routes_(std::make_unique<WebRoutes>(tournament, control, commands, log_, overlay_themes_, page_, guard_)),
       server_(std::make_unique<HttpServer>(
           limits, [this](const WebRequest& request) { return handle(request); }, write_access_log,
           RequestGuard::every_reply_headers(),
           [this](const WebRequest& request, WebResponse& response) { return handle_at_once(request, response); })),
-      events_(std::make_unique<EventHub>(server_->io(), server_->route_pool(), *routes_, limits)) {
+      events_(std::make_unique<EventHub>(server_->io(), server_->route_pool(), routes_->event_bodies(), limits)) {
   server_->set_event_hub(events_.get());
 }
 
@@ -112,8 +112,6 @@ void WebServerThread::finish(const WebRequest& request, WebResponse& response) {
   apply_byte_ranges(request, response);
   // The server's own replies carry a JSON message; a refused command's 400 stays empty.
   if (response.status >= 400 && response.status != 400 && response.body.empty()) {
-    Json body = Json::object();
-    body["message"] = reason_text(response.status);
-    response.set_content(body.dump(), "application/json");
+    response.set_content(message_text(reason_text(response.status)), "application/json");
   }
 }

@@ -44,7 +44,7 @@ class WebServerThread : public QThread {
   // "/static/") and `templates/` (the page). Port 0 binds any free port (tests).
   // `allowed_hosts`: the installation's extra names of this machine
   // (ZENTREL_WEB_ALLOWED_HOSTS, see RequestGuard). Failures are logged to `log`.
-  WebServerThread(Tournament& tournament, ControlState& control, CommandQueue& commands, Logger log,
+  WebServerThread(const Tournament& tournament, const ControlState& control, CommandQueue& commands, Logger log,
                   const std::string& resource_folder, ListenAddress address = {},
                   const std::string& allowed_hosts = {}, QObject* parent = nullptr,
                   const ServerLimits& limits = {});

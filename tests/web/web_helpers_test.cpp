@@ -14,6 +14,7 @@
 #include "web/access_log.h"
 #include "web/content_types.h"
 #include "web/listen_address.h"
+#include "web/trimmed.h"
 
 namespace {
 
@@ -30,6 +31,27 @@ TEST(ContentTypes, FollowTheExtensionInAnyLetterCase) {
       {"trailing.", "application/octet-stream"},
   };
   for (const auto& [path, type] : cases) EXPECT_EQ(content_type_for(path), type) << path;
+}
+
+// Each rule keeps what the others take: a Range part keeps a tab, a header
+// value keeps a line end, a setting loses both.
+TEST(Trimmed, EachRuleTakesOnlyItsOwnWhiteSpace) {
+  struct Case {
+    std::string text, spaces, blanks, white_space;
+  };
+  const std::vector<Case> cases = {
+      {"  a b  ", "a b", "a b", "a b"},
+      {"\t a \t", "\t a \t", "a", "a"},
+      {"\r\n a\n", "\r\n a\n", "\r\n a\n", "a"},
+      {" \va\f ", "\va\f", "\va\f", "a"},
+      {" \t ", "\t", "", ""},
+      {"", "", "", ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(trimmed_spaces(c.text), c.spaces) << c.text;
+    EXPECT_EQ(trimmed_blanks(c.text), c.blanks) << c.text;
+    EXPECT_EQ(trimmed_white_space(c.text), c.white_space) << c.text;
+  }
 }
 
 WebRequest get_request(const std::string& from, const std::string& target) {

@@ -1,0 +1,64 @@
+#include "web/event_controller.h"
+
+#include <optional>
+
+#include "app/control_state.h"
+#include "web/overlay_controller.h"
+#include "web/read_controller.h"
+#include "web/route_table.h"
+
+namespace {
+
+void begin_event_stream(WebResponse& response, EventStream stream) {
+  response.status = 200;
+  response.set_header("Cache-Control", "no-store");
+  response.set_header("Content-Type", "text/event-stream");
+  response.event_stream = stream;
+}
+
+}  // namespace
+
+EventController::EventController(const ControlState& control, const ReadController& reads,
+                                 const OverlayController& overlays)
+    : control_(control), reads_(reads), overlays_(overlays) {}
+
+void EventController::add_routes(RouteTable& table) const {
+  table.add({"/events", false, "", RouteKind::Read, route_to(this, &EventController::get_events)});
+  table.add({"/overlay/events", false, "", RouteKind::Read, route_to(this, &EventController::get_overlay_events)});
+}
+
+Json EventController::match_event_body() const {
+  Json body = reads_.current_match_body();
+  Json allowed = Json::object();
+  allowed["win"] = control_.team1_win_enabled.load();
+  allowed["swap"] = control_.swap_enabled.load();
+  allowed["undo"] = control_.undo_enabled.load();
+  body["allowed"] = std::move(allowed);
+  return body;
+}
+
+Json EventController::schedule_body() const { return reads_.schedule_body(); }
+
+Json EventController::standings_event_body() const {
+  auto [view, teams] = reads_.standings_and_teams();
+  Json teams_json = Json::object();
+  for (const auto& [id, team] : teams) {
+    Json object = team.to_dict(false, false);
+    const std::optional<std::string> url = overlays_.pages().logo_url(team);
+    object["logo_small_url"] = url ? Json(*url) : Json(nullptr);
+    teams_json[id] = std::move(object);
+  }
+  view["teams"] = std::move(teams_json);
+  return view;
+}
+
+Json EventController::overlay_body() const { return overlays_.pages().state_body(); }
+
+// The server hands the connection to the event hub, which writes the stream.
+void EventController::get_events(const WebRequest&, const std::string&, WebResponse& response) const {
+  begin_event_stream(response, EventStream::live);
+}
+
+void EventController::get_overlay_events(const WebRequest&, const std::string&, WebResponse& response) const {
+  begin_event_stream(response, EventStream::overlay);
+}
