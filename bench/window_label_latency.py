@@ -27,7 +27,7 @@ import sys
 import tempfile
 import time
 
-from program_wins_on_air import REPOSITORY, free_port, get, read, write_tournament
+from program_wins_on_air import free_port, get, lay_out_data_folder, wait_until_on_air
 
 SCREEN = "-screen 0 1280x800x24"
 LATE_MS = 30
@@ -59,10 +59,7 @@ def running_program(executable, matches, on_xvfb, place):
     folder = tempfile.mkdtemp(prefix="zentrel-window-labels-", dir=place)
     program = None
     try:
-        shutil.copy(executable, os.path.join(folder, "zentrel"))
-        for shipped in ("static", "templates"):
-            shutil.copytree(os.path.join(REPOSITORY, shipped), os.path.join(folder, shipped))
-        write_tournament(folder, matches)
+        lay_out_data_folder(folder, executable, matches)
         port = free_port()
         env = dict(os.environ, ZENTREL_WEB_HOST="127.0.0.1", ZENTREL_WEB_PORT=str(port),
                    QT_QPA_PLATFORM="xcb" if on_xvfb else "offscreen")
@@ -73,19 +70,7 @@ def running_program(executable, matches, on_xvfb, place):
         program = subprocess.Popen(command, cwd=folder, env=env, stdout=subprocess.DEVNULL,
                                    stderr=subprocess.DEVNULL, start_new_session=True)
         url = f"http://127.0.0.1:{port}"
-        deadline = time.monotonic() + 60
-        while True:
-            try:
-                if get(url + "/match/current") == 200:
-                    break
-            except OSError:
-                pass
-            if time.monotonic() > deadline:
-                raise RuntimeError("zentrel did not answer")
-            time.sleep(0.1)
-        score_file = os.path.join(folder, "streamlabels", "current-match-blue-score.txt")
-        while read(score_file) != "0\n":  # the start-up pass
-            time.sleep(0.01)
+        score_file = wait_until_on_air(url, folder, 60)
         time.sleep(1.0)  # the window's first paint
         yield url, score_file, program_pid(os.path.join(folder, "zentrel"))
     finally:
