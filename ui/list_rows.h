@@ -5,9 +5,9 @@
 #include "base/logger.h"
 
 class QCheckBox;
-class QStringList;
 class QListWidget;
 class QPushButton;
+class QStringList;
 
 // The delete button follows its confirmation check box ("logged").
 void follow_confirmation(const Logger& log, const std::string& command_name, QCheckBox* confirmation,
