@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -101,13 +102,19 @@ TEST_F(WindowRepaint, ASideSwapLeavesEveryListAlone) {
   EXPECT_EQ(form.blue_label->text(), "Blue: Bravo");
 }
 
+namespace {
+
 // Ways the window goes out of sight and comes back.
 struct Away {
   const char* name;
   std::function<void(Ui&)> leave, come_back;
 };
 
+void PrintTo(const Away& away, std::ostream* out) { *out << away.name; }
+
 class OutOfSight : public WindowRepaint, public ::testing::WithParamInterface<Away> {};
+
+}  // namespace
 
 TEST_P(OutOfSight, RedrawsNothingAndCatchesUpOnceShown) {
   Ui& window = open_window();
