@@ -69,32 +69,42 @@ def read(path):
         return None
 
 
+def lay_out_data_folder(folder, executable, matches, logos=False):
+    shutil.copy(executable, os.path.join(folder, "zentrel"))
+    for shipped in ("static", "templates"):
+        shutil.copytree(os.path.join(REPOSITORY, shipped), os.path.join(folder, shipped))
+    write_tournament(folder, matches, logos)
+
+
+def wait_until_on_air(url, folder, seconds):
+    """Returns current-match-blue-score.txt once the program answers and its start-up pass wrote it."""
+    deadline = time.monotonic() + seconds
+    while True:
+        try:
+            if get(url + "/match/current") == 200:
+                break
+        except OSError:
+            pass
+        if time.monotonic() > deadline:
+            raise RuntimeError("zentrel did not answer")
+        time.sleep(0.1)
+    score_file = os.path.join(folder, "streamlabels", "current-match-blue-score.txt")
+    while read(score_file) != "0\n":  # the start-up pass
+        time.sleep(0.01)
+    return score_file
+
+
 def measure(executable, matches, wins, logos):
     folder = tempfile.mkdtemp(prefix="zentrel-wins-")
     try:
-        shutil.copy(executable, os.path.join(folder, "zentrel"))
-        for shipped in ("static", "templates"):
-            shutil.copytree(os.path.join(REPOSITORY, shipped), os.path.join(folder, shipped))
-        write_tournament(folder, matches, logos)
+        lay_out_data_folder(folder, executable, matches, logos)
         port = free_port()
         env = dict(os.environ, QT_QPA_PLATFORM="offscreen", ZENTREL_WEB_HOST="127.0.0.1", ZENTREL_WEB_PORT=str(port))
         program = subprocess.Popen([os.path.join(folder, "zentrel")], cwd=folder, env=env,
                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         try:
             url = f"http://127.0.0.1:{port}"
-            deadline = time.monotonic() + 30
-            while True:
-                try:
-                    if get(url + "/match/current") == 200:
-                        break
-                except OSError:
-                    pass
-                if time.monotonic() > deadline:
-                    raise RuntimeError("zentrel did not answer")
-                time.sleep(0.1)
-            score_file = os.path.join(folder, "streamlabels", "current-match-blue-score.txt")
-            while read(score_file) != "0\n":  # the start-up pass
-                time.sleep(0.01)
+            score_file = wait_until_on_air(url, folder, 30)
             times = []
             for win in range(1, wins + 1):
                 # Best-of-3 won 2-0 by blue: the score reads 1, then 0 for the next match.

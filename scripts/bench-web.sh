@@ -12,6 +12,9 @@
 #  - back-to-back web wins against the real program at 16 and 256 matches: time
 #    from each win to its score in current-match-blue-score.txt (target: 256
 #    within 1.5x of 16);
+#  - web wins against the real program offscreen and with its window on Xvfb,
+#    in one run: time from each win to current-match-blue-score.txt renamed
+#    (target with the window: p99 within 30 ms, max within 60 ms);
 #  - a normal client while others misbehave: idle connections, clients that
 #    send one header line a second, and 40 clients that pipeline requests and
 #    read one byte a second (target: every probe answered, p99 within 50 ms);
@@ -126,4 +129,8 @@ ZENTREL_BENCH_DIR="$build_dir" "$bench/label_on_air_bench" --benchmark_counters_
 echo
 echo "Back-to-back web wins against the real program, labels on the project's disk:"
 python3 bench/program_wins_on_air.py "$build_dir/zentrel"
+
+echo
+echo "Web wins against the real program, offscreen and with its window on Xvfb:"
+python3 bench/window_label_latency.py "$build_dir/zentrel"
 exit "$slow_status"

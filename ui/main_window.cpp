@@ -17,6 +17,7 @@
 #include "ui/update_notice.h"
 #include "ui/web_controller_address.h"
 
+#include <QEvent>
 #include <QFile>
 #include <QIcon>
 #include <QLabel>
@@ -29,6 +30,7 @@
 
 #include <filesystem>
 #include <stdexcept>
+#include <utility>
 
 namespace {
 
@@ -247,10 +249,32 @@ void Ui::on_change(const Change& change) {
 
 // The labels are not the window's: the pipeline asked for them before this runs.
 void Ui::refresh_views(StaleViews stale) {
+  if (!views_on_screen()) {
+    held_back_ = held_back_ | stale;
+    return;
+  }
   teams_->show(stale);
   matches_->show(stale);
   results_->show(stale);
   settings_panel_->show(stale);
+}
+
+bool Ui::views_on_screen() const { return isVisible() && !isMinimized(); }
+
+void Ui::catch_up() {
+  if (held_back_ == StaleViews::none || !views_on_screen()) return;
+  const StaleViews stale = std::exchange(held_back_, StaleViews::none);
+  run_logged(log_, "force_refresh_ui", [this, stale] { refresh_views(stale); });
+}
+
+void Ui::changeEvent(QEvent* event) {
+  QMainWindow::changeEvent(event);
+  if (event->type() == QEvent::WindowStateChange) catch_up();
+}
+
+void Ui::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  catch_up();
 }
 
 // ---- failures ----

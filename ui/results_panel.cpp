@@ -4,11 +4,13 @@
 #include "engine/tournament.h"
 #include "ui/command_guard.h"
 #include "ui/error_dialog.h"
+#include "ui/list_rows.h"
 #include "ui/text_fit.h"
 
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QStringList>
 
 #include <stdexcept>
 #include <utility>
@@ -100,13 +102,11 @@ void ResultsPanel::show(StaleViews stale) {
 
 void ResultsPanel::rebuild_schedule_rows() {
   const Tournament& tournament = context_.tournament;
-  form_.schedule_list_widget->clear();
+  QStringList rows;
   for (const std::string& match_id : tournament.schedule) {
-    auto* row = new QListWidgetItem(
-        schedule_row_text(tournament.get_match(match_id), tournament.get_teams_from_match_id(match_id)));
-    row->setFlags(row->flags() & ~Qt::ItemIsSelectable);
-    form_.schedule_list_widget->addItem(row);
+    rows << schedule_row_text(tournament.get_match(match_id), tournament.get_teams_from_match_id(match_id));
   }
+  show_plain_rows(form_.schedule_list_widget, rows);
 }
 
 void ResultsPanel::update_schedule() {
@@ -148,13 +148,11 @@ void ResultsPanel::keep_current_match_in_view() {
 
 void ResultsPanel::update_standings() {
   const Tournament& tournament = context_.tournament;
-  form_.standings_list_widget->clear();
+  QStringList rows;
   for (const auto& [team_id, points] : tournament.get_standings()) {
-    const Team team = tournament.get_team(team_id);
-    auto* row = new QListWidgetItem(QString::fromStdString(team.get_name()) + ": " + text_of(points));
-    row->setFlags(row->flags() & ~Qt::ItemIsSelectable);
-    form_.standings_list_widget->addItem(row);
+    rows << QString::fromStdString(tournament.get_team(team_id).get_name()) + ": " + text_of(points);
   }
+  show_plain_rows(form_.standings_list_widget, rows);
 }
 
 // The buttons and side labels show the `name` field as stored (not get_name), so a

@@ -65,7 +65,9 @@ TextFit::TextFit(QWidget* widget) : QObject(widget), widget_(widget) {
   widget_->installEventFilter(this);
 }
 
+// The same text again needs no new fit: a new size refits it on its own.
 void TextFit::set_text(const QString& text) {
+  if (!text_.isNull() && text == text_) return;
   text_ = text;
   fit();
 }

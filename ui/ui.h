@@ -38,7 +38,9 @@ struct InstallSettings;
 // menu, settings, imports, update notice, OBS link) holds its own commands and
 // views and calls only the tournament service. The window is one observer of the
 // after-change pipeline: it hands each Change to the panels, which redraw the
-// views it left stale, once, in one fixed order.
+// views it left stale, once, in one fixed order. While the window is hidden or
+// minimised it redraws nothing and keeps what was left stale; shown again, it
+// redraws all of that once.
 //
 // Every member function runs on the GUI thread. The web controller never calls
 // into the window: its commands reach the service, and the window sees their
@@ -117,12 +119,19 @@ class Ui : public QMainWindow {
   void disable_move_buttons();
   void set_config_ui();  // guarded
 
+ protected:
+  void changeEvent(QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+
  private:
   void load_form(const std::string& form_path);
   // The window's part of every change: the views it left stale, in one fixed order.
   void on_change(const Change& change);
   // Not guarded: the command around it is.
   void refresh_views(StaleViews stale);
+  bool views_on_screen() const;
+  // Redraws what went stale while the window was hidden or minimised (logged).
+  void catch_up();
   void report_recovery(const StartRecovery& recovery);
   void guarded(const std::function<void()>& command);
 
@@ -131,6 +140,7 @@ class Ui : public QMainWindow {
   TournamentService& service_;
   ChangePipeline& pipeline_;
   int observer_id_ = -1;
+  StaleViews held_back_ = StaleViews::none;  // stale while hidden or minimised
   LabelPassQueue& label_passes_;  // main's; the window only waits for it
   const Logger log_;
   ErrorDialog error_dialog_;
