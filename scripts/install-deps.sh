@@ -22,13 +22,14 @@ PACKAGES=(
   nlohmann-json3-dev libcpp-httplib-dev libssl-dev ca-certificates openssl
   libkainjow-mustache-dev
   libqrencode-dev  # the QR code of the pairing dialog
+  libboost-dev  # Beast and Asio: the web controller's server (header-only)
+  imagemagick  # the menu icons, made from the window icon at every build
   file  # the Debian package: cpack's shlibdeps needs it
 )
 
 TEST_PACKAGES=(
   libgtest-dev googletest libbenchmark-dev
-  libboost-dev  # Beast and Asio: the web controller's server (header-only)
-  xvfb xauth chromium chromium-driver imagemagick curl wrk python3
+  xvfb xauth chromium chromium-driver curl wrk python3
   lintian  # the package test
   clang libclang-rt-dev
 )

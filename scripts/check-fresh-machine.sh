@@ -1,0 +1,214 @@
+#!/usr/bin/env bash
+# Runs the README's set-up commands on a fresh, minimal Debian 12, so a package
+# that only this machine happens to have cannot hide from them:
+#   1. a minbase Debian 12 from debootstrap (kept in a cache as a tarball; every
+#      check starts from a fresh copy of it, so earlier installs hide nothing),
+#   2. the repository as committed (HEAD of this checkout; uncommitted changes
+#      are not checked) cloned into it,
+#   3. ./scripts/run.sh until the web controller answers, then Zentrel stopped,
+#   4. ./scripts/package.sh, still with only the first package set installed,
+#   5. ./scripts/test.sh.
+# Needs root (debootstrap, chroot, mounts) and the network; takes long.
+#   scripts/check-fresh-machine.sh [--cpus N] [--keep]
+#     --cpus N  lets the fresh system use only N processors (build jobs follow)
+#     --keep    leaves the fresh system's folder in place after the check
+# Environment: ZENTREL_FRESH_CACHE (cache folder, default
+# ${XDG_CACHE_HOME:-~/.cache}/zentrel-fresh-machine), ZENTREL_FRESH_MIRROR
+# (Debian mirror, default http://deb.debian.org/debian), ZENTREL_FRESH_START_TIMEOUT
+# (seconds for run.sh's build and start, default 1200).
+set -euo pipefail
+
+cpus=""
+keep=false
+while [ "$#" -gt 0 ]; do
+  case "$1" in
+    --cpus) cpus="${2:?--cpus needs a number}"; shift 2 ;;
+    --keep) keep=true; shift ;;
+    *) echo "usage: $0 [--cpus N] [--keep]" >&2; exit 2 ;;
+  esac
+done
+
+repo="$(cd "$(dirname "$0")/.." && pwd)"
+cache="${ZENTREL_FRESH_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/zentrel-fresh-machine}"
+mirror="${ZENTREL_FRESH_MIRROR:-http://deb.debian.org/debian}"
+start_timeout="${ZENTREL_FRESH_START_TIMEOUT:-1200}"
+base="$cache/bookworm-minbase.tar.gz"
+
+if [ "$(id -u)" -ne 0 ]; then
+  echo "$0 needs root (debootstrap, chroot and mounts): run it with sudo." >&2
+  exit 2
+fi
+for tool in debootstrap git curl; do
+  command -v "$tool" >/dev/null || { echo "$0 needs $tool: apt-get install $tool" >&2; exit 2; }
+done
+
+head="$(git -C "$repo" rev-parse HEAD)"
+mkdir -p "$cache"
+cache="$(realpath "$cache")"
+
+say() { printf '[%s] %s\n' "$(date -u +%H:%M:%S)" "$*"; }
+
+# Every mount of the fresh system, so the trap can undo them in reverse order.
+mounts=()
+root=""
+zentrel_pid=""
+
+unmount_all() {
+  local i
+  for ((i = ${#mounts[@]} - 1; i >= 0; i--)); do
+    umount -R "${mounts[i]}" 2>/dev/null || umount -R -l "${mounts[i]}" 2>/dev/null || true
+  done
+  mounts=()
+}
+
+# True while anything is still mounted at or below $1.
+has_mounts() {
+  local target
+  target="$(realpath "$1")"
+  awk -v t="$target" '$5 == t || index($5, t "/") == 1 { found = 1 } END { exit !found }' /proc/self/mountinfo
+}
+
+cleanup() {
+  local status=$?
+  if [ -n "$zentrel_pid" ] && kill -0 "$zentrel_pid" 2>/dev/null; then
+    kill -KILL -- "-$zentrel_pid" 2>/dev/null || true
+    wait "$zentrel_pid" 2>/dev/null || true
+  fi
+  if [ -n "$root" ]; then
+    # Whatever a step left running inside keeps the mounts busy.
+    local pid
+    for pid in $(ls /proc | grep -E '^[0-9]+$'); do
+      [ "$(readlink "/proc/$pid/root" 2>/dev/null)" = "$root" ] && kill -KILL "$pid" 2>/dev/null || true
+    done
+    sleep 1
+  fi
+  unmount_all
+  if [ -n "$root" ] && ! $keep; then
+    if has_mounts "$root"; then
+      echo "Not removing $root: something is still mounted below it." >&2
+    else
+      rm -rf --one-file-system "$root"
+    fi
+  elif [ -n "$root" ]; then
+    echo "Kept the fresh system in $root"
+  fi
+  exit "$status"
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM HUP
+
+mount_system() {
+  local dir="$1"
+  mount -t proc proc "$dir/proc"; mounts+=("$dir/proc")
+  mount --rbind /sys "$dir/sys"; mount --make-rslave "$dir/sys"; mounts+=("$dir/sys")
+  mount --rbind /dev "$dir/dev"; mount --make-rslave "$dir/dev"; mounts+=("$dir/dev")
+  cp -L /etc/resolv.conf "$dir/etc/resolv.conf"
+}
+
+# The command line that runs a command inside the fresh system as root, with a
+# clean environment and no display, as on a new machine (in $fresh).
+fresh_command() {
+  fresh=()
+  if [ -n "$cpus" ]; then fresh=(taskset -c "0-$((cpus - 1))"); fi
+  fresh+=(chroot "$root" /usr/bin/env -i HOME=/root LANG=C.UTF-8 TERM=dumb
+    PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin)
+}
+in_fresh() { fresh_command; "${fresh[@]}" "$@"; }
+
+seconds_since() { echo $(($(date +%s) - $1)); }
+
+if [ ! -f "$base" ]; then
+  say "Bootstrapping a minimal Debian 12 into the cache ($cache)"
+  started=$(date +%s)
+  root="$(mktemp -d "$cache/bootstrap.XXXXXX")"
+  debootstrap --variant=minbase bookworm "$root" "$mirror" >"$cache/debootstrap.log" 2>&1 \
+    || { echo "debootstrap failed; see $cache/debootstrap.log" >&2; exit 1; }
+  cat >"$root/etc/apt/sources.list" <<EOF
+deb $mirror bookworm main
+deb $mirror bookworm-updates main
+deb http://deb.debian.org/debian-security bookworm-security main
+EOF
+  # No service may start inside the chroot while packages are installed.
+  printf '#!/bin/sh\nexit 101\n' >"$root/usr/sbin/policy-rc.d"
+  chmod 755 "$root/usr/sbin/policy-rc.d"
+  mount_system "$root"
+  # What a user needs before the README: git to clone, certificates for https.
+  in_fresh apt-get update -q >>"$cache/debootstrap.log" 2>&1
+  in_fresh env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends \
+    git ca-certificates >>"$cache/debootstrap.log" 2>&1
+  in_fresh apt-get clean
+  unmount_all
+  rm -f "$root/etc/resolv.conf"
+  tar --numeric-owner -C "$root" -czf "$base.part" .
+  mv "$base.part" "$base"
+  rm -rf --one-file-system "$root"
+  root=""
+  say "debootstrap and base: $(seconds_since "$started") s"
+fi
+
+root="$(realpath "$(mktemp -d "$cache/check.XXXXXX")")"
+chmod 755 "$root"
+logs="$root.logs"
+mkdir -p "$logs"
+say "Fresh copy of the base in $root (logs in $logs)"
+tar --numeric-owner -C "$root" -xzf "$base"
+mount_system "$root"
+
+say "Cloning $head (HEAD of $repo, as committed)"
+git clone --quiet --no-local --no-checkout "$repo" "$root/root/zentrel"
+git -C "$root/root/zentrel" checkout --quiet --detach "$head"
+git -C "$root/root/zentrel" remote remove origin
+
+# A free port on this machine: the fresh system shares its network.
+port="$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])' 2>/dev/null || echo 8000)"
+
+say "./scripts/run.sh (web controller on port $port)"
+started=$(date +%s)
+fresh_command
+# Its own process group (setsid), so the stop reaches only what it started. The
+# pid ends up being Zentrel's: chroot, env and run.sh all exec the next step.
+setsid "${fresh[@]}" ZENTREL_WEB_PORT="$port" bash -c 'cd /root/zentrel && exec ./scripts/run.sh' \
+  >"$logs/run.log" 2>&1 &
+zentrel_pid=$!
+answered=false
+while [ "$(seconds_since "$started")" -lt "$start_timeout" ]; do
+  if curl -fsS -o /dev/null --max-time 5 "http://127.0.0.1:$port/"; then answered=true; break; fi
+  kill -0 "$zentrel_pid" 2>/dev/null || break
+  sleep 2
+done
+if ! $answered; then
+  echo "The web controller never answered on port $port; the end of run.sh's output:" >&2
+  tail -n 40 "$logs/run.log" >&2
+  exit 1
+fi
+say "run.sh until the controller answers: $(seconds_since "$started") s"
+grep -q "offscreen" "$logs/run.log" || { echo "run.sh did not say it runs offscreen" >&2; exit 1; }
+
+# Zentrel quits cleanly on SIGTERM; the group holds it and the chroot around it.
+stop_started=$(date +%s)
+kill -TERM -- "-$zentrel_pid"
+while kill -0 "$zentrel_pid" 2>/dev/null && [ "$(seconds_since "$stop_started")" -lt 30 ]; do sleep 1; done
+if kill -0 "$zentrel_pid" 2>/dev/null; then
+  echo "Zentrel did not stop within 30 s of SIGTERM" >&2
+  exit 1
+fi
+stopped=0
+wait "$zentrel_pid" || stopped=$?
+zentrel_pid=""
+[ "$stopped" -eq 0 ] || { echo "Zentrel ended with status $stopped on SIGTERM" >&2; tail -n 20 "$logs/run.log" >&2; exit 1; }
+say "Zentrel stopped cleanly"
+
+say "./scripts/package.sh (only the first package set installed)"
+started=$(date +%s)
+in_fresh bash -c 'cd /root/zentrel && ./scripts/package.sh' >"$logs/package.log" 2>&1 \
+  || { echo "package.sh failed; the end of its output:" >&2; tail -n 40 "$logs/package.log" >&2; exit 1; }
+ls "$root/root/zentrel"/zentrel_*.deb >/dev/null
+say "package.sh: $(seconds_since "$started") s"
+
+say "./scripts/test.sh"
+started=$(date +%s)
+in_fresh bash -c 'cd /root/zentrel && ./scripts/test.sh' >"$logs/test.log" 2>&1 \
+  || { echo "test.sh failed; the end of its output:" >&2; tail -n 60 "$logs/test.log" >&2; exit 1; }
+say "test.sh: $(seconds_since "$started") s"
+grep -E "tests passed|tests failed" "$logs/test.log" | tail -n 1
+say "The README's set-up commands pass on a fresh Debian 12 (logs in $logs)"
