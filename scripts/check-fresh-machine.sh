@@ -22,11 +22,16 @@ cpus=""
 keep=false
 while [ "$#" -gt 0 ]; do
   case "$1" in
-    --cpus) cpus="${2:?--cpus needs a number}"; shift 2 ;;
+    --cpus) cpus="${2:-}"; shift 2 || shift ;;
     --keep) keep=true; shift ;;
     *) echo "usage: $0 [--cpus N] [--keep]" >&2; exit 2 ;;
   esac
 done
+
+case "$cpus" in
+  "" | [1-9] | [1-9][0-9] | [1-9][0-9][0-9]) ;;
+  *) echo "--cpus needs a number of processors" >&2; exit 2 ;;
+esac
 
 repo="$(cd "$(dirname "$0")/.." && pwd)"
 cache="${ZENTREL_FRESH_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/zentrel-fresh-machine}"
@@ -38,13 +43,16 @@ if [ "$(id -u)" -ne 0 ]; then
   echo "$0 needs root (debootstrap, chroot and mounts): run it with sudo." >&2
   exit 2
 fi
-for tool in debootstrap git curl; do
+for tool in debootstrap git curl flock taskset; do
   command -v "$tool" >/dev/null || { echo "$0 needs $tool: apt-get install $tool" >&2; exit 2; }
 done
 
 head="$(git -C "$repo" rev-parse HEAD)"
 mkdir -p "$cache"
 cache="$(realpath "$cache")"
+# One check at a time per cache: they would share the base being made.
+exec 9>"$cache/lock"
+flock -n 9 || { echo "Another check is running on $cache" >&2; exit 2; }
 
 say() { printf '[%s] %s\n' "$(date -u +%H:%M:%S)" "$*"; }
 
@@ -53,19 +61,31 @@ mounts=()
 root=""
 zentrel_pid=""
 
+# Mount points at or below $1, deepest first.
+mounts_below() {
+  awk -v t="$1" '$5 == t || index($5, t "/") == 1 { print $5 }' /proc/self/mountinfo | sort -r
+}
+
+# Ours in reverse order, then whatever else is left below the fresh system
+# (debootstrap's own, after a failure).
 unmount_all() {
-  local i
+  local i point
   for ((i = ${#mounts[@]} - 1; i >= 0; i--)); do
     umount -R "${mounts[i]}" 2>/dev/null || umount -R -l "${mounts[i]}" 2>/dev/null || true
   done
   mounts=()
+  if [ -n "$root" ]; then
+    for point in $(mounts_below "$root"); do umount -l "$point" 2>/dev/null || true; done
+  fi
 }
 
-# True while anything is still mounted at or below $1.
-has_mounts() {
-  local target
-  target="$(realpath "$1")"
-  awk -v t="$target" '$5 == t || index($5, t "/") == 1 { found = 1 } END { exit !found }' /proc/self/mountinfo
+# Removes a fresh system's folder, never crossing into anything still mounted.
+remove_system() {
+  if [ -n "$(mounts_below "$1")" ]; then
+    echo "Not removing $1: something is still mounted below it." >&2
+    return 1
+  fi
+  rm -rf --one-file-system "$1"
 }
 
 cleanup() {
@@ -84,11 +104,7 @@ cleanup() {
   fi
   unmount_all
   if [ -n "$root" ] && ! $keep; then
-    if has_mounts "$root"; then
-      echo "Not removing $root: something is still mounted below it." >&2
-    else
-      rm -rf --one-file-system "$root"
-    fi
+    remove_system "$root" || true
   elif [ -n "$root" ]; then
     echo "Kept the fresh system in $root"
   fi
@@ -109,18 +125,30 @@ mount_system() {
 # clean environment and no display, as on a new machine (in $fresh).
 fresh_command() {
   fresh=()
-  if [ -n "$cpus" ]; then fresh=(taskset -c "0-$((cpus - 1))"); fi
+  if [ -n "$cpus" ]; then fresh=(taskset -c "$cpu_list"); fi
   fresh+=(chroot "$root" /usr/bin/env -i HOME=/root LANG=C.UTF-8 TERM=dumb
     PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin)
 }
 in_fresh() { fresh_command; "${fresh[@]}" "$@"; }
 
+# The first $cpus of the processors this script may run on.
+cpu_list=""
+if [ -n "$cpus" ]; then
+  cpu_list="$(taskset -pc $$ | sed 's/.*: //' | tr ',' '\n' |
+    awk -F- -v n="$cpus" '{ last = NF > 1 ? $2 : $1; for (c = $1; c <= last && n > 0; c++) { printf "%s%d", sep, c; sep = ","; n-- } }')"
+fi
+
 seconds_since() { echo $(($(date +%s) - $1)); }
+
+# Left by a check that was killed (the lock says none is running).
+for stale in "$cache"/bootstrap.* "$cache"/check.*; do
+  [ -d "$stale" ] && { remove_system "$stale" || exit 1; }
+done
 
 if [ ! -f "$base" ]; then
   say "Bootstrapping a minimal Debian 12 into the cache ($cache)"
   started=$(date +%s)
-  root="$(mktemp -d "$cache/bootstrap.XXXXXX")"
+  root="$(realpath "$(mktemp -d "$cache/bootstrap.XXXXXX")")"
   debootstrap --variant=minbase bookworm "$root" "$mirror" >"$cache/debootstrap.log" 2>&1 \
     || { echo "debootstrap failed; see $cache/debootstrap.log" >&2; exit 1; }
   cat >"$root/etc/apt/sources.list" <<EOF
@@ -141,14 +169,14 @@ EOF
   rm -f "$root/etc/resolv.conf"
   tar --numeric-owner -C "$root" -czf "$base.part" .
   mv "$base.part" "$base"
-  rm -rf --one-file-system "$root"
+  remove_system "$root"
   root=""
   say "debootstrap and base: $(seconds_since "$started") s"
 fi
 
 root="$(realpath "$(mktemp -d "$cache/check.XXXXXX")")"
 chmod 755 "$root"
-logs="$root.logs"
+logs="$cache/logs/$(date -u +%Y%m%dT%H%M%SZ)"
 mkdir -p "$logs"
 say "Fresh copy of the base in $root (logs in $logs)"
 tar --numeric-owner -C "$root" -xzf "$base"
@@ -172,7 +200,7 @@ setsid "${fresh[@]}" ZENTREL_WEB_PORT="$port" bash -c 'cd /root/zentrel && exec 
 zentrel_pid=$!
 answered=false
 while [ "$(seconds_since "$started")" -lt "$start_timeout" ]; do
-  if curl -fsS -o /dev/null --max-time 5 "http://127.0.0.1:$port/"; then answered=true; break; fi
+  if curl -fs -o /dev/null --max-time 5 "http://127.0.0.1:$port/"; then answered=true; break; fi
   kill -0 "$zentrel_pid" 2>/dev/null || break
   sleep 2
 done
