@@ -29,12 +29,23 @@ void write_readable_by_all(const std::string& path, const std::string& text) {
 
 std::string config_with(const std::string& entry) { return R"({"openfile": "/t.json", )" + entry + "}"; }
 
+using Moment = std::function<std::vector<std::string>(const TempFolder&)>;  // gives what goes to the log
+
+// config.cfg holding `entry`, left readable by all, then read at start.
+Moment config_read(const std::string& entry) {
+  return [entry](const TempFolder& data) {
+    write_readable_by_all(data.file("config.cfg"), config_with(entry));
+    const LoadedConfig loaded = load_config(data.path());
+    return loaded.warning ? std::vector<std::string>{*loaded.warning} : std::vector<std::string>{};
+  };
+}
+
 // Each moment a secret file is written or read, what it leaves on disk and what
 // it says: the log line names the file, never the secret.
 TEST(SecretFiles, AreOwnerOnlyFromTheMomentTheyAreWrittenOrRead) {
   struct Case {
     const char* label;
-    std::function<std::vector<std::string>(const TempFolder&)> moment;  // gives what goes to the log
+    Moment moment;
     const char* file;
     mode_t mode;
     bool says_tightened;
@@ -56,27 +67,12 @@ TEST(SecretFiles, AreOwnerOnlyFromTheMomentTheyAreWrittenOrRead) {
          return std::vector<std::string>{};
        },
        "config.cfg", 0600, false},
-      {"config.cfg read with an OBS password",
-       [](const TempFolder& data) {
-         write_readable_by_all(data.file("config.cfg"), config_with(R"("obs_websocket_password": ")" + kSecret + "\""));
-         const LoadedConfig loaded = load_config(data.path());
-         return loaded.warning ? std::vector<std::string>{*loaded.warning} : std::vector<std::string>{};
-       },
+      {"config.cfg read with an OBS password", config_read(R"("obs_websocket_password": ")" + kSecret + "\""),
        "config.cfg", 0600, true},
-      {"config.cfg read with a Challonge key typed in",
-       [](const TempFolder& data) {
-         write_readable_by_all(data.file("config.cfg"), config_with(R"("challonge_api_key": ")" + kSecret + "\""));
-         const LoadedConfig loaded = load_config(data.path());
-         return loaded.warning ? std::vector<std::string>{*loaded.warning} : std::vector<std::string>{};
-       },
+      {"config.cfg read with a Challonge key typed in", config_read(R"("challonge_api_key": ")" + kSecret + "\""),
        "config.cfg", 0600, true},
-      {"config.cfg read without a secret stays as it was",
-       [](const TempFolder& data) {
-         write_readable_by_all(data.file("config.cfg"), config_with(R"("challonge_api_key": "")"));
-         const LoadedConfig loaded = load_config(data.path());
-         return loaded.warning ? std::vector<std::string>{*loaded.warning} : std::vector<std::string>{};
-       },
-       "config.cfg", 0644, false},
+      {"config.cfg read without a secret stays as it was", config_read(R"("challonge_api_key": "")"), "config.cfg",
+       0644, false},
       {"config.cfg kept as .bad",
        [](const TempFolder& data) {
          write_readable_by_all(data.file("config.cfg"), R"({"challonge_api_key": ")" + kSecret + "\"");
