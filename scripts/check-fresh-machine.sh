@@ -184,6 +184,8 @@ mount_system "$root"
 
 say "Cloning $head (HEAD of $repo, as committed)"
 git clone --quiet --no-local --no-checkout "$repo" "$root/root/zentrel"
+# HEAD may be on no branch: hand its commit over by a ref of its own.
+git -C "$repo" push --quiet "$root/root/zentrel" "$head:refs/checked/head"
 git -C "$root/root/zentrel" checkout --quiet --detach "$head"
 git -C "$root/root/zentrel" remote remove origin
 
