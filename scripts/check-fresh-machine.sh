@@ -121,13 +121,34 @@ mount_system() {
   cp -L /etc/resolv.conf "$dir/etc/resolv.conf"
 }
 
+# The fresh system uses this machine's network, so it trusts what this machine
+# trusts locally (a proxy's certificate authority, say) and takes its proxy.
+local_cas=false
+if compgen -G "/usr/local/share/ca-certificates/*.crt" >/dev/null; then local_cas=true; fi
+network_environment=()
+for name in http_proxy https_proxy no_proxy HTTP_PROXY HTTPS_PROXY NO_PROXY; do
+  if [ -n "${!name:-}" ]; then network_environment+=("$name=${!name}"); fi
+done
+if $local_cas; then
+  # Node.js reads its own list unless told: npm goes through the same network.
+  network_environment+=(NODE_EXTRA_CA_CERTS=/etc/ssl/certs/ca-certificates.crt)
+fi
+
+share_network_trust() {
+  if $local_cas; then
+    mkdir -p "$root/usr/local/share/ca-certificates"
+    cp -L /usr/local/share/ca-certificates/*.crt "$root/usr/local/share/ca-certificates/"
+    in_fresh update-ca-certificates >/dev/null
+  fi
+}
+
 # The command line that runs a command inside the fresh system as root, with a
 # clean environment and no display, as on a new machine (in $fresh).
 fresh_command() {
   fresh=()
   if [ -n "$cpus" ]; then fresh=(taskset -c "$cpu_list"); fi
   fresh+=(chroot "$root" /usr/bin/env -i HOME=/root LANG=C.UTF-8 TERM=dumb
-    PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin)
+    PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin "${network_environment[@]}")
 }
 in_fresh() { fresh_command; "${fresh[@]}" "$@"; }
 
@@ -181,6 +202,7 @@ mkdir -p "$logs"
 say "Fresh copy of the base in $root (logs in $logs)"
 tar --numeric-owner -C "$root" -xzf "$base"
 mount_system "$root"
+share_network_trust
 
 say "Cloning $head (HEAD of $repo, as committed)"
 git clone --quiet --no-local --no-checkout "$repo" "$root/root/zentrel"
