@@ -138,7 +138,7 @@ share_network_trust() {
   if $local_cas; then
     mkdir -p "$root/usr/local/share/ca-certificates"
     cp -L /usr/local/share/ca-certificates/*.crt "$root/usr/local/share/ca-certificates/"
-    in_fresh update-ca-certificates >/dev/null
+    in_fresh update-ca-certificates >/dev/null 2>&1
   fi
 }
 

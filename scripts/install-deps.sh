@@ -47,7 +47,8 @@ if [ "${#missing[@]}" -gt 0 ]; then
 fi
 
 # The browser tests drive Debian's chromium through playwright-core from npm.
-# Machines that ship Node.js (with its own npm) keep it; others get Debian's.
+# Machines that ship Node.js (with its own npm) keep it; others get Debian's,
+# Node.js 18 on Debian 12: playwright-core stays at a release that runs on it.
 if $with_tests && ! command -v npm >/dev/null 2>&1; then
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends nodejs npm
 fi
