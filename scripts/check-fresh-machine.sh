@@ -152,6 +152,15 @@ fresh_command() {
 }
 in_fresh() { fresh_command; "${fresh[@]}" "$@"; }
 
+# A long step in the fresh system, waited for in the background so that an
+# interrupt reaches the trap at once, not when the step is over.
+run_step() {
+  local log="$1"
+  shift
+  in_fresh "$@" >"$log" 2>&1 &
+  wait $!
+}
+
 # The first $cpus of the processors this script may run on.
 cpu_list=""
 if [ -n "$cpus" ]; then
@@ -252,14 +261,14 @@ say "Zentrel stopped cleanly"
 
 say "./scripts/package.sh (only the first package set installed)"
 started=$(date +%s)
-in_fresh bash -c 'cd /root/zentrel && ./scripts/package.sh' >"$logs/package.log" 2>&1 \
+run_step "$logs/package.log" bash -c 'cd /root/zentrel && ./scripts/package.sh' \
   || { echo "package.sh failed; the end of its output:" >&2; tail -n 40 "$logs/package.log" >&2; exit 1; }
 ls "$root/root/zentrel"/zentrel_*.deb >/dev/null
 say "package.sh: $(seconds_since "$started") s"
 
 say "./scripts/test.sh"
 started=$(date +%s)
-in_fresh bash -c 'cd /root/zentrel && ./scripts/test.sh' >"$logs/test.log" 2>&1 \
+run_step "$logs/test.log" bash -c 'cd /root/zentrel && ./scripts/test.sh' \
   || { echo "test.sh failed; the end of its output:" >&2; tail -n 60 "$logs/test.log" >&2; exit 1; }
 say "test.sh: $(seconds_since "$started") s"
 grep -E "tests passed|tests failed" "$logs/test.log" | tail -n 1
