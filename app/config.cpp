@@ -38,9 +38,17 @@ bool Config::auto_write_to_stream() const {
   return setting == values_.end() || !setting->is_boolean() || setting->get<bool>();
 }
 
+bool holds_challonge_key(const Json& values) {
+  const auto key = values.find(KEY);
+  return key != values.end() && key->is_string() && !key->get_ref<const std::string&>().empty();
+}
+
+bool holds_secret(const Config& config) {
+  return holds_obs_password(config) || holds_challonge_key(as_written(config));
+}
+
 void save_config(const Config& config_to_save) {
-  write_file_atomically(config_to_save.path(), to_json_text(as_written(config_to_save)),
-                        holds_obs_password(config_to_save));
+  write_file_atomically(config_to_save.path(), to_json_text(as_written(config_to_save)), holds_secret(config_to_save));
 }
 
 std::optional<std::string> Config::open_file() const {

@@ -41,6 +41,13 @@ class Config {
   bool key_in_file_is_live_ = true;
 };
 
+// Whether these values hold a Challonge key ("challonge_api_key", non-empty text).
+bool holds_challonge_key(const Json& values);
+
+// Whether config.cfg, as save_config writes it, holds a secret (an OBS password
+// or a Challonge key typed into it), so only its owner may read it.
+bool holds_secret(const Config& config);
+
 // Writes the whole configuration to config.cfg, atomically (temporary file, sync,
-// rename), in the program's JSON text form.
+// rename), in the program's JSON text form; owner-only when it holds a secret.
 void save_config(const Config& config_to_save);

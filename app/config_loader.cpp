@@ -55,7 +55,7 @@ LoadedConfig load_config(const std::string& data_folder) {
   if (const auto problem = problem_with(text, parsed)) {
     // A typo in a hand-edited file must not silently destroy its content.
     const std::string kept = path + ".bad";
-    write_file_atomically(kept, text);
+    write_file_atomically(kept, text, true);  // it may hold a secret
     return fresh_config(data_folder, "config.cfg could not be used: " + *problem + ". Its content was kept as " + kept +
                                          " and the default configuration was written.");
   }
@@ -63,5 +63,13 @@ LoadedConfig load_config(const std::string& data_folder) {
   const auto key = config.values().find(KEY);
   config.set_key_as_read(key == config.values().end() ? std::nullopt : std::optional<Json>(*key));
   config.values()["version"] = PROGRAM_VERSION;
-  return LoadedConfig{std::move(config), std::nullopt};
+  std::optional<std::string> warning;
+  if (holds_secret(config)) {
+    try {
+      warning = restrict_to_owner(path);
+    } catch (const FileWriteError& error) {
+      warning = error.what();
+    }
+  }
+  return LoadedConfig{std::move(config), std::move(warning)};
 }

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <exception>
 
+#include "base/file_errors.h"
 #include "base/file_io.h"
 #include "base/json_text.h"
 #include "engine/json.h"
@@ -95,6 +96,7 @@ void DeviceRegistry::load() {
   if (file_path_.empty() || !path_exists(file_path_)) return;
   try {
     const Json file = Json::parse(read_whole_file(file_path_));
+    restrict_file_to_owner();
     for (const Json& item : file.at("devices")) {
       Entry entry;
       entry.device.id = item.at("id").get<std::string>();
@@ -112,6 +114,15 @@ void DeviceRegistry::load() {
     std::rename(file_path_.c_str(), kept.c_str());
     log_.error("The paired devices in " + file_path_ + " cannot be read (" + error.what() +
                "); the file is kept as " + kept + " and every device must pair again.");
+  }
+}
+
+// The token hashes are for the owner's eyes only, also in a file put there by hand.
+void DeviceRegistry::restrict_file_to_owner() {
+  try {
+    if (const auto tightened = restrict_to_owner(file_path_)) log_.warning(*tightened);
+  } catch (const FileWriteError& error) {
+    log_.warning(error.what());
   }
 }
 

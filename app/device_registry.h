@@ -39,7 +39,8 @@ struct PairingResult {
 //
 // The file ("devices.json" in the data folder) holds names, times and token
 // hashes only; it is rewritten whole and atomically, readable by its owner
-// alone. Tokens and codes never go to the log.
+// alone (one found readable by others is made so when read). Tokens and codes
+// never go to the log.
 class DeviceRegistry {
  public:
   using Clock = std::function<std::int64_t()>;  // milliseconds since the epoch
@@ -103,6 +104,7 @@ class DeviceRegistry {
 
   std::int64_t now() const;
   void load();
+  void restrict_file_to_owner();
   void save_locked();  // logs a failure: a list that could not be written stays in memory
   std::string add_locked(const std::string& name, bool script_token, std::string* token_out);
   bool too_many_tries_locked(const std::string& address, std::int64_t now_ms);

@@ -10,11 +10,6 @@ const char* const KEY = "challonge_api_key";
 const char* const LOCATION = "challonge_api_key_location";
 const char* const DEFAULT_KEY_FILE = "creds/challonge-api-key";
 
-bool has_key_in_config(const Config& config) {
-  const auto key = config.values().find(KEY);
-  return key != config.values().end() && key->is_string() && !key->get_ref<const std::string&>().empty();
-}
-
 void use_key_from_elsewhere(Config& config, const std::string& key) {
   config.values()[KEY] = key;
   config.set_key_in_file_is_live(false);
@@ -30,6 +25,11 @@ bool take_key_file(Config& config, std::vector<std::string>& warnings) {
   } catch (const FileReadError& error) {
     warnings.push_back(std::string("The Challonge key file could not be read: ") + error.what());
     return false;
+  }
+  try {
+    if (auto tightened = restrict_to_owner(path)) warnings.push_back(std::move(*tightened));
+  } catch (const FileWriteError& error) {
+    warnings.push_back(error.what());  // the key is in force all the same
   }
   try {
     save_config(config);
@@ -65,7 +65,7 @@ SettledKey settle_provider_key(Config& config, const std::string& fallback_key) 
     settled.warnings.push_back(std::string(LOCATION) + " is not text; the key file " + DEFAULT_KEY_FILE +
                                " is used instead");
   }
-  if (has_key_in_config(config)) {
+  if (holds_challonge_key(config.values())) {
     settled.source = KeySource::Config;
   } else if (take_key_file(config, settled.warnings)) {
     settled.source = KeySource::KeyFile;

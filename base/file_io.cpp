@@ -53,6 +53,16 @@ void write_file_atomically(const std::string& path, const std::string& bytes, bo
   if (!file.commit()) throw FileWriteError(path, file.errorString().toStdString());
 }
 
+std::optional<std::string> restrict_to_owner(const std::string& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) throw FileWriteError(path, "cannot read its permissions");
+  if ((info.st_mode & (S_IRWXG | S_IRWXO)) == 0) return std::nullopt;
+  if (::chmod(path.c_str(), info.st_mode & S_IRWXU) != 0) {
+    throw FileWriteError(path, "cannot make it readable by its owner only");
+  }
+  return path + " holds a secret and was readable by other users; it is now readable by its owner only.";
+}
+
 bool path_exists(const std::string& path) {
   const QFileInfo info(native(path));
   return info.exists() || info.isSymLink();

@@ -22,13 +22,14 @@ PACKAGES=(
   nlohmann-json3-dev libcpp-httplib-dev libssl-dev ca-certificates openssl
   libkainjow-mustache-dev
   libqrencode-dev  # the QR code of the pairing dialog
+  libboost-dev  # Beast and Asio: the web controller's server (header-only)
+  imagemagick  # the menu icons, made from the window icon at every build
   file  # the Debian package: cpack's shlibdeps needs it
 )
 
 TEST_PACKAGES=(
   libgtest-dev googletest libbenchmark-dev
-  libboost-dev  # Beast and Asio: the web controller's server (header-only)
-  xvfb xauth chromium chromium-driver imagemagick curl wrk python3
+  xvfb xauth chromium chromium-driver curl wrk python3
   lintian  # the package test
   clang libclang-rt-dev
 )
@@ -46,7 +47,8 @@ if [ "${#missing[@]}" -gt 0 ]; then
 fi
 
 # The browser tests drive Debian's chromium through playwright-core from npm.
-# Machines that ship Node.js (with its own npm) keep it; others get Debian's.
+# Machines that ship Node.js (with its own npm) keep it; others get Debian's,
+# Node.js 18 on Debian 12: playwright-core stays at a release that runs on it.
 if $with_tests && ! command -v npm >/dev/null 2>&1; then
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends nodejs npm
 fi

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace {
 
 Json file_config(const TempFolder& data) { return Json::parse(read_text(data.file("config.cfg"))); }
@@ -78,6 +80,8 @@ TEST(ProviderKey, TheLocationInTheConfigNamesTheKeyFile) {
 TEST(ProviderKey, ALocationThatIsNotTextFallsBackToTheDefaultKeyFileWithAWarning) {
   TempFolder data;
   write_text(data.file("creds/challonge-api-key"), "default-place");
+  // Owner-only already, so the location is the one thing to warn about.
+  ASSERT_EQ(::chmod(data.file("creds/challonge-api-key").c_str(), 0600), 0);
   LoadedConfig loaded = config_holding(data, R"({"openfile": "/t.json", "challonge_api_key_location": 42})");
   const SettledKey settled = settle_provider_key(loaded.config, "");
   EXPECT_EQ(loaded.config.values()["challonge_api_key"], "default-place");
