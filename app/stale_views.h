@@ -17,6 +17,8 @@ enum class StaleViews : unsigned {
   labels = 1u << 6,         // stream labels, when automatic writing is on
   labels_now = 1u << 7,     // stream labels, written at once
   replaced = 1u << 8,       // another tournament took the open one's place (New, Open, import, load)
+  program_settings = 1u << 9,  // config.cfg's program settings (labels, OBS, web access)
+  devices = 1u << 10,          // paired devices and tokens
   window = teams | matches | schedule | standings | current_match | settings,
 };
 
