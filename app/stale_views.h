@@ -30,6 +30,10 @@ constexpr bool includes(StaleViews set, StaleViews part) {
   return (static_cast<unsigned>(set) & static_cast<unsigned>(part)) != 0;
 }
 
+// True for a change of the paired devices alone: nothing a web page or an
+// overlay shows, so no live event follows it.
+constexpr bool devices_only(StaleViews set) { return set == StaleViews::devices; }
+
 // True when the tournament's data changed (not only the side swap or the labels).
 constexpr bool changes_tournament(StaleViews set) {
   return includes(set, StaleViews::teams | StaleViews::matches | StaleViews::schedule | StaleViews::standings |

@@ -180,13 +180,13 @@ Change TournamentService::new_script_token(const std::string& name, std::string*
 }
 
 Change TournamentService::rename_device(const std::string& id, const std::string& name) {
-  const bool renamed = devices().rename(id, name);
-  return finish("rename_device", renamed ? StaleViews::devices : StaleViews::none, true);
+  devices().rename(id, name);
+  return finish("rename_device", StaleViews::devices, true);
 }
 
 Change TournamentService::revoke_device(const std::string& id) {
-  const bool revoked = devices().revoke(id);
-  return finish("revoke_device", revoked ? StaleViews::devices : StaleViews::none, true);
+  devices().revoke(id);
+  return finish("revoke_device", StaleViews::devices, true);
 }
 
 Change TournamentService::refresh_views() { return finish("refresh_views", StaleViews::window, true); }

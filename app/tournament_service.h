@@ -98,7 +98,8 @@ class TournamentService {
   // place they are seen.
   Change new_pairing_code(std::string* code);
   Change new_script_token(const std::string& name, std::string* token);
-  // An unknown id changes nothing (StaleViews::none).
+  // An unknown id (a device revoked meanwhile) changes nothing; the list is
+  // still redrawn.
   Change rename_device(const std::string& id, const std::string& name);
   Change revoke_device(const std::string& id);
 

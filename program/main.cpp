@@ -88,8 +88,9 @@ int run(int argc, char** argv) {
   thread.set_overlays_folder(core.folders.data_folder);
   thread.set_device_registry(&devices);
   // The live events follow every change, as one observer of the pipeline.
-  const int events_observer = pipeline.add_observer(
-      [&thread](const Change& change) { thread.events().publish(change.stale, change.generation); });
+  const int events_observer = pipeline.add_observer([&thread](const Change& change) {
+    if (!devices_only(change.stale)) thread.events().publish(change.stale, change.generation);
+  });
   std::string bind_error;
   if (thread.bind(&bind_error)) {
     window.show_web_controller_link(web_address.host, thread.port());

@@ -255,8 +255,8 @@ TEST_F(TournamentServiceTest, ProgramSettingsAreStoredWholeAndChangeNoTournament
   EXPECT_EQ(obs_settings_of(reread), settings.obs);
 }
 
-// The window's device edits: each changes the registry and tells the pipeline
-// the device list is stale, and none is a change of the tournament.
+// The window's device edits: each changes the registry (an unknown id nothing)
+// and tells the pipeline the device list alone is stale.
 TEST_F(TournamentServiceTest, DeviceEditsChangeTheRegistryAndSayTheDevicesAreStale) {
   DeviceRegistry devices(data.file("devices.json"), Logger());
   TournamentService with_devices(tournament, control, config, pipeline, Logger(), &devices);
@@ -267,21 +267,20 @@ TEST_F(TournamentServiceTest, DeviceEditsChangeTheRegistryAndSayTheDevicesAreSta
     const char* name;
     std::function<Change()> run;
     std::function<bool()> done;  // the registry shows the edit
-    bool stale;
   };
   const std::vector<DeviceCase> cases = {
       {"new token", [&] { return with_devices.new_script_token("Stream Deck", &token); },
-       [&] { return devices.device_for_token(token, false) == "Stream Deck"; }, true},
+       [&] { return devices.device_for_token(token, false) == "Stream Deck"; }},
       {"pairing code", [&] { return with_devices.new_pairing_code(&code); },
-       [&] { return devices.pairing_code_remaining_ms() > 0 && code.size() == 9; }, true},
+       [&] { return devices.pairing_code_remaining_ms() > 0 && code.size() == 9; }},
       {"rename", [&] { return with_devices.rename_device(first_id(), "Button box"); },
-       [&] { return devices.devices().at(0).name == "Button box"; }, true},
+       [&] { return devices.devices().at(0).name == "Button box"; }},
       {"rename an unknown device", [&] { return with_devices.rename_device("nobody", "X"); },
-       [&] { return devices.devices().at(0).name == "Button box"; }, false},
+       [&] { return devices.devices().at(0).name == "Button box"; }},
       {"revoke", [&] { return with_devices.revoke_device(first_id()); },
-       [&] { return !devices.device_for_token(token, false) && devices.devices().empty(); }, true},
+       [&] { return !devices.device_for_token(token, false) && devices.devices().empty(); }},
       {"revoke an unknown device", [&] { return with_devices.revoke_device("nobody"); },
-       [&] { return devices.devices().empty(); }, false},
+       [&] { return devices.devices().empty(); }},
   };
   for (const DeviceCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -290,7 +289,7 @@ TEST_F(TournamentServiceTest, DeviceEditsChangeTheRegistryAndSayTheDevicesAreSta
     const Change change = c.run();
     ASSERT_EQ(seen.size(), 1u) << "the pipeline runs once per command";
     EXPECT_TRUE(c.done());
-    EXPECT_EQ(change.stale, c.stale ? StaleViews::devices : StaleViews::none);
+    EXPECT_EQ(change.stale, StaleViews::devices) << "the list is redrawn, and no live event follows";
     EXPECT_FALSE(change.tournament_changed);
     EXPECT_EQ(change.generation, generation);
   }
