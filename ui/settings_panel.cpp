@@ -1,7 +1,6 @@
 #include "ui/settings_panel.h"
 
 #include "app/config.h"
-#include "app/device_registry.h"
 #include "app/tournament_service.h"
 #include "engine/tournament.h"
 #include "ui/command_guard.h"
