@@ -17,6 +17,8 @@ enum class StaleViews : unsigned {
   labels = 1u << 6,         // stream labels, when automatic writing is on
   labels_now = 1u << 7,     // stream labels, written at once
   replaced = 1u << 8,       // another tournament took the open one's place (New, Open, import, load)
+  program_settings = 1u << 9,  // config.cfg's program settings (labels, OBS, web access)
+  devices = 1u << 10,          // paired devices and tokens
   window = teams | matches | schedule | standings | current_match | settings,
 };
 
@@ -27,6 +29,10 @@ constexpr StaleViews operator|(StaleViews a, StaleViews b) {
 constexpr bool includes(StaleViews set, StaleViews part) {
   return (static_cast<unsigned>(set) & static_cast<unsigned>(part)) != 0;
 }
+
+// True for a change of the paired devices alone: nothing a web page or an
+// overlay shows, so no live event follows it.
+constexpr bool devices_only(StaleViews set) { return set == StaleViews::devices; }
 
 // True when the tournament's data changed (not only the side swap or the labels).
 constexpr bool changes_tournament(StaleViews set) {

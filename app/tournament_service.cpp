@@ -1,10 +1,12 @@
 #include "app/tournament_service.h"
 
+#include <stdexcept>
 #include <utility>
 
 #include "app/app_errors.h"
 #include "app/change_pipeline.h"
 #include "app/config.h"
+#include "app/device_registry.h"
 #include "app/import_providers.h"
 #include "app/obs_settings.h"
 #include "app/program_settings.h"
@@ -13,12 +15,13 @@
 #include "engine/match_rules.h"
 
 TournamentService::TournamentService(Tournament& tournament, ControlState& control, Config& config,
-                                     ChangePipeline& pipeline, Logger log)
+                                     ChangePipeline& pipeline, Logger log, DeviceRegistry* devices)
     : tournament_(tournament),
       control_(control),
       config_(config),
       pipeline_(pipeline),
       log_(std::move(log)),
+      devices_(devices),
       desk_(tournament, control) {}
 
 std::uint64_t TournamentService::generation() const { return control_.tournament_generation.load(); }
@@ -145,7 +148,7 @@ Change TournamentService::edit_tournament_settings(const PointsConfig& points, i
 Change TournamentService::set_auto_write_labels(bool on) {
   config_.values()["auto-write-changes-to-stream"] = on;
   save_config(config_);
-  return finish("program_settings", StaleViews::window, true);
+  return finish("program_settings", StaleViews::window | StaleViews::program_settings, true);
 }
 
 Change TournamentService::save_program_settings(const ProgramSettings& settings) {
@@ -153,12 +156,37 @@ Change TournamentService::save_program_settings(const ProgramSettings& settings)
   set_obs_settings(config_, settings.obs);
   set_web_access_settings(config_, settings.web_access);
   save_config(config_);
-  return finish("program_settings", StaleViews::window, true);
+  return finish("program_settings", StaleViews::window | StaleViews::program_settings, true);
 }
 
 void TournamentService::note_update_notice_shown() {
   config_.values()["version_checked"] = true;
   save_config(config_);
+}
+
+DeviceRegistry& TournamentService::devices() const {
+  if (!devices_) throw std::logic_error("no device registry");
+  return *devices_;
+}
+
+Change TournamentService::new_pairing_code(std::string* code) {
+  *code = devices().new_pairing_code();
+  return finish("new_pairing_code", StaleViews::devices, true);
+}
+
+Change TournamentService::new_script_token(const std::string& name, std::string* token) {
+  *token = devices().new_script_token(name);
+  return finish("new_script_token", StaleViews::devices, true);
+}
+
+Change TournamentService::rename_device(const std::string& id, const std::string& name) {
+  devices().rename(id, name);
+  return finish("rename_device", StaleViews::devices, true);
+}
+
+Change TournamentService::revoke_device(const std::string& id) {
+  devices().revoke(id);
+  return finish("revoke_device", StaleViews::devices, true);
 }
 
 Change TournamentService::refresh_views() { return finish("refresh_views", StaleViews::window, true); }

@@ -12,6 +12,7 @@
 
 class ChangePipeline;
 class Config;
+class DeviceRegistry;
 struct BuiltImport;
 struct ProgramSettings;
 
@@ -27,9 +28,10 @@ struct ProgramSettings;
 // PlaceholderInStartedMatch, MatchesNotReorderable) and changes nothing.
 class TournamentService {
  public:
-  // `log` gets the line of every game recorded.
+  // `log` gets the line of every game recorded. `devices` (none: no device
+  // commands, as in tests without a web controller) outlives the service.
   TournamentService(Tournament& tournament, ControlState& control, Config& config, ChangePipeline& pipeline,
-                    Logger log = Logger());
+                    Logger log = Logger(), DeviceRegistry* devices = nullptr);
 
   // ---- reads ----
   bool swapped() const { return desk_.swapped(); }
@@ -90,6 +92,17 @@ class TournamentService {
   // The update notice was shown: config.cfg remembers it.
   void note_update_notice_shown();
 
+  // ---- paired devices and tokens (the window's; a phone pairs on the web) ----
+  // Each changes the registry and returns a Change whose stale set holds
+  // `devices`. The code and the token are put in `*code` and `*token`, the only
+  // place they are seen.
+  Change new_pairing_code(std::string* code);
+  Change new_script_token(const std::string& name, std::string* token);
+  // An unknown id (a device revoked meanwhile) changes nothing; the list is
+  // still redrawn.
+  Change rename_device(const std::string& id, const std::string& name);
+  Change revoke_device(const std::string& id);
+
   // ---- nothing changed, views or labels asked for again ----
   Change refresh_views();
   Change refresh_labels();
@@ -98,11 +111,13 @@ class TournamentService {
   // Builds the Change and runs the pipeline with it. `shown_again`: nothing in
   // the tournament changed, its views or labels are only asked for again.
   Change finish(std::string command, StaleViews stale, bool shown_again = false);
+  DeviceRegistry& devices() const;
 
   Tournament& tournament_;
   ControlState& control_;
   Config& config_;
   ChangePipeline& pipeline_;
   const Logger log_;
+  DeviceRegistry* devices_;
   ResultsDesk desk_;
 };

@@ -13,12 +13,12 @@
 #include "app/control_state.h"
 #include "app/device_registry.h"
 #include "app/folders.h"
-#include "app/obs_settings.h"
 #include "app/recovery_start.h"
 #include "app/recovery_writer.h"
 #include "app/startup.h"
 #include "app/tournament_service.h"
 #include "obs/obs_connection.h"
+#include "obs/program_settings_followers.h"
 #include "program/quit_signals.h"
 #include "stream/label_pass_queue.h"
 #include "stream/label_writer.h"
@@ -53,9 +53,10 @@ int run(int argc, char** argv) {
   // The one road: every front calls the service, and every change it makes goes
   // through this pipeline (allowed commands, labels, recovery copy, observers).
   ChangePipeline pipeline(*core.tournament, control_state, core.config, &label_passes, &recovery_writer);
-  TournamentService service(*core.tournament, control_state, core.config, pipeline, log);
-  // Who may press the web controller's buttons: the window edits it, the web checks it.
+  // Who may press the web controller's buttons: the window edits it through the
+  // service, the web checks it and pairs phones.
   DeviceRegistry devices(join_path(core.folders.data_folder, "devices.json"), log.with_name("devices"));
+  TournamentService service(*core.tournament, control_state, core.config, pipeline, log, &devices);
   QtDialogs screen_dialogs;
   HeadlessDialogs headless_dialogs;
   const bool headless = QGuiApplication::platformName() == "offscreen";
@@ -71,7 +72,9 @@ int run(int argc, char** argv) {
   // written, not after the rest of the folder.
   label_passes.set_after_pass([&obs](const LabelPassFiles& files) { obs.push(files); },
                               LabelPassQueue::Report::current_match_first);
-  obs.configure(obs_settings_of(core.config));
+  // The OBS connection and the web's access rule follow the saved program
+  // settings from here on, before the web controller takes a request.
+  const int settings_observer = follow_program_settings(pipeline, core.config, &obs, &devices);
   // Exit, closing the window and the quit signals all leave the event loop; the
   // run then ends below, the one way.
   QuitSignals quit_signals([&window] { window.exit_app(); });
@@ -85,8 +88,9 @@ int run(int argc, char** argv) {
   thread.set_overlays_folder(core.folders.data_folder);
   thread.set_device_registry(&devices);
   // The live events follow every change, as one observer of the pipeline.
-  const int events_observer = pipeline.add_observer(
-      [&thread](const Change& change) { thread.events().publish(change.stale, change.generation); });
+  const int events_observer = pipeline.add_observer([&thread](const Change& change) {
+    if (!devices_only(change.stale)) thread.events().publish(change.stale, change.generation);
+  });
   std::string bind_error;
   if (thread.bind(&bind_error)) {
     window.show_web_controller_link(web_address.host, thread.port());
@@ -106,6 +110,7 @@ int run(int argc, char** argv) {
   run_marker.end_cleanly(recovery_writer.keep_unsaved_changes());
   thread.stop();
   pipeline.remove_observer(events_observer);
+  pipeline.remove_observer(settings_observer);
   // OBS goes before the label passes: a pass that already took the callback ends first.
   label_passes.set_after_pass(nullptr);
   label_passes.wait_until_written();

@@ -9,12 +9,12 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
 #include "app/device_registry.h"
+#include "app/tournament_service.h"
 #include "ui/dialogs.h"
 #include "ui/pairing_dialog.h"
 
@@ -51,8 +51,9 @@ void show_token_once(QWidget* parent, const QString& name, const QString& token)
 
 }  // namespace
 
-DevicePanel::DevicePanel(DeviceRegistry& devices, Dialogs& dialogs, QWidget* parent)
+DevicePanel::DevicePanel(TournamentService& service, DeviceRegistry& devices, Dialogs& dialogs, QWidget* parent)
     : QWidget(parent),
+      service_(service),
       devices_(devices),
       dialogs_(dialogs),
       access_combo_(new QComboBox(this)),
@@ -96,18 +97,27 @@ DevicePanel::DevicePanel(DeviceRegistry& devices, Dialogs& dialogs, QWidget* par
   connect(token_button, &QPushButton::clicked, this, &DevicePanel::make_token);
   connect(table_, &QTableWidget::cellChanged, this, &DevicePanel::rename_row);
   // A phone pairs on a server thread: the list is redrawn on this one.
-  QPointer<DevicePanel> self(this);
-  devices_.set_on_change([self] {
-    QMetaObject::invokeMethod(self, [self] {
-      if (!self) return;
-      self->refresh_list();
-      if (self->pairing_) self->pairing_->show_code_state();
-    }, Qt::QueuedConnection);
-  });
+  devices_.set_on_change([this] { refresh_soon(); });
   refresh_list();
 }
 
+// The callback is cleared under the registry's lock: none runs past this.
 DevicePanel::~DevicePanel() { devices_.set_on_change(nullptr); }
+
+void DevicePanel::show(StaleViews stale) {
+  if (includes(stale, StaleViews::devices)) refresh_soon();
+}
+
+// Never redrawn inside the click or the item change that caused it: the
+// redraw deletes the buttons and items.
+void DevicePanel::refresh_soon() {
+  if (refresh_queued_.exchange(true)) return;
+  QMetaObject::invokeMethod(this, [this] {
+    refresh_queued_ = false;
+    refresh_list();
+    if (pairing_) pairing_->show_code_state();
+  }, Qt::QueuedConnection);
+}
 
 void DevicePanel::show_settings(const WebAccessSettings& settings) {
   access_combo_->setCurrentIndex(settings.paired_only ? 1 : 0);
@@ -119,7 +129,7 @@ WebAccessSettings DevicePanel::shown_settings() const {
 }
 
 void DevicePanel::open_pairing() {
-  auto* dialog = new PairingDialog(devices_, controller_url_, this);
+  auto* dialog = new PairingDialog(service_, devices_, controller_url_, this);
   dialog->setAttribute(Qt::WA_DeleteOnClose);
   pairing_ = dialog;
   dialog->show();
@@ -128,8 +138,9 @@ void DevicePanel::open_pairing() {
 void DevicePanel::make_token() {
   const std::optional<QString> name = dialogs_.text(this, "New token", "Name of the script or button box:");
   if (!name || name->trimmed().isEmpty()) return;
-  const QString token = QString::fromStdString(devices_.new_script_token(name->trimmed().toStdString()));
-  show_token_once(this, name->trimmed(), token);
+  std::string token;
+  service_.new_script_token(name->trimmed().toStdString(), &token);
+  show_token_once(this, name->trimmed(), QString::fromStdString(token));
 }
 
 void DevicePanel::refresh_list() {
@@ -163,18 +174,16 @@ void DevicePanel::rename_row(int row, int column) {
   QTableWidgetItem* item = table_->item(row, kName);
   const QString name = item->text().trimmed();
   if (name.isEmpty()) {
-    // A device keeps a name. Not redrawn from inside the item's own change.
-    QMetaObject::invokeMethod(this, &DevicePanel::refresh_list, Qt::QueuedConnection);
+    refresh_soon();  // a device keeps a name
     return;
   }
-  devices_.rename(item->data(Qt::UserRole).toString().toStdString(), name.toStdString());
+  service_.rename_device(item->data(Qt::UserRole).toString().toStdString(), name.toStdString());
 }
 
 // Asked first: a revoked phone must pair again. Once answered it takes effect
-// with the device's next request. The list is redrawn by the registry's queued
-// change call, not here inside the click of a button it would delete.
+// with the device's next request.
 void DevicePanel::revoke(const std::string& id, const QString& name) {
   const QString question = "Revoke \"" + name + "\"? It can no longer press the buttons and must pair again.";
   if (!dialogs_.question(this, "Revoke", question)) return;
-  devices_.revoke(id);
+  service_.revoke_device(id);
 }

@@ -4,6 +4,9 @@
 #include <QString>
 #include <QWidget>
 
+#include <atomic>
+
+#include "app/stale_views.h"
 #include "app/web_access_settings.h"
 
 class DeviceRegistry;
@@ -12,19 +15,23 @@ class PairingDialog;
 class QCheckBox;
 class QComboBox;
 class QTableWidget;
+class TournamentService;
 
 // The program settings' part on who may press the web controller's buttons:
 // the two access settings, "Pair a device…", "New token…" and the list of
 // paired devices and tokens (name editable and shown whole, paired, last
 // used, Revoke after a question).
-// The list follows the registry by itself, also when a phone pairs.
+// Every edit is a command of the service; the list follows its changes and the
+// registry's own (a phone pairing on the web, a first use).
 class DevicePanel : public QWidget {
   Q_OBJECT
 
  public:
-  DevicePanel(DeviceRegistry& devices, Dialogs& dialogs, QWidget* parent = nullptr);
+  // `devices` is read and followed; every edit goes through `service`.
+  DevicePanel(TournamentService& service, DeviceRegistry& devices, Dialogs& dialogs, QWidget* parent = nullptr);
   ~DevicePanel() override;
 
+  void show(StaleViews stale);
   void show_settings(const WebAccessSettings& settings);
   WebAccessSettings shown_settings() const;
   // "http://host:port" of the web controller, for the QR code; empty while it is not running.
@@ -37,7 +44,10 @@ class DevicePanel : public QWidget {
  private:
   void rename_row(int row, int column);
   void revoke(const std::string& id, const QString& name);
+  // Any thread. One redraw on the GUI thread's next turn however many changes came.
+  void refresh_soon();
 
+  TournamentService& service_;
   DeviceRegistry& devices_;
   Dialogs& dialogs_;
   QString controller_url_;
@@ -46,4 +56,5 @@ class DevicePanel : public QWidget {
   QTableWidget* table_;
   QPointer<PairingDialog> pairing_;  // the one opened last, while it is open
   bool filling_ = false;
+  std::atomic<bool> refresh_queued_{false};
 };

@@ -224,7 +224,6 @@ std::string Ui::get_ip() { return routed_ipv4_address(); }
 
 void Ui::set_obs_connection(ObsConnection* obs) {
   obs_link_->set_obs_connection(obs);
-  settings_panel_->set_obs_connection(obs);
 }
 
 void Ui::set_import_timeouts(HttpTimeouts timeouts) { imports_->set_timeouts(timeouts); }

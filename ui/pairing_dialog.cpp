@@ -8,13 +8,16 @@
 #include <QVBoxLayout>
 
 #include "app/device_registry.h"
+#include "app/tournament_service.h"
 #include "ui/qr_image.h"
 
 #include <optional>
 #include <string>
 
-PairingDialog::PairingDialog(DeviceRegistry& devices, const QString& controller_url, QWidget* parent)
+PairingDialog::PairingDialog(TournamentService& service, const DeviceRegistry& devices, const QString& controller_url,
+                             QWidget* parent)
     : QDialog(parent),
+      service_(service),
       devices_(devices),
       controller_url_(controller_url),
       qr_label_(new QLabel(this)),
@@ -63,7 +66,9 @@ PairingDialog::PairingDialog(DeviceRegistry& devices, const QString& controller_
 }
 
 void PairingDialog::new_code() {
-  code_ = QString::fromStdString(devices_.new_pairing_code());
+  std::string code;
+  service_.new_pairing_code(&code);
+  code_ = QString::fromStdString(code);
   code_label_->setText(code_);
   if (controller_url_.isEmpty()) {
     qr_label_->clear();

@@ -4,6 +4,7 @@
 #include <QString>
 
 class DeviceRegistry;
+class TournamentService;
 class QLabel;
 class QPushButton;
 class QTimer;
@@ -18,7 +19,9 @@ class PairingDialog : public QDialog {
 
  public:
   // `controller_url`: "http://host:port", empty while the web controller is not running.
-  PairingDialog(DeviceRegistry& devices, const QString& controller_url, QWidget* parent = nullptr);
+  // A new code is made through `service`; `devices` is only read.
+  PairingDialog(TournamentService& service, const DeviceRegistry& devices, const QString& controller_url,
+                QWidget* parent = nullptr);
 
   // Makes a new code (the one before stops working).
   void new_code();
@@ -28,7 +31,8 @@ class PairingDialog : public QDialog {
 
  private:
 
-  DeviceRegistry& devices_;
+  TournamentService& service_;
+  const DeviceRegistry& devices_;
   const QString controller_url_;
   QString code_;  // on show
   QLabel* qr_label_;

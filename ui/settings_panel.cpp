@@ -1,10 +1,8 @@
 #include "ui/settings_panel.h"
 
 #include "app/config.h"
-#include "app/device_registry.h"
 #include "app/tournament_service.h"
 #include "engine/tournament.h"
-#include "obs/obs_connection.h"
 #include "ui/command_guard.h"
 #include "ui/combo_choice.h"
 #include "ui/device_panel.h"
@@ -50,6 +48,7 @@ void SettingsPanel::show_saved_settings() {
 
 void SettingsPanel::show(StaleViews stale) {
   if (includes(stale, StaleViews::settings)) set_config_ui();
+  if (device_panel_) device_panel_->show(stale);
 }
 
 void SettingsPanel::set_config_ui() {
@@ -94,14 +93,12 @@ void SettingsPanel::edit_tournament_config() {
 }
 
 // Set-up shows the saved settings; what the panel shows is what gets stored (an
-// empty password field keeps the saved password). config.cfg is written once.
+// empty password field keeps the saved password). config.cfg is written once;
+// the OBS connection and the access rule follow the change, not this panel.
 void SettingsPanel::edit_program_config() {
   context_.errors.run_guarded([this] {
-    const ProgramSettings settings = program_settings_shown();
-    context_.service.save_program_settings(settings);
+    context_.service.save_program_settings(program_settings_shown());
     show_obs_settings();
-    if (obs_) obs_->configure(settings.obs);
-    if (devices_) devices_->set_access(settings.web_access);
   });
 }
 
@@ -119,12 +116,10 @@ ProgramSettings SettingsPanel::program_settings_shown() const {
 }
 
 void SettingsPanel::set_device_registry(DeviceRegistry& devices) {
-  devices_ = &devices;
-  devices.set_access(web_access_settings_of(config_));
   QWidget* group = form_.save_program_config_button->parentWidget();
-  device_panel_ = new DevicePanel(devices, context_.dialogs, group);
+  device_panel_ = new DevicePanel(context_.service, devices, context_.dialogs, group);
   device_panel_->set_controller_url(controller_url_);
-  device_panel_->show_settings(devices.access());
+  device_panel_->show_settings(web_access_settings_of(config_));
   auto* layout = static_cast<QVBoxLayout*>(group->layout());
   layout->insertWidget(layout->indexOf(form_.save_program_config_button), device_panel_);
 }

@@ -9,7 +9,6 @@
 class Config;
 class DevicePanel;
 class DeviceRegistry;
-class ObsConnection;
 
 // The settings tab: the tournament's settings (points rule, default best-of, the
 // placeholder's small logo) and the program's (automatic label writing, the
@@ -24,8 +23,6 @@ class SettingsPanel : public QObject {
   void show_saved_settings();
   void show(StaleViews stale);
   void set_config_ui();  // guarded
-  // The connection the program settings configure; none in tests.
-  void set_obs_connection(ObsConnection* obs) { obs_ = obs; }
   // Adds who may press the web controller's buttons and the paired devices,
   // above "Apply program settings", which stores the choice with the rest.
   void set_device_registry(DeviceRegistry& devices);
@@ -42,8 +39,6 @@ class SettingsPanel : public QObject {
   PanelContext context_;
   const FormWidgets& form_ = context_.form;
   const Config& config_;
-  ObsConnection* obs_ = nullptr;
-  DeviceRegistry* devices_ = nullptr;
   DevicePanel* device_panel_ = nullptr;  // a child of the settings tab
   QString controller_url_;
 };

@@ -78,8 +78,8 @@ class Ui : public QMainWindow {
   void show_web_controller_unavailable();
   void show_error(const std::string& error_code = "UNKNOWN", const std::exception* exception = nullptr,
                   const std::optional<std::string>& additional_info = std::nullopt);
-  // The connection shown in the status bar and configured by the program
-  // settings; without one (tests) the settings are only saved.
+  // The connection shown in the status bar; it follows the saved program
+  // settings by itself (see follow_program_settings).
   void set_obs_connection(ObsConnection* obs);
   // Time limits of the provider imports' requests and of the update check.
   void set_import_timeouts(HttpTimeouts timeouts);

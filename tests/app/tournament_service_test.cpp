@@ -11,6 +11,7 @@
 #include "app/app_errors.h"
 #include "app/change_pipeline.h"
 #include "app/config.h"
+#include "app/device_registry.h"
 #include "app/obs_settings.h"
 #include "app/program_settings.h"
 #include "app/provider_import.h"
@@ -248,9 +249,51 @@ TEST_F(TournamentServiceTest, ProgramSettingsAreStoredWholeAndChangeNoTournament
   const Change change = service.save_program_settings(settings);
 
   EXPECT_FALSE(change.tournament_changed);
+  EXPECT_TRUE(includes(change.stale, StaleViews::program_settings)) << "what the OBS connection and web access follow";
   const Config reread(data.path(), Json::parse(read_whole_file(config.path())));
   EXPECT_FALSE(reread.auto_write_to_stream());
   EXPECT_EQ(obs_settings_of(reread), settings.obs);
+}
+
+// The window's device edits: each changes the registry (an unknown id nothing)
+// and tells the pipeline the device list alone is stale.
+TEST_F(TournamentServiceTest, DeviceEditsChangeTheRegistryAndSayTheDevicesAreStale) {
+  DeviceRegistry devices(data.file("devices.json"), Logger());
+  TournamentService with_devices(tournament, control, config, pipeline, Logger(), &devices);
+  std::string token;
+  std::string code;
+  const auto first_id = [&devices] { return devices.devices().at(0).id; };
+  struct DeviceCase {
+    const char* name;
+    std::function<Change()> run;
+    std::function<bool()> done;  // the registry shows the edit
+  };
+  const std::vector<DeviceCase> cases = {
+      {"new token", [&] { return with_devices.new_script_token("Stream Deck", &token); },
+       [&] { return devices.device_for_token(token, false) == "Stream Deck"; }},
+      {"pairing code", [&] { return with_devices.new_pairing_code(&code); },
+       [&] { return devices.pairing_code_remaining_ms() > 0 && code.size() == 9; }},
+      {"rename", [&] { return with_devices.rename_device(first_id(), "Button box"); },
+       [&] { return devices.devices().at(0).name == "Button box"; }},
+      {"rename an unknown device", [&] { return with_devices.rename_device("nobody", "X"); },
+       [&] { return devices.devices().at(0).name == "Button box"; }},
+      {"revoke", [&] { return with_devices.revoke_device(first_id()); },
+       [&] { return !devices.device_for_token(token, false) && devices.devices().empty(); }},
+      {"revoke an unknown device", [&] { return with_devices.revoke_device("nobody"); },
+       [&] { return devices.devices().empty(); }},
+  };
+  for (const DeviceCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    seen.clear();
+    const std::uint64_t generation = service.generation();
+    const Change change = c.run();
+    ASSERT_EQ(seen.size(), 1u) << "the pipeline runs once per command";
+    EXPECT_TRUE(c.done());
+    EXPECT_EQ(change.stale, StaleViews::devices) << "the list is redrawn, and no live event follows";
+    EXPECT_FALSE(change.tournament_changed);
+    EXPECT_EQ(change.generation, generation);
+  }
+  EXPECT_THROW(service.revoke_device("nobody"), std::logic_error) << "a service without a registry has no devices";
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "app/web_access_settings.h"
 #include "base/file_io.h"
 #include "base/json_syntax.h"
+#include "obs/program_settings_followers.h"
 #include "ui/device_panel.h"
 #include "ui/pairing_dialog.h"
 #include "ui/qr_image.h"
@@ -23,10 +24,6 @@ namespace {
 
 class DevicePanelTest : public WindowTest {
  protected:
-  void SetUp() override {
-    WindowTest::SetUp();
-    devices_ = std::make_unique<DeviceRegistry>(data_dir_.path().toStdString() + "/devices.json", Logger());
-  }
   DevicePanel* panel(Ui& window) { return window.findChild<DevicePanel*>("device_panel"); }
   QTableWidget* table(Ui& window) { return window.findChild<QTableWidget*>("device_table"); }
   // "Pair a device…" pressed in a window whose controller listens on port 8000.
@@ -37,12 +34,11 @@ class DevicePanelTest : public WindowTest {
     window.findChild<QPushButton*>("pair_device_button")->click();
     return window.findChild<PairingDialog*>("pairing_dialog");
   }
-
-  std::unique_ptr<DeviceRegistry> devices_;  // outlives the window: TearDown closes it first
 };
 
 TEST_F(DevicePanelTest, ProgramSettingsShowAndStoreWhoCanPressTheButtons) {
   set_web_access_settings(*config_, {true, false});
+  follow_program_settings(*pipeline_, *config_, nullptr, devices_.get());  // as main does
   Ui& window = open_window();
   window.set_device_registry(*devices_);
   EXPECT_EQ(devices_->access(), (WebAccessSettings{true, false})) << "the saved settings apply from the start";

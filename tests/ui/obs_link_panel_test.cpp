@@ -4,6 +4,7 @@
 #include "base/json_syntax.h"
 #include "app/obs_settings.h"
 #include "obs/obs_connection.h"
+#include "obs/program_settings_followers.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -53,6 +54,7 @@ TEST_F(ObsLink, StatusBarShowsTheConnectionAndApplyReconnects) {
   Ui& window = open_window();
   ObsConnection obs({});
   window.set_obs_connection(&obs);
+  const int follower = follow_program_settings(*pipeline_, *config_, &obs, nullptr);  // as main does
   const auto status_text = [&window] {
     QLabel* label = window.statusBar()->findChild<QLabel*>("obs_status_label");
     return label ? label->text() : QString();
@@ -74,6 +76,7 @@ TEST_F(ObsLink, StatusBarShowsTheConnectionAndApplyReconnects) {
   form_of(window).obs_enabled_checkbox->setChecked(false);
   form_of(window).save_program_config_button->click();
   EXPECT_TRUE(QTest::qWaitFor([&] { return status_text() == "OBS: off"; }, 5000)) << status_text().toStdString();
+  pipeline_->remove_observer(follower);
 }
 
 }  // namespace

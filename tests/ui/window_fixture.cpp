@@ -51,7 +51,9 @@ void WindowTest::SetUp() {
   config_ = std::make_unique<Config>(folder(), values);
   pipeline_ = std::make_unique<ChangePipeline>(tournament_, control_state_, *config_, &label_passes_,
                                                &recovery_writer_);
-  service_ = std::make_unique<TournamentService>(tournament_, control_state_, *config_, *pipeline_, log_);
+  devices_ = std::make_unique<DeviceRegistry>((data / "devices.json").string(), Logger());
+  service_ = std::make_unique<TournamentService>(tournament_, control_state_, *config_, *pipeline_, log_,
+                                                 devices_.get());
   setup(tournament_, folder());
 }
 

@@ -3,6 +3,7 @@
 #include "app/change_pipeline.h"
 #include "app/config.h"
 #include "app/control_state.h"
+#include "app/device_registry.h"
 #include "app/install_settings.h"
 #include "app/recovery_writer.h"
 #include "app/tournament_service.h"
@@ -69,6 +70,8 @@ class WindowTest : public ::testing::Test {
   LabelPassQueue label_passes_{label_writer_, tournament_, [this] { return control_state_.swapstate.load(); }};
   // As main makes them, once the configuration exists (SetUp).
   std::unique_ptr<ChangePipeline> pipeline_;
+  // In the data folder; the window reaches it once set_device_registry() is called.
+  std::unique_ptr<DeviceRegistry> devices_;
   std::unique_ptr<TournamentService> service_;
   ScriptedDialogs dialogs_;
   std::unique_ptr<Ui> window_;

@@ -1,0 +1,24 @@
+#include "obs/program_settings_followers.h"
+
+#include "app/change_pipeline.h"
+#include "app/device_registry.h"
+#include "app/obs_settings.h"
+#include "app/web_access_settings.h"
+#include "obs/obs_connection.h"
+
+namespace {
+
+void apply(const Config& config, ObsConnection* obs, DeviceRegistry* devices) {
+  if (obs) obs->configure(obs_settings_of(config));
+  if (devices) devices->set_access(web_access_settings_of(config));
+}
+
+}  // namespace
+
+int follow_program_settings(ChangePipeline& pipeline, const Config& config, ObsConnection* obs,
+                            DeviceRegistry* devices) {
+  apply(config, obs, devices);
+  return pipeline.add_observer([&config, obs, devices](const Change& change) {
+    if (includes(change.stale, StaleViews::program_settings)) apply(config, obs, devices);
+  });
+}
