@@ -27,6 +27,8 @@ void EventController::add_routes(RouteTable& table) const {
   table.add({"/overlay/events", false, "", RouteKind::Read, route_to(this, &EventController::get_overlay_events)});
 }
 
+void EventController::changed(StaleViews stale) const { reads_.changed(stale); }
+
 Json EventController::match_event_body() const {
   Json body = reads_.current_match_body();
   Json allowed = Json::object();

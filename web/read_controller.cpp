@@ -97,6 +97,10 @@ void ReadController::get_tournament_state_readable(const WebRequest&, const std:
   }));
 }
 
+void ReadController::changed(StaleViews stale) const {
+  if (includes(stale, StaleViews::window | StaleViews::replaced)) standings_text_.forget();
+}
+
 std::pair<Json, OrderedMap<std::string, Team>> ReadController::standings_and_teams() const {
   auto guard = tournament_.lock();
   return {tournament_.get_schedule_standings_json(), tournament_.teams};

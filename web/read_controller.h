@@ -3,6 +3,7 @@
 #include <string>
 #include <utility>
 
+#include "app/stale_views.h"
 #include "engine/json.h"
 #include "engine/ordered_map.h"
 #include "engine/team.h"
@@ -32,6 +33,10 @@ class ReadController {
   // "/tournament/status" without its teams, and a copy of the teams, taken together.
   std::pair<Json, OrderedMap<std::string, Team>> standings_and_teams() const;
 
+  // After a change, before its command is answered: the bodies kept across
+  // requests that it made stale are built again when next asked.
+  void changed(StaleViews stale) const;
+
  private:
   void web_home(const WebRequest&, const std::string&, WebResponse&) const;
   void get_current_match(const WebRequest&, const std::string&, WebResponse&) const;
@@ -53,5 +58,7 @@ class ReadController {
   const ControlState& control_;
   const PageRenderer& page_;
   mutable LogoCache logos_;  // thread-safe; reads fill it
-  mutable SharedBuild standings_text_;  // "/tournament/status": one build for a burst of asks
+  // "/tournament/status", built once per change that touches the tournament's
+  // data: a logo replaced on disk shows with the next change.
+  mutable SharedBuild standings_text_{SharedBuild::Keeping::until_forgotten};
 };
