@@ -88,7 +88,7 @@ Json ReadController::current_match_body() const {
 
 void ReadController::get_tournament_state_readable(const WebRequest&, const std::string&,
                                                    WebResponse& response) const {
-  send_json_text(response, *standings_text_.get([this] {
+  send_json_text(response, standings_text_.get([this] {
     auto [view, teams] = standings_and_teams();
     // The logo files are read after the lock is released: the copy is
     // consistent, and the GUI thread is not kept waiting on disk reads.

@@ -234,6 +234,19 @@ TEST_F(ReadRoutesTest, TournamentStatusShowsEachKindOfChangeAtTheNextRead) {
   }
 }
 
+// The kept body is written as it is; a range of it is cut from it like any body.
+TEST_F(ReadRoutesTest, AKeptBodyServesItsByteRanges) {
+  const std::string full = get("/tournament/status").body;
+  ASSERT_GT(full.size(), 10u);
+  for (int ask = 0; ask < 2; ++ask) {
+    SCOPED_TRACE(ask);
+    const HttpReply part = http_get(server->port(), "/tournament/status", "GET", {{"Range", "bytes=2-9"}});
+    EXPECT_EQ(part.status, 206);
+    EXPECT_EQ(part.body, full.substr(2, 8));
+    EXPECT_EQ(get("/tournament/status").body, full) << "the kept body is whole after a range of it";
+  }
+}
+
 TEST_F(ReadRoutesTest, AfterAClearThePlaceholderIsListedAmongTheTeams) {
   tournament.clear_everything();
   EXPECT_EQ(keys_of(get("/teams").json()["teams"]), std::vector<std::string>{"666"});
