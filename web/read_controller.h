@@ -58,7 +58,11 @@ class ReadController {
   const ControlState& control_;
   const PageRenderer& page_;
   mutable LogoCache logos_;  // thread-safe; reads fill it
-  // "/tournament/status", built once per change that touches the tournament's
-  // data: a logo replaced on disk shows with the next change.
-  mutable SharedBuild standings_text_{SharedBuild::Keeping::until_forgotten};
+  // The bodies of the whole-list routes, each built once per change that
+  // touches the tournament's data: a logo replaced on disk shows with the next change.
+  mutable SharedBuild standings_text_{SharedBuild::Keeping::until_forgotten};  // "/tournament/status"
+  mutable SharedBuild current_match_text_{SharedBuild::Keeping::until_forgotten};
+  mutable SharedBuild schedule_text_{SharedBuild::Keeping::until_forgotten};
+  mutable SharedBuild matches_text_{SharedBuild::Keeping::until_forgotten};
+  mutable SharedBuild teams_text_{SharedBuild::Keeping::until_forgotten};
 };
