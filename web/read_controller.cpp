@@ -97,8 +97,7 @@ void ReadController::get_tournament_state_readable(const WebRequest&, const std:
   }));
 }
 
-void ReadController::changed(StaleViews stale) const {
-  if (!includes(stale, StaleViews::window | StaleViews::replaced)) return;
+void ReadController::forget_kept() const {
   for (SharedBuild* text : {&standings_text_, &current_match_text_, &schedule_text_, &matches_text_, &teams_text_}) {
     text->forget();
   }

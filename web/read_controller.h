@@ -3,7 +3,6 @@
 #include <string>
 #include <utility>
 
-#include "app/stale_views.h"
 #include "engine/json.h"
 #include "engine/ordered_map.h"
 #include "engine/team.h"
@@ -33,9 +32,9 @@ class ReadController {
   // "/tournament/status" without its teams, and a copy of the teams, taken together.
   std::pair<Json, OrderedMap<std::string, Team>> standings_and_teams() const;
 
-  // After a change, before its command is answered: the bodies kept across
-  // requests that it made stale are built again when next asked.
-  void changed(StaleViews stale) const;
+  // A change made the bodies kept across requests stale: each is built again
+  // when next asked.
+  void forget_kept() const;
 
  private:
   void web_home(const WebRequest&, const std::string&, WebResponse&) const;

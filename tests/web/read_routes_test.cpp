@@ -218,7 +218,9 @@ TEST_F(ReadRoutesTest, TournamentStatusShowsEachKindOfChangeAtTheNextRead) {
          write_file("static/alpha.png", "\x89PNG alpha, larger");
          service.refresh_views();
        },
-       [this](const Json&, const Json& s) { EXPECT_EQ(s["teams"][ids.alpha]["logo_small_b64"], base64("\x89PNG alpha, larger")); }},
+       [this](const Json&, const Json& s) {
+         EXPECT_EQ(s["teams"][ids.alpha]["logo_small_b64"], base64("\x89PNG alpha, larger"));
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
