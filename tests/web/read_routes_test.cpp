@@ -236,6 +236,42 @@ TEST_F(ReadRoutesTest, TournamentStatusShowsEachKindOfChangeAtTheNextRead) {
   }
 }
 
+// The other kept lists, each after a change it shows.
+TEST_F(ReadRoutesTest, EveryKeptListShowsAChangeAtTheNextRead) {
+  struct Case {
+    std::string path;
+    std::function<void()> change;
+    std::function<void(const Json& before, const Json& after)> check;
+  };
+  const std::vector<Case> cases = {
+      {"/match/current", [this] { service.swap_sides(); },
+       [](const Json&, const Json& body) { EXPECT_EQ(body["swap_state"], true); }},
+      {"/schedule", [this] { service.move_match(0, 1); },
+       [this](const Json&, const Json& body) { EXPECT_EQ(body["schedule"][0], ids.match2); }},
+      {"/matches", [this] { service.delete_match(ids.match2); },
+       [this](const Json&, const Json& body) { EXPECT_FALSE(body["matches"].contains(ids.match2)); }},
+      {"/teams",
+       [this] {
+         Team echo;
+         echo.name = "Echo";
+         echo.tricode = "ECH";
+         service.add_team(echo);
+       },
+       [](const Json& before, const Json& body) { EXPECT_EQ(body["teams"].size(), before["teams"].size() + 1); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    tournament.clear_everything();
+    ids = build_sample();
+    const Json before = get(c.path).json();
+    ASSERT_EQ(get(c.path).json(), before) << "kept between two reads";
+    c.change();
+    const Json after = get(c.path).json();
+    EXPECT_NE(after, before);
+    c.check(before, after);
+  }
+}
+
 // The kept body is written as it is; a range of it is cut from it like any body.
 TEST_F(ReadRoutesTest, AKeptBodyServesItsByteRanges) {
   const std::string full = get("/tournament/status").body;
