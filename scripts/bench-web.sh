@@ -3,6 +3,8 @@
 #  - throughput with wrk (-t2, 16 and 64 connections, 10 s, --latency) against
 #    "/match/current" and "/tournament/status" on a 32-team, 64-match tournament,
 #    and against a bare cpp-httplib server answering a body of the same size;
+#  - CPU time (user + system) per "/tournament/status" request, against a bare
+#    cpp-httplib serving a body of its size, in one run (target: not above it);
 #  - from a win command to the read that shows it, label pass included, on
 #    tmpfs (/dev/shm) and on the project's disk, and a burst of 40 wins at 256
 #    matches (until applied, until on air);
@@ -91,6 +93,34 @@ for connections in 16 64; do
     ratio="$(awk -v a="$rps" -v b="$bare_rps" 'BEGIN {printf "%.2f", a / b}')"
     printf '%-4s %-28s %12s %9s %9s %9s %7s %7s\n' "$connections" "$path" "$rps" "$p50" "$p99" "$max" "$errors" "$ratio"
   done
+done
+
+# CPU time (user + system) the process `pid` spends per request while wrk
+# (-t2, `connections`, the run's duration) asks for `url`: prints microseconds.
+cpu_per_request() {
+  local pid="$1" connections="$2" url="$3" before after out requests
+  before="$(awk '{print $14 + $15}' "/proc/$pid/stat")"
+  out="$(wrk -t2 -c"$connections" -d"${duration}s" "$url")"
+  after="$(awk '{print $14 + $15}' "/proc/$pid/stat")"
+  requests="$(awk '$2 == "requests" && $3 == "in" {print $1}' <<<"$out")"
+  awk -v ticks="$((after - before))" -v hz="$(getconf CLK_TCK)" -v n="$requests" \
+    'BEGIN {printf "%.1f", ticks / hz / n * 1e6}'
+}
+
+echo
+echo "CPU per request, /tournament/status against a bare cpp-httplib serving $status_bytes bytes (16 connections):"
+status_port="$(free_port)"
+"$bench/bare_http_server" "$status_port" "$status_bytes" >/dev/null 2>&1 &
+status_pid=$!
+pids+=("$status_pid")
+wait_for "http://127.0.0.1:$status_port/tournament/status"
+web_pid="${pids[0]}"
+printf '%-6s %14s %14s %7s\n' round "bare (us)" "status (us)" ratio
+for round in 1 2 3; do
+  bare_cpu="$(cpu_per_request "$status_pid" 16 "http://127.0.0.1:$status_port/tournament/status")"
+  web_cpu="$(cpu_per_request "$web_pid" 16 "$web/tournament/status")"
+  printf '%-6s %14s %14s %7s\n' "$round" "$bare_cpu" "$web_cpu" \
+    "$(awk -v a="$web_cpu" -v b="$bare_cpu" 'BEGIN {printf "%.2f", a / b}')"
 done
 cleanup
 pids=()

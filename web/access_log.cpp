@@ -63,7 +63,7 @@ std::string access_log_line(const WebRequest& request, const WebResponse& respon
   line += "\" ";
   line += std::to_string(response.status);
   line += ' ';
-  line += std::to_string(response.body.size());
+  line += std::to_string(response.content().size());
   line += '\n';
   return line;
 }

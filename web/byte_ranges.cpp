@@ -60,6 +60,10 @@ void apply_byte_ranges(const WebRequest& request, WebResponse& response) {
   if (request.method != "GET" || response.status != 200 || response.event_stream != EventStream::none || !request.has_header("Range")) {
     return;
   }
+  if (response.kept_body) {  // a part of it is cut out below
+    response.body = *response.kept_body;
+    response.kept_body.reset();
+  }
   const std::size_t size = response.body.size();
   const std::optional<std::vector<Span>> spans = parse_ranges(request.get_header_value("Range"), size);
   if (!spans) {

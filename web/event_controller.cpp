@@ -27,6 +27,12 @@ void EventController::add_routes(RouteTable& table) const {
   table.add({"/overlay/events", false, "", RouteKind::Read, route_to(this, &EventController::get_overlay_events)});
 }
 
+// Only a change that leaves the labels alone stale keeps the bodies.
+void EventController::changed(StaleViews stale) const {
+  if (!includes(stale, StaleViews::window | StaleViews::replaced)) return;
+  reads_.forget_kept();
+}
+
 Json EventController::match_event_body() const {
   Json body = reads_.current_match_body();
   Json allowed = Json::object();

@@ -20,6 +20,7 @@ class EventController : public EventBodies {
 
   void add_routes(RouteTable& table) const;
 
+  void changed(StaleViews stale) const override;
   // "/match/current" and, under "allowed", the result commands the buttons allow.
   Json match_event_body() const override;
   Json schedule_body() const override;

@@ -65,6 +65,7 @@ void EventHub::start() {
 }
 
 void EventHub::publish(StaleViews stale, std::uint64_t generation) {
+  bodies_.changed(stale);
   if (!started_) return;
   asio::post(builder_, [this, stale, generation] { build(stale, generation); });
 }

@@ -16,10 +16,13 @@
 // The bodies the live events carry: those of the routes "/match/current" and
 // "/schedule", "/tournament/status" with each team's logo as a URL in place of
 // its bytes, and the overlays' state ("/overlay/state"); the match event adds
-// the commands allowed now, which button boxes grey out by.
+// the commands allowed now, which button boxes grey out by. Told of each
+// change at once, so the bodies the read routes keep across requests are
+// never served stale once the change's command is answered.
 class EventBodies {
  public:
   virtual ~EventBodies() = default;
+  virtual void changed(StaleViews stale) const = 0;
   virtual Json match_event_body() const = 0;
   virtual Json schedule_body() const = 0;
   virtual Json standings_event_body() const = 0;
@@ -63,7 +66,7 @@ class EventHub {
   // the first present state and starts the heartbeat.
   void start();
   // The one entry point after a change: what went stale, and the tournament
-  // generation after it.
+  // generation after it. Tells the bodies before it returns, started or not.
   void publish(StaleViews stale, std::uint64_t generation);
 
   // Any thread: holds a place for one more stream, or returns false when

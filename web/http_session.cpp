@@ -285,7 +285,10 @@ void HttpSession::reply(const WebRequest& request, WebResponse response, bool cl
 
 void HttpSession::write(const WebRequest& request, WebResponse response, bool close_after) {
   server_.log_access(request, response);
-  auto message = std::make_shared<http::response<http::string_body>>();
+  // One shared text: a kept body is written as it is, any other moved in.
+  const std::shared_ptr<const std::string> text =
+      response.kept_body ? response.kept_body : std::make_shared<const std::string>(std::move(response.body));
+  auto message = std::make_shared<http::response<http::span_body<const char>>>();
   message->version(11);
   message->result(static_cast<unsigned>(response.status));
   for (const auto& [name, value] : response.headers) message->insert(name, value);
@@ -298,11 +301,11 @@ void HttpSession::write(const WebRequest& request, WebResponse response, bool cl
     message->set(http::field::keep_alive, "timeout=" + std::to_string(server_.limits().keep_alive_timeout.count()));
   }
   const bool head_only = request.method == "HEAD";
-  message->content_length(response.body.size());
-  if (!head_only) message->body() = std::move(response.body);
+  message->content_length(text->size());
+  if (!head_only) message->body() = {text->data(), text->size()};
   stream_.expires_after(server_.limits().write_timeout);
   http::async_write(stream_, *message,
-                    [self = shared_from_this(), message, close_after](beast::error_code error, std::size_t) {
+                    [self = shared_from_this(), message, text, close_after](beast::error_code error, std::size_t) {
                       if (self->state_ == State::Closed) return;
                       if (error) {
                         self->close();

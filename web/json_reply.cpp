@@ -12,11 +12,24 @@ Json message_body(const std::string& message) {
 
 std::string message_text(const std::string& message) { return json_text(message_body(message)); }
 
-void send_json_text(WebResponse& response, std::string text, int status) {
+namespace {
+
+void json_head(WebResponse& response, int status) {
   response.status = status;
   response.set_header("Cache-Control", "no-store");
   response.set_header("Content-Type", "application/json");
+}
+
+}  // namespace
+
+void send_json_text(WebResponse& response, std::string text, int status) {
+  json_head(response, status);
   response.body = std::move(text);  // moved in: set_content would copy it
+}
+
+void send_json_text(WebResponse& response, std::shared_ptr<const std::string> text, int status) {
+  json_head(response, status);
+  response.kept_body = std::move(text);
 }
 
 void send_json(WebResponse& response, const Json& body, int status) { send_json_text(response, json_text(body), status); }

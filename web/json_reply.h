@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "engine/json.h"
@@ -15,4 +16,6 @@ std::string message_text(const std::string& message);
 
 // A JSON reply that no cache keeps.
 void send_json_text(WebResponse& response, std::string text, int status = 200);
+// The same with a text kept across requests, sent without a copy.
+void send_json_text(WebResponse& response, std::shared_ptr<const std::string> text, int status = 200);
 void send_json(WebResponse& response, const Json& body, int status = 200);

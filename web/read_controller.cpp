@@ -77,7 +77,7 @@ void ReadController::web_home(const WebRequest& request, const std::string&, Web
 }
 
 void ReadController::get_current_match(const WebRequest&, const std::string&, WebResponse& response) const {
-  send_json(response, current_match_body());
+  send_json_text(response, current_match_text_.get([this] { return json_text(current_match_body()); }));
 }
 
 Json ReadController::current_match_body() const {
@@ -88,13 +88,19 @@ Json ReadController::current_match_body() const {
 
 void ReadController::get_tournament_state_readable(const WebRequest&, const std::string&,
                                                    WebResponse& response) const {
-  send_json_text(response, *standings_text_.get([this] {
+  send_json_text(response, standings_text_.get([this] {
     auto [view, teams] = standings_and_teams();
     // The logo files are read after the lock is released: the copy is
     // consistent, and the GUI thread is not kept waiting on disk reads.
     view["teams"] = teams_object(teams, logos_);
     return json_text(view);
   }));
+}
+
+void ReadController::forget_kept() const {
+  for (SharedBuild* text : {&standings_text_, &current_match_text_, &schedule_text_, &matches_text_, &teams_text_}) {
+    text->forget();
+  }
 }
 
 std::pair<Json, OrderedMap<std::string, Team>> ReadController::standings_and_teams() const {
@@ -137,9 +143,11 @@ void ReadController::serve_current_team_logo(const std::string& team_index, WebR
 }
 
 void ReadController::get_all_teams(const WebRequest&, const std::string&, WebResponse& response) const {
-  Json body = Json::object();
-  body["teams"] = teams_object(tournament_.get_all_teams(), logos_);
-  send_json(response, body);
+  send_json_text(response, teams_text_.get([this] {
+    Json body = Json::object();
+    body["teams"] = teams_object(tournament_.get_all_teams(), logos_);
+    return json_text(body);
+  }));
 }
 
 void ReadController::get_team(const WebRequest&, const std::string& team_id, WebResponse& response) const {
@@ -149,7 +157,7 @@ void ReadController::get_team(const WebRequest&, const std::string& team_id, Web
 }
 
 void ReadController::get_schedule_all(const WebRequest&, const std::string&, WebResponse& response) const {
-  send_json(response, schedule_body());
+  send_json_text(response, schedule_text_.get([this] { return json_text(schedule_body()); }));
 }
 
 Json ReadController::schedule_body() const {
@@ -170,11 +178,13 @@ void ReadController::get_schedule(const WebRequest&, const std::string& item, We
 }
 
 void ReadController::get_all_matches(const WebRequest&, const std::string&, WebResponse& response) const {
-  Json matches = Json::object();
-  for (const auto& [id, match] : tournament_.get_all_matches()) matches[id] = match.to_dict(true);
-  Json body = Json::object();
-  body["matches"] = std::move(matches);
-  send_json(response, body);
+  send_json_text(response, matches_text_.get([this] {
+    Json matches = Json::object();
+    for (const auto& [id, match] : tournament_.get_all_matches()) matches[id] = match.to_dict(true);
+    Json body = Json::object();
+    body["matches"] = std::move(matches);
+    return json_text(body);
+  }));
 }
 
 void ReadController::get_match(const WebRequest&, const std::string& match_id, WebResponse& response) const {

@@ -32,6 +32,10 @@ class ReadController {
   // "/tournament/status" without its teams, and a copy of the teams, taken together.
   std::pair<Json, OrderedMap<std::string, Team>> standings_and_teams() const;
 
+  // A change made the bodies kept across requests stale: each is built again
+  // when next asked.
+  void forget_kept() const;
+
  private:
   void web_home(const WebRequest&, const std::string&, WebResponse&) const;
   void get_current_match(const WebRequest&, const std::string&, WebResponse&) const;
@@ -53,5 +57,11 @@ class ReadController {
   const ControlState& control_;
   const PageRenderer& page_;
   mutable LogoCache logos_;  // thread-safe; reads fill it
-  mutable SharedBuild standings_text_;  // "/tournament/status": one build for a burst of asks
+  // The bodies of the whole-list routes, each built once per change that
+  // touches the tournament's data: a logo replaced on disk shows with the next change.
+  mutable SharedBuild standings_text_{SharedBuild::Keeping::until_forgotten};  // "/tournament/status"
+  mutable SharedBuild current_match_text_{SharedBuild::Keeping::until_forgotten};
+  mutable SharedBuild schedule_text_{SharedBuild::Keeping::until_forgotten};
+  mutable SharedBuild matches_text_{SharedBuild::Keeping::until_forgotten};
+  mutable SharedBuild teams_text_{SharedBuild::Keeping::until_forgotten};
 };

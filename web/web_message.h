@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -40,6 +41,9 @@ struct WebResponse {
   int status = 200;
   WebHeaders headers;
   std::string body;
+  // A body kept across requests (built once per change), written without a
+  // copy; `body` stays empty while it is set. content() reads either.
+  std::shared_ptr<const std::string> kept_body;
   // The route asks for the connection to become an event stream: the server
   // hands it to the event hub instead of writing a reply.
   EventStream event_stream = EventStream::none;
@@ -52,7 +56,9 @@ struct WebResponse {
   bool has_header(std::string_view name) const { return headers.find(std::string(name)) != headers.end(); }
   std::string get_header_value(std::string_view name) const;
   void set_header(std::string name, std::string value) { headers.emplace(std::move(name), std::move(value)); }
+  std::string_view content() const { return kept_body ? std::string_view(*kept_body) : std::string_view(body); }
   void set_content(std::string content, std::string content_type) {
+    kept_body.reset();
     body = std::move(content);
     headers.erase("Content-Type");
     set_header("Content-Type", std::move(content_type));

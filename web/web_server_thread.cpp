@@ -111,7 +111,7 @@ bool WebServerThread::handle_at_once(const WebRequest& request, WebResponse& res
 void WebServerThread::finish(const WebRequest& request, WebResponse& response) {
   apply_byte_ranges(request, response);
   // The server's own replies carry a JSON message; a refused command's 400 stays empty.
-  if (response.status >= 400 && response.status != 400 && response.body.empty()) {
+  if (response.status >= 400 && response.status != 400 && response.content().empty()) {
     response.set_content(message_text(reason_text(response.status)), "application/json");
   }
 }

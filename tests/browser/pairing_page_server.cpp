@@ -25,6 +25,7 @@
 #include "engine/match.h"
 #include "engine/team.h"
 #include "engine/tournament.h"
+#include "web/event_hub.h"
 #include "web/web_server_thread.h"
 
 namespace {
@@ -68,6 +69,8 @@ int main(int argc, char** argv) {
   CommandQueue commands(store_context, service, control, Logger());
   WebServerThread server(tournament, control, commands, Logger(), resource_folder, address);
   server.set_device_registry(&devices);
+  // The reads and live events follow the pipeline, as in the program.
+  pipeline.add_observer([&server](const Change& change) { server.events().publish(change.stale, change.generation); });
   std::string error;
   if (!server.bind(&error)) {
     std::cerr << error << "\n";

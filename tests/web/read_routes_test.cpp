@@ -165,6 +165,126 @@ TEST_F(ReadRoutesTest, TournamentStatusIsScheduleStandingsAndTeams) {
   EXPECT_EQ(status["teams"][ids.alpha]["logo_small_b64"], base64("\x89PNG alpha"));
 }
 
+// The body is kept from one request to the next: every kind of change shows
+// at the first read after it, with the body read just before it kept.
+TEST_F(ReadRoutesTest, TournamentStatusShowsEachKindOfChangeAtTheNextRead) {
+  const auto status = [this] { return get("/tournament/status").json(); };
+  const Json initial = status();
+  struct Case {
+    std::string name;
+    std::function<void()> prepare;
+    std::function<void()> change;
+    std::function<void(const Json& before, const Json& after)> check;
+  };
+  const auto nothing = [] {};
+  const std::vector<Case> cases = {
+      {"win", nothing, [this] { service.win(0); },
+       [](const Json&, const Json& s) { EXPECT_EQ(s["schedule"][0]["scores"], "1 - 0"); }},
+      {"undo", [this] { service.win(0); }, [this] { service.undo(); },
+       [&](const Json&, const Json& s) { EXPECT_EQ(s["schedule"], initial["schedule"]); }},
+      {"clear results", [this] { service.win(0); }, [this] { service.clear_results(); },
+       [](const Json&, const Json& s) { EXPECT_TRUE(s["schedule"].empty()); }},
+      {"move match", nothing, [this] { service.move_match(0, 1); },
+       [](const Json&, const Json& s) { EXPECT_EQ(s["schedule"][0]["teams"], "Charlie vs Delta"); }},
+      {"add team", nothing,
+       [this] {
+         Team echo;
+         echo.name = "Echo";
+         echo.tricode = "ECH";
+         service.add_team(echo);
+       },
+       [](const Json& before, const Json& s) { EXPECT_EQ(s["teams"].size(), before["teams"].size() + 1); }},
+      {"edit team", nothing,
+       [this] {
+         Team alpha = tournament.get_team(ids.alpha);
+         alpha.name = "Alfa";
+         service.edit_team(alpha);
+       },
+       [](const Json&, const Json& s) { EXPECT_EQ(s["schedule"][0]["teams"], "Alfa vs Bravo"); }},
+      {"add match", nothing,
+       [this] {
+         Match match;
+         match.teams = {ids.bravo, ids.charlie};
+         service.add_match(match);
+       },
+       [](const Json&, const Json& s) { EXPECT_EQ(s["schedule"].size(), 4u); }},
+      {"delete match", nothing, [this] { service.delete_match(ids.match2); },
+       [](const Json&, const Json& s) { EXPECT_EQ(s["schedule"].size(), 2u); }},
+      {"replace", nothing, [this] { window.replace_tournament(Tournament()); },
+       [](const Json&, const Json& s) { EXPECT_TRUE(s["schedule"].empty()); }},
+      // A picture is read again with the next change, a refresh of the views included.
+      {"logo replaced, then refresh", nothing,
+       [this] {
+         write_file("static/alpha.png", "\x89PNG alpha, larger");
+         service.refresh_views();
+       },
+       [this](const Json&, const Json& s) {
+         EXPECT_EQ(s["teams"][ids.alpha]["logo_small_b64"], base64("\x89PNG alpha, larger"));
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    tournament.clear_everything();
+    ids = build_sample();
+    c.prepare();
+    const Json before = status();
+    ASSERT_EQ(status(), before) << "kept between two reads";
+    c.change();
+    const Json after = status();
+    EXPECT_NE(after, before);
+    c.check(before, after);
+  }
+}
+
+// The other kept lists, each after a change it shows.
+TEST_F(ReadRoutesTest, EveryKeptListShowsAChangeAtTheNextRead) {
+  struct Case {
+    std::string path;
+    std::function<void()> change;
+    std::function<void(const Json& before, const Json& after)> check;
+  };
+  const std::vector<Case> cases = {
+      {"/match/current", [this] { service.swap_sides(); },
+       [](const Json&, const Json& body) { EXPECT_EQ(body["swap_state"], true); }},
+      {"/schedule", [this] { service.move_match(0, 1); },
+       [this](const Json&, const Json& body) { EXPECT_EQ(body["schedule"][0], ids.match2); }},
+      {"/matches", [this] { service.delete_match(ids.match2); },
+       [this](const Json&, const Json& body) { EXPECT_FALSE(body["matches"].contains(ids.match2)); }},
+      {"/teams",
+       [this] {
+         Team echo;
+         echo.name = "Echo";
+         echo.tricode = "ECH";
+         service.add_team(echo);
+       },
+       [](const Json& before, const Json& body) { EXPECT_EQ(body["teams"].size(), before["teams"].size() + 1); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    tournament.clear_everything();
+    ids = build_sample();
+    const Json before = get(c.path).json();
+    ASSERT_EQ(get(c.path).json(), before) << "kept between two reads";
+    c.change();
+    const Json after = get(c.path).json();
+    EXPECT_NE(after, before);
+    c.check(before, after);
+  }
+}
+
+// The kept body is written as it is; a range of it is cut from it like any body.
+TEST_F(ReadRoutesTest, AKeptBodyServesItsByteRanges) {
+  const std::string full = get("/tournament/status").body;
+  ASSERT_GT(full.size(), 10u);
+  for (int ask = 0; ask < 2; ++ask) {
+    SCOPED_TRACE(ask);
+    const HttpReply part = http_get(server->port(), "/tournament/status", "GET", {{"Range", "bytes=2-9"}});
+    EXPECT_EQ(part.status, 206);
+    EXPECT_EQ(part.body, full.substr(2, 8));
+    EXPECT_EQ(get("/tournament/status").body, full) << "the kept body is whole after a range of it";
+  }
+}
+
 TEST_F(ReadRoutesTest, AfterAClearThePlaceholderIsListedAmongTheTeams) {
   tournament.clear_everything();
   EXPECT_EQ(keys_of(get("/teams").json()["teams"]), std::vector<std::string>{"666"});

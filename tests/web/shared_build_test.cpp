@@ -38,6 +38,43 @@ TEST(SharedBuildTest, CallersOneAfterTheOtherEachGetAFreshBuild) {
   EXPECT_EQ(*shared.get(build), "build 2");
 }
 
+TEST(SharedBuildTest, AKeptTextServesEveryCallerUntilForgotten) {
+  SharedBuild shared(SharedBuild::Keeping::until_forgotten);
+  int builds = 0;
+  const auto build = [&] { return "build " + std::to_string(++builds); };
+  EXPECT_EQ(*shared.get(build), "build 1");
+  EXPECT_EQ(*shared.get(build), "build 1");
+  shared.forget();
+  EXPECT_EQ(*shared.get(build), "build 2");
+  EXPECT_EQ(*shared.get(build), "build 2");
+}
+
+// A change during a build may have come too late for it: its text serves the
+// callers waiting on it, but is not kept for those after the change.
+TEST(SharedBuildTest, ATextBuiltAcrossAForgetIsNotKept) {
+  SharedBuild shared(SharedBuild::Keeping::until_forgotten);
+  int builds = 0;
+  const auto build = [&] {
+    ++builds;
+    if (builds == 1) shared.forget();
+    return "build " + std::to_string(builds);
+  };
+  EXPECT_EQ(*shared.get(build), "build 1");
+  EXPECT_EQ(*shared.get(build), "build 2");
+  EXPECT_EQ(*shared.get(build), "build 2");
+}
+
+TEST(SharedBuildTest, AFailedBuildIsNotKept) {
+  SharedBuild shared(SharedBuild::Keeping::until_forgotten);
+  int builds = 0;
+  const auto build = [&]() -> std::string {
+    if (++builds == 1) throw std::runtime_error("unreadable");
+    return "build " + std::to_string(builds);
+  };
+  EXPECT_THROW(shared.get(build), std::runtime_error);
+  EXPECT_EQ(*shared.get(build), "build 2");
+}
+
 TEST(SharedBuildTest, CallersDuringABuildShareTheNextOneNeverTheRunningOne) {
   SharedBuild shared;
   CountingBuild counting;
