@@ -99,10 +99,11 @@ double percentile(std::vector<double> values, double part) {
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   const auto root = std::filesystem::temp_directory_path() / ("zentrel-web-events-" + std::to_string(::getpid()));
-  Tournament tournament;
-  web_bench::fill_tournament(tournament, root, 32, 128, 1024, 0);
-  ControlState control;
-  web_bench::StoreSide store(tournament, control, false);
+  auto filled = std::make_unique<Tournament>();
+  web_bench::fill_tournament(*filled, root, 32, 128, 1024, 0);
+  web_bench::StoreSide store(std::move(filled), false);
+  Tournament& tournament = store.tournament();
+  ControlState& control = store.control();
   ListenAddress address;
   address.host = "127.0.0.1";
   address.port = 0;
