@@ -24,6 +24,7 @@
 #include <QCoreApplication>
 #include <QMetaObject>
 
+#include "program/live_events.h"
 #include "web/event_hub.h"
 #include "web_bench_support.h"
 
@@ -110,8 +111,7 @@ int main(int argc, char** argv) {
   ServerLimits limits;
   if (const char* threads = std::getenv("ZENTREL_BENCH_IO_THREADS")) limits.io_threads = std::strtoul(threads, nullptr, 10);
   WebServerThread server(tournament, control, store.commands(), Logger(), ZENTREL_SOURCE_DIR, address, {}, nullptr, limits);
-  store.pipeline().add_observer(
-      [&server](const Change& change) { server.events().publish(change.stale, change.generation); });
+  follow_with_live_events(store.pipeline(), server.events());
   std::string error;
   if (!server.bind(&error)) {
     std::fprintf(stderr, "%s\n", error.c_str());

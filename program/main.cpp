@@ -11,10 +11,10 @@
 #include "app/folders.h"
 #include "app/startup.h"
 #include "program/core.h"
+#include "program/live_events.h"
 #include "program/quit_signals.h"
 #include "ui/dialogs.h"
 #include "ui/ui.h"
-#include "web/event_hub.h"
 #include "web/web_server_thread.h"
 
 namespace {
@@ -54,9 +54,7 @@ int run(int argc, char** argv) {
                          web_address, core.settings().web_allowed_hosts);
   thread.set_overlays_folder(folders.data_folder);
   thread.set_device_registry(core.devices());
-  // The live events follow every change, as one observer of the pipeline.
-  const int events_observer = core.pipeline().add_observer(
-      [&thread](const Change& change) { thread.events().publish(change.stale, change.generation); });
+  const int events_observer = follow_with_live_events(core.pipeline(), thread.events());
   std::string bind_error;
   if (thread.bind(&bind_error)) {
     window.show_web_controller_link(web_address.host, thread.port());

@@ -10,6 +10,7 @@
 #include "base/file_io.h"
 #include "engine/current_match_view.h"
 #include "program/core.h"
+#include "program/live_events.h"
 #include "raw_http_connection.h"
 #include "support/fake_service.h"
 #include "web/event_hub.h"
@@ -343,7 +344,7 @@ TEST(LiveEventsAndLabels, ATeamAddedShowsInTheStandingsEventAndFilesAlike) {
   ListenAddress address;
   address.host = "127.0.0.1";
   WebServerThread server(tournament, core.control(), core.commands(), Logger(), ZENTREL_SOURCE_DIR, address);
-  core.pipeline().add_observer([&server](const Change& change) { server.events().publish(change.stale, change.generation); });
+  follow_with_live_events(core.pipeline(), server.events());
   service.refresh_labels().done.wait_for(10s);
   std::string error;
   ASSERT_TRUE(server.bind(&error)) << error;

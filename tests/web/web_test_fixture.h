@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -112,6 +113,9 @@ class WebServerTest : public ::testing::Test {
   CommandQueue& commands = core.commands();
   std::unique_ptr<WebServerThread> server;
   DeviceRegistry* devices = nullptr;  // handed to the server by start_server() when set
+
+ private:
+  std::optional<int> events_observer_;  // the live events of the running server
 };
 
 // A GET on another thread, without pumping Qt events (for tests that hold the GUI side back).
