@@ -34,13 +34,10 @@ fs::path bench_folder(const std::string& name) {
 // The store's side over `folder`, the labels left to the benchmark's own
 // observer; with `record` the pipeline keeps the recovery file.
 Core bench_core(const fs::path& folder, bool record) {
-  CoreOptions options;
-  options.data_folder = folder.string();
+  CoreOptions options = CoreOptions::store_only(folder.string());
   options.config = Config(folder.string(), Json{{"openfile", "tournament.json"}});
   options.write_labels = false;
   options.keep_recovery = record;
-  options.keep_devices = false;
-  options.connect_obs = false;
   return Core(std::move(options));
 }
 

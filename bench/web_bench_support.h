@@ -80,12 +80,9 @@ class StoreSide {
  private:
   static CoreOptions options(std::unique_ptr<Tournament> tournament, bool write_labels,
                              const std::string& recovery_folder) {
-    CoreOptions options;
-    options.data_folder = recovery_folder;
+    CoreOptions options = CoreOptions::store_only(recovery_folder);
     options.tournament = std::move(tournament);
     options.write_labels = write_labels;
-    options.keep_devices = false;
-    options.connect_obs = false;
     return options;
   }
 

@@ -15,6 +15,14 @@ CoreOptions CoreOptions::for_program(CoreObjects&& started) {
   return options;
 }
 
+CoreOptions CoreOptions::store_only(std::string data_folder) {
+  CoreOptions options;
+  options.data_folder = std::move(data_folder);
+  options.keep_devices = false;
+  options.connect_obs = false;
+  return options;
+}
+
 namespace {
 
 std::unique_ptr<RecoveryWriter> recovery_writer_of(const CoreOptions& options) {

@@ -50,6 +50,9 @@ struct CoreOptions {
 
   // The program's own: everything start-up made, every part on.
   static CoreOptions for_program(CoreObjects&& started);
+  // The store's side alone, as tests and benchmarks mostly want it: labels and,
+  // in `data_folder` when one is given, the recovery copy; no devices, no OBS.
+  static CoreOptions store_only(std::string data_folder = "");
 };
 
 // The store's side of the program, built in this one place for main, every

@@ -58,10 +58,9 @@ class ImportTest : public ::testing::Test {
 
   // Labels written, no recovery copy, no devices, no OBS.
   static CoreOptions import_core_options(const Logger& log) {
-    CoreOptions options;
+    CoreOptions options = CoreOptions::store_only();
     options.config = Config(std::filesystem::temp_directory_path().string(), Json::object());
     options.logger = log;
-    options.connect_obs = false;
     return options;
   }
 

@@ -41,26 +41,20 @@ Config WindowTest::starting_config() const {
 }
 
 std::unique_ptr<Core> WindowTest::restarted_core(Config config, bool keep_recovery) const {
-  CoreOptions options;
-  options.data_folder = folder();
+  CoreOptions options = CoreOptions::store_only(folder());
   options.config = std::move(config);
   options.settings = settings_;
   options.logger = log_;
   options.keep_recovery = keep_recovery;
-  options.keep_devices = false;
-  options.connect_obs = false;
   return std::make_unique<Core>(std::move(options));
 }
 
 namespace {
 
 CoreOptions window_core_options(const std::string& folder, Config config, const Logger& log) {
-  CoreOptions options;
-  options.data_folder = folder;
+  CoreOptions options = CoreOptions::store_only(folder);
   options.config = std::move(config);
   options.logger = log;
-  options.keep_devices = false;
-  options.connect_obs = false;
   return options;
 }
 

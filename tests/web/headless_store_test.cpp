@@ -24,11 +24,8 @@ TEST(HeadlessStore, AWebWinLandsInTheLabelsAndTheRecoveryFileWithoutAWindow) {
   QTemporaryDir data;
   ASSERT_TRUE(data.isValid());
   const std::string folder = data.path().toStdString();
-  CoreOptions options;
-  options.data_folder = folder;
+  CoreOptions options = CoreOptions::store_only(folder);
   options.config = Config(folder, Json{{"openfile", folder + "/tournament.json"}});
-  options.keep_devices = false;
-  options.connect_obs = false;
   Core core(std::move(options));
   Tournament& tournament = core.tournament();
   tournament.output_folder = folder + "/streamlabels/";

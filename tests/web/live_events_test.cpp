@@ -329,9 +329,8 @@ TEST_F(LiveEventsTest, StopClosesEveryStream) {
 TEST(LiveEventsAndLabels, ATeamAddedShowsInTheStandingsEventAndFilesAlike) {
   QTemporaryDir data;
   ASSERT_TRUE(data.isValid());
-  CoreOptions options;
+  CoreOptions options = CoreOptions::store_only();
   options.config = Config("", Json{{"auto-write-changes-to-stream", false}});
-  options.connect_obs = false;
   Core core(std::move(options));
   Tournament& tournament = core.tournament();
   TournamentService& service = core.service();

@@ -92,10 +92,9 @@ class WebServerTest : public ::testing::Test {
   void deliver_events();
 
   static CoreOptions web_core_options(const Logger& log) {
-    CoreOptions options;
+    CoreOptions options = CoreOptions::store_only();
     options.logger = log;
     options.write_labels = false;
-    options.connect_obs = false;
     return options;
   }
 
