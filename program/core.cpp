@@ -12,6 +12,7 @@ CoreOptions CoreOptions::for_program(CoreObjects&& started) {
   options.settings = std::move(started.settings);
   options.logger = started.logger;
   options.tournament = std::move(started.tournament);
+  options.recover_last_run = true;
   return options;
 }
 
@@ -49,9 +50,17 @@ Core::Core(CoreOptions options)
       label_passes_(label_writer_, *tournament_, [this] { return control_.swapstate.load(); }),
       pipeline_(*tournament_, control_, config_, options.write_labels ? &label_passes_ : nullptr, recovery_.get()),
       service_(*tournament_, control_, config_, pipeline_, log_),
-      commands_(store_context_, service_, control_, log_, options.command_limit),
-      devices_(device_registry_of(options)),
-      data_folder_(options.data_folder) {
+      commands_(store_context_, service_, control_, log_, options.command_limit) {
+  if (options.recover_last_run && recovery_) {
+    // A marker left behind means the last run was cut short, and its recovery file
+    // may hold results no file has.
+    const RecoveryFolder folder = RecoveryFolder::in(options.data_folder);
+    run_marker_ = std::make_unique<RunMarker>(folder, log_);
+    start_recovery_ =
+        recover_last_run(*tournament_, folder, run_marker_->last_run_cut_short(), config_.open_file(), log_);
+  }
+  // After the recovery, whose lines the log has first.
+  devices_ = device_registry_of(options);
   if (options.connect_obs) {
     obs_ = std::make_unique<ObsConnection>(log_.with_name("obs"));
     // After each label pass that replaced files (a pass cut short included), OBS is
@@ -68,16 +77,9 @@ void Core::connect_obs() {
 
 Core::~Core() {
   // OBS goes before the label passes: a pass that already took the callback ends first.
-  if (obs_) label_passes_.set_after_pass(nullptr);
-}
-
-StartRecovery Core::recover_last_run() {
-  if (!recovery_) return {};
-  // A marker left behind means the last run was cut short, and its recovery file
-  // may hold results no file has.
-  const RecoveryFolder folder = RecoveryFolder::in(data_folder_);
-  run_marker_ = std::make_unique<RunMarker>(folder, log_);
-  return ::recover_last_run(*tournament_, folder, run_marker_->last_run_cut_short(), config_.open_file(), log_);
+  if (!obs_) return;
+  label_passes_.set_after_pass(nullptr);
+  label_passes_.wait_until_written();
 }
 
 void Core::shut_down(const std::function<void()>& stop_fronts) {

@@ -44,6 +44,10 @@ struct CoreOptions {
   bool keep_devices = true;
   // Whether an OBS connection follows the label passes.
   bool connect_obs = true;
+  // Whether the core marks the run as under way and, when the last one was cut
+  // short or left unsaved changes, loads what the recovery folder kept (needs
+  // recovery): the program's start, before anything else loads a tournament.
+  bool recover_last_run = false;
   RecoveryWriter::Clock recovery_clock = std::chrono::system_clock::now;
   DeviceRegistry::Clock device_clock;
   int command_limit = CommandBacklog::kDefaultLimit;
@@ -84,10 +88,8 @@ class Core {
   DeviceRegistry* devices() { return devices_.get(); }  // null without devices
   ObsConnection* obs() { return obs_.get(); }           // null without OBS
 
-  // At start, before anything loads a tournament: marks the run as under way
-  // and, when the last one was cut short or left unsaved changes, loads what
-  // the recovery folder kept. Without recovery there is nothing to recover.
-  StartRecovery recover_last_run();
+  // What became of the last run's results at start (`recover_last_run`).
+  const StartRecovery& start_recovery() const { return start_recovery_; }
 
   // Connects to OBS with the configured settings; once whoever shows the
   // connection's state follows its signals.
@@ -116,5 +118,5 @@ class Core {
   std::unique_ptr<DeviceRegistry> devices_;
   std::unique_ptr<ObsConnection> obs_;
   std::unique_ptr<RunMarker> run_marker_;
-  std::string data_folder_;
+  StartRecovery start_recovery_;
 };

@@ -30,9 +30,8 @@ int run(int argc, char** argv) {
 
   // The one road: every front calls the core's service, and every change it makes
   // goes through its pipeline (allowed commands, labels, recovery copy, observers).
+  // It recovers what the last run left before the window loads anything.
   Core core(CoreOptions::for_program(std::move(started)));
-  // Before the window loads anything.
-  const StartRecovery recovery = core.recover_last_run();
 
   QtDialogs screen_dialogs;
   HeadlessDialogs headless_dialogs;
@@ -40,7 +39,7 @@ int run(int argc, char** argv) {
   Dialogs& dialogs = headless ? static_cast<Dialogs&>(headless_dialogs) : screen_dialogs;
   Ui window(core.config(), core.tournament(), core.settings(), folders.resource_folder, dialogs, core.service(),
             core.pipeline(), core.label_passes(), log);
-  window.setup(recovery);
+  window.setup(core.start_recovery());
   window.set_device_registry(*core.devices());
   window.set_obs_connection(core.obs());
   core.connect_obs();
