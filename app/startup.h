@@ -10,8 +10,8 @@
 #include <string>
 
 // The process-wide objects that exist before the Qt application: made once by
-// start_core, in this order, and kept by main for the whole run. The window
-// holds `config` by reference, so it must stay where start_core put it.
+// start_core, in this order. main moves the settings, the config and the
+// tournament into its one Core, which keeps them in place for the whole run.
 struct CoreObjects {
   Folders folders;
   InstallSettings settings;

@@ -32,6 +32,9 @@ class TournamentService {
   // commands, as in tests without a web controller) outlives the service.
   TournamentService(Tournament& tournament, ControlState& control, Config& config, ChangePipeline& pipeline,
                     Logger log = Logger(), DeviceRegistry* devices = nullptr);
+  // For an owner that makes the registry after the service (it reads its file
+  // once the last run's recovery is logged).
+  void set_device_registry(DeviceRegistry* devices) { devices_ = devices; }
 
   // ---- reads ----
   bool swapped() const { return desk_.swapped(); }

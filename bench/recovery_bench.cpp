@@ -11,14 +11,10 @@
 #include <string>
 #include <unistd.h>
 
-#include "app/change_pipeline.h"
-#include "app/config.h"
-#include "app/control_state.h"
-#include "app/recovery_writer.h"
-#include "app/tournament_service.h"
 #include "app/tournament_setup.h"
 #include "bench_schedule.h"
 #include "engine/tournament.h"
+#include "program/core.h"
 #include "stream/label_writer.h"
 
 namespace {
@@ -33,6 +29,16 @@ fs::path bench_folder(const std::string& name) {
   fs::create_directories(folder / "streamlabels");
   fs::copy_file(fs::path(ZENTREL_SOURCE_DIR) / "static" / "empty-graphic.png", folder / "static" / "empty-graphic.png");
   return folder;
+}
+
+// The store's side over `folder`, the labels left to the benchmark's own
+// observer; with `record` the pipeline keeps the recovery file.
+Core bench_core(const fs::path& folder, bool record) {
+  CoreOptions options = CoreOptions::store_only(folder.string());
+  options.config = Config(folder.string(), Json{{"openfile", "tournament.json"}});
+  options.write_labels = false;
+  options.keep_recovery = record;
+  return Core(std::move(options));
 }
 
 // `match_count` best-of-3 matches between `match_count / 2` teams, half of them played.
@@ -51,21 +57,18 @@ void fill(Tournament& tournament, const fs::path& folder, int match_count) {
 void game_handling(benchmark::State& state, bool record) {
   const fs::path folder = bench_folder(record ? "with" : "without");
   {
-    Tournament tournament;
+    Core core = bench_core(folder, record);
+    Tournament& tournament = core.tournament();
     fill(tournament, folder, static_cast<int>(state.range(0)));
-    ControlState control;
-      Config config(folder.string(), Json{{"openfile", "tournament.json"}});
+    TournamentService& service = core.service();
     LabelWriter labels;
-    RecoveryWriter recovery(folder.string(), Logger());
-    ChangePipeline pipeline(tournament, control, config, nullptr, record ? &recovery : nullptr);
-    TournamentService service(tournament, control, config, pipeline);
-    pipeline.add_observer([&](const Change&) { write_to_stream(tournament, labels, service.swapped()); });
+    core.pipeline().add_observer([&](const Change&) { write_to_stream(tournament, labels, service.swapped()); });
     for (auto _ : state) {
       service.win(1);
       service.undo();
     }
-    recovery.wait_until_written();
-    state.counters["recovery_writes"] = recovery.writes();
+    if (core.recovery()) core.recovery()->wait_until_written();
+    state.counters["recovery_writes"] = core.recovery() ? core.recovery()->writes() : 0;
     state.counters["games"] = benchmark::Counter(static_cast<double>(state.iterations()) * 2);
     state.counters["per_game"] = benchmark::Counter(static_cast<double>(state.iterations()) * 2,
                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
@@ -82,17 +85,13 @@ BENCHMARK(BM_game_with_recovery)->Arg(16)->Arg(64)->Arg(256)->Unit(benchmark::kM
 void BM_recovery_copy(benchmark::State& state) {
   const fs::path folder = bench_folder("copy");
   {
-    Tournament tournament;
-    fill(tournament, folder, static_cast<int>(state.range(0)));
-    ControlState control;
-      Config config(folder.string(), Json{{"openfile", "tournament.json"}});
-    RecoveryWriter recovery(folder.string(), Logger());
-    ChangePipeline pipeline(tournament, control, config, nullptr, &recovery);
+    Core core = bench_core(folder, true);
+    fill(core.tournament(), folder, static_cast<int>(state.range(0)));
     Change change;
     change.stale = StaleViews::standings;
     change.tournament_changed = true;
-    for (auto _ : state) pipeline.run(change);
-    recovery.wait_until_written();
+    for (auto _ : state) core.pipeline().run(change);
+    core.recovery()->wait_until_written();
   }
   fs::remove_all(folder);
 }
@@ -105,20 +104,17 @@ void BM_burst_of_40_games(benchmark::State& state) {
   double writes = 0;
   {
     for (auto _ : state) {
-      Tournament tournament;
+      Core core = bench_core(folder, true);
+      Tournament& tournament = core.tournament();
       fill(tournament, folder, static_cast<int>(state.range(0)));
-      ControlState control;
-          Config config(folder.string(), Json{{"openfile", "tournament.json"}});
+      TournamentService& service = core.service();
       LabelWriter labels;
-      RecoveryWriter recovery(folder.string(), Logger());
-      ChangePipeline pipeline(tournament, control, config, nullptr, &recovery);
-      TournamentService service(tournament, control, config, pipeline);
       if (state.range(1) != 0) {
-        pipeline.add_observer([&](const Change&) { write_to_stream(tournament, labels, service.swapped()); });
+        core.pipeline().add_observer([&](const Change&) { write_to_stream(tournament, labels, service.swapped()); });
       }
       for (int game = 0; game < 40; ++game) service.win(game % 2);
-      recovery.wait_until_written();
-      writes += recovery.writes();
+      core.recovery()->wait_until_written();
+      writes += core.recovery()->writes();
     }
   }
   state.counters["writes_per_burst"] = writes / static_cast<double>(state.iterations());

@@ -1,8 +1,8 @@
 #pragma once
 
 // What the web benchmarks share: a tournament of a given size with real logo
-// files, and the store's side as main builds it (tournament service, pipeline,
-// label queue), whose context object can live on a thread that plays the GUI thread.
+// files, and the store's side as main builds it (one Core), whose context object
+// can live on a thread that plays the GUI thread.
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -12,15 +12,8 @@
 #include <QObject>
 #include <QString>
 
-#include "app/change_pipeline.h"
-#include "app/command_queue.h"
-#include "app/config.h"
-#include "app/control_state.h"
-#include "app/recovery_writer.h"
-#include "app/tournament_service.h"
 #include "engine/tournament.h"
-#include "stream/label_pass_queue.h"
-#include "stream/label_writer.h"
+#include "program/core.h"
 #include "web/web_server_thread.h"
 
 namespace web_bench {
@@ -65,36 +58,35 @@ inline void fill_tournament(Tournament& tournament, const fs::path& root, int te
   }
 }
 
-// The service, pipeline and command queue over `tournament`, as main builds
-// them; with `write_labels` the pipeline asks the label queue for passes as in
-// the program, and with a `recovery_folder` it keeps the recovery file there.
+// The store's side as main builds it (one Core, without devices or OBS) over
+// `tournament`; with `write_labels` the pipeline asks the label queue for passes
+// as in the program, and with a `recovery_folder` it keeps the recovery file there.
 // Move `context` to the thread that plays the GUI thread before the server starts.
 class StoreSide {
  public:
-  StoreSide(Tournament& tournament, ControlState& control, bool write_labels, const std::string& recovery_folder = "")
-      : recovery_(recovery_folder.empty() ? nullptr : std::make_unique<RecoveryWriter>(recovery_folder, Logger())),
-        passes_(label_writer_, tournament, [&control] { return control.swapstate.load(); }),
-        pipeline_(tournament, control, config_, write_labels ? &passes_ : nullptr, recovery_.get()),
-        service_(tournament, control, config_, pipeline_),
-        commands_(context_, service_, control, Logger()) {
-    service_.refresh_views();  // publishes what is allowed
+  StoreSide(std::unique_ptr<Tournament> tournament, bool write_labels, const std::string& recovery_folder = "")
+      : core_(options(std::move(tournament), write_labels, recovery_folder)) {
+    core_.service().refresh_views();  // publishes what is allowed
   }
 
-  TournamentService& service() { return service_; }
-  CommandQueue& commands() { return commands_; }
-  QObject& context() { return context_; }
-  void wait_until_written() { passes_.wait_until_written(); }
-  ChangePipeline& pipeline() { return pipeline_; }
+  Tournament& tournament() { return core_.tournament(); }
+  ControlState& control() { return core_.control(); }
+  TournamentService& service() { return core_.service(); }
+  CommandQueue& commands() { return core_.commands(); }
+  QObject& context() { return core_.store_context(); }
+  void wait_until_written() { core_.label_passes().wait_until_written(); }
+  ChangePipeline& pipeline() { return core_.pipeline(); }
 
  private:
-  Config config_{"", Json::object()};
-  LabelWriter label_writer_;
-  std::unique_ptr<RecoveryWriter> recovery_;
-  LabelPassQueue passes_;  // before the pipeline: it outlives every request
-  ChangePipeline pipeline_;
-  TournamentService service_;
-  QObject context_;
-  CommandQueue commands_;
+  static CoreOptions options(std::unique_ptr<Tournament> tournament, bool write_labels,
+                             const std::string& recovery_folder) {
+    CoreOptions options = CoreOptions::store_only(recovery_folder);
+    options.tournament = std::move(tournament);
+    options.write_labels = write_labels;
+    return options;
+  }
+
+  Core core_;
 };
 
 }  // namespace web_bench

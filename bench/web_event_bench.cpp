@@ -24,6 +24,7 @@
 #include <QCoreApplication>
 #include <QMetaObject>
 
+#include "program/live_events.h"
 #include "web/event_hub.h"
 #include "web_bench_support.h"
 
@@ -99,18 +100,18 @@ double percentile(std::vector<double> values, double part) {
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   const auto root = std::filesystem::temp_directory_path() / ("zentrel-web-events-" + std::to_string(::getpid()));
-  Tournament tournament;
-  web_bench::fill_tournament(tournament, root, 32, 128, 1024, 0);
-  ControlState control;
-  web_bench::StoreSide store(tournament, control, false);
+  auto filled = std::make_unique<Tournament>();
+  web_bench::fill_tournament(*filled, root, 32, 128, 1024, 0);
+  web_bench::StoreSide store(std::move(filled), false);
+  Tournament& tournament = store.tournament();
+  ControlState& control = store.control();
   ListenAddress address;
   address.host = "127.0.0.1";
   address.port = 0;
   ServerLimits limits;
   if (const char* threads = std::getenv("ZENTREL_BENCH_IO_THREADS")) limits.io_threads = std::strtoul(threads, nullptr, 10);
   WebServerThread server(tournament, control, store.commands(), Logger(), ZENTREL_SOURCE_DIR, address, {}, nullptr, limits);
-  store.pipeline().add_observer(
-      [&server](const Change& change) { server.events().publish(change.stale, change.generation); });
+  follow_with_live_events(store.pipeline(), server.events());
   std::string error;
   if (!server.bind(&error)) {
     std::fprintf(stderr, "%s\n", error.c_str());

@@ -18,10 +18,11 @@ int main(int argc, char** argv) {
     return 2;
   }
   const auto root = std::filesystem::temp_directory_path() / ("zentrel-web-route-" + std::to_string(::getpid()));
-  Tournament tournament;
-  web_bench::fill_tournament(tournament, root, 32, 64, 8 * 1024, 20);
-  ControlState control;
-  web_bench::StoreSide store(tournament, control, false);
+  auto filled = std::make_unique<Tournament>();
+  web_bench::fill_tournament(*filled, root, 32, 64, 8 * 1024, 20);
+  web_bench::StoreSide store(std::move(filled), false);
+  Tournament& tournament = store.tournament();
+  ControlState& control = store.control();
   ListenAddress address;
   address.host = "127.0.0.1";
   address.port = std::atoi(argv[1]);

@@ -51,17 +51,14 @@ double percentile(std::vector<double> values, double fraction) {
 // applied on a thread that plays the GUI thread.
 class ServedTournament {
  public:
-  ServedTournament(int matches, bool write_labels) : root_(bench_root()) {
-    web_bench::fill_tournament(tournament, root_, 32, matches, 50 * 1024, 0);
-    LabelWriter first_pass;
-    write_to_stream(tournament, first_pass, false);  // the first pass makes the folder
+  ServedTournament(int matches, bool write_labels)
+      : root_(bench_root()), store_(served_store(root_, matches, write_labels)), tournament(store_->tournament()) {
     gui_.start();
-    store_ = std::make_unique<web_bench::StoreSide>(tournament, control_, write_labels, root_.string());
     store_->context().moveToThread(&gui_);
     ListenAddress address;
     address.host = "127.0.0.1";
     address.port = 0;
-    server_ = std::make_unique<WebServerThread>(tournament, control_, store_->commands(), Logger(), ZENTREL_SOURCE_DIR,
+    server_ = std::make_unique<WebServerThread>(tournament, store_->control(), store_->commands(), Logger(), ZENTREL_SOURCE_DIR,
                                                 address);
     bound_ = server_->bind(&error);
     if (bound_) server_->start();
@@ -85,16 +82,25 @@ class ServedTournament {
     store.wait_until_written();
   }
 
-  Tournament tournament;
-  std::string error;
-
  private:
+  // The store filled and its labels written once before the core follows it.
+  static std::unique_ptr<web_bench::StoreSide> served_store(const fs::path& root, int matches, bool write_labels) {
+    auto tournament = std::make_unique<Tournament>();
+    web_bench::fill_tournament(*tournament, root, 32, matches, 50 * 1024, 0);
+    LabelWriter first_pass;
+    write_to_stream(*tournament, first_pass, false);  // the first pass makes the folder
+    return std::make_unique<web_bench::StoreSide>(std::move(tournament), write_labels, root.string());
+  }
+
   fs::path root_;
   QThread gui_;
-  ControlState control_;
   std::unique_ptr<web_bench::StoreSide> store_;
   std::unique_ptr<WebServerThread> server_;
   bool bound_ = false;
+
+ public:
+  Tournament& tournament;
+  std::string error;
 };
 
 void BM_WinVisibleInCurrentMatch(benchmark::State& state) {

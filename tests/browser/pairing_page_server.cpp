@@ -16,16 +16,11 @@
 #include <iostream>
 #include <string>
 
-#include "app/change_pipeline.h"
-#include "app/command_queue.h"
-#include "app/config.h"
-#include "app/control_state.h"
-#include "app/device_registry.h"
-#include "app/tournament_service.h"
 #include "engine/match.h"
 #include "engine/team.h"
 #include "engine/tournament.h"
-#include "web/event_hub.h"
+#include "program/core.h"
+#include "program/live_events.h"
 #include "web/web_server_thread.h"
 
 namespace {
@@ -53,24 +48,26 @@ int main(int argc, char** argv) {
   }
   QCoreApplication application(argc, argv);
   const std::string resource_folder = argv[1];
-  Tournament tournament;
+  // The devices kept in the data folder; no labels, recovery copies or OBS.
+  CoreOptions options;
+  options.data_folder = argv[2];
+  options.write_labels = false;
+  options.keep_recovery = false;
+  options.connect_obs = false;
+  Core core(std::move(options));
+  Tournament& tournament = core.tournament();
+  TournamentService& service = core.service();
   build_tournament(tournament, resource_folder);
-  ControlState control;
-  Config config("", Json::object());
-  ChangePipeline pipeline(tournament, control, config, nullptr, nullptr);
-  TournamentService service(tournament, control, config, pipeline);
-  DeviceRegistry devices(std::string(argv[2]) + "/devices.json", Logger());
+  DeviceRegistry& devices = *core.devices();
   devices.set_access({true, false});
 
   ListenAddress address;
   address.host = "127.0.0.1";
   address.port = 0;
-  QObject store_context;
-  CommandQueue commands(store_context, service, control, Logger());
-  WebServerThread server(tournament, control, commands, Logger(), resource_folder, address);
+  WebServerThread server(tournament, core.control(), core.commands(), Logger(), resource_folder, address);
   server.set_device_registry(&devices);
   // The reads and live events follow the pipeline, as in the program.
-  pipeline.add_observer([&server](const Change& change) { server.events().publish(change.stale, change.generation); });
+  follow_with_live_events(core.pipeline(), server.events());
   std::string error;
   if (!server.bind(&error)) {
     std::cerr << error << "\n";

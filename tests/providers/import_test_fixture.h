@@ -8,18 +8,12 @@
 #include <filesystem>
 #include <string>
 
-#include "app/change_pipeline.h"
-#include "app/config.h"
-#include "app/control_state.h"
 #include "app/provider_import.h"
-#include "app/tournament_service.h"
 #include "app/tournament_setup.h"
 #include "base/logger.h"
-#include "engine/tournament.h"
+#include "program/core.h"
 #include "providers/challonge.h"
 #include "providers/faceit.h"
-#include "stream/label_pass_queue.h"
-#include "stream/label_writer.h"
 #include "support/fake_service.h"
 
 // A tournament whose data folder is a fresh temporary folder (with the shipped
@@ -62,15 +56,21 @@ class ImportTest : public ::testing::Test {
   // One of this folder's hand-written replies.
   static std::string data(const std::string& name) { return provider_data(name); }
 
+  // Labels written, no recovery copy, no devices, no OBS.
+  static CoreOptions import_core_options(const Logger& log) {
+    CoreOptions options = CoreOptions::store_only();
+    options.config = Config(std::filesystem::temp_directory_path().string(), Json::object());
+    options.logger = log;
+    return options;
+  }
+
   LogFile log_file_;  // before everything that logs to it
   Logger log = Logger::main(log_file_);
-  Tournament tournament;
-  LabelWriter label_writer{log};
-  LabelPassQueue label_passes{label_writer, tournament, [] { return false; }};
-  Config config{std::filesystem::temp_directory_path().string(), Json::object()};
-  ControlState control_state;
-  ChangePipeline pipeline{tournament, control_state, config, &label_passes, nullptr};
-  TournamentService tournament_service{tournament, control_state, config, pipeline};
+  Core core{import_core_options(log)};
+  Tournament& tournament = core.tournament();
+  LabelPassQueue& label_passes = core.label_passes();
+  Config& config = core.config();
+  TournamentService& tournament_service = core.service();
   FakeService service;
 
  private:

@@ -38,7 +38,7 @@ class DevicePanelTest : public WindowTest {
 
 TEST_F(DevicePanelTest, ProgramSettingsShowAndStoreWhoCanPressTheButtons) {
   set_web_access_settings(*config_, {true, false});
-  follow_program_settings(*pipeline_, *config_, nullptr, devices_.get());  // as main does
+  follow_program_settings(*pipeline_, *config_, nullptr, devices_);  // as main does
   Ui& window = open_window();
   window.set_device_registry(*devices_);
   EXPECT_EQ(devices_->access(), (WebAccessSettings{true, false})) << "the saved settings apply from the start";

@@ -83,18 +83,14 @@ TEST_F(FileMenu, SaveAsAddsJsonRecordsTheWrittenNameAndTheNextStartLoadsIt) {
 
   // Start again from what is on disk: the last file written is loaded.
   window_.reset();
-  LoadedConfig restarted_config = load_config(folder());
-  Tournament restarted;
+  const std::unique_ptr<Core> restarted_core = this->restarted_core(load_config(folder()).config, false);
+  Tournament& restarted = restarted_core->tournament();
   setup(restarted, folder());
-  LabelPassQueue restarted_labels(label_writer_, restarted, [this] { return control_state_.swapstate.load(); });
-  ChangePipeline restarted_pipeline(restarted, control_state_, restarted_config.config, &restarted_labels,
-                                    nullptr);
-  TournamentService restarted_service(restarted, control_state_, restarted_config.config, restarted_pipeline, log_);
-  Ui restarted_window(restarted_config.config, restarted, settings_, folder(), dialogs_,
-                      restarted_service, restarted_pipeline, restarted_labels, log_);
+  Ui restarted_window(restarted_core->config(), restarted, settings_, folder(), dialogs_, restarted_core->service(),
+                      restarted_core->pipeline(), restarted_core->label_passes(), log_);
   restarted_window.setup();
   restarted_window.wait_for_label_passes();
-  EXPECT_EQ(restarted_config.config.values()["openfile"], folder() + "/semis.json");
+  EXPECT_EQ(restarted_core->config().values()["openfile"], folder() + "/semis.json");
   EXPECT_TRUE(restarted.teams.contains(owls));
   EXPECT_EQ(restarted.schedule.size(), 1u);
   EXPECT_TRUE(restarted.game_history.empty()) << "a plain save keeps no results";

@@ -128,17 +128,14 @@ TEST_F(RecoveryWindow, WorkBuiltByHandAndNeverSavedComesBackAfterACleanEnd) {
   ASSERT_TRUE(kept) << "the tournament differs from its file";
   window_.reset();
 
-  Tournament restarted;
+  const std::unique_ptr<Core> restarted_core = this->restarted_core(*config_, true);
+  Tournament& restarted = restarted_core->tournament();
   setup(restarted, folder());
   RunMarker next(recovery, log_);
   const StartRecovery start = recover_last_run(restarted, recovery, next.last_run_cut_short(), config_->open_file(), log_);
   ASSERT_EQ(start.outcome, StartRecovery::Outcome::reopened);
-  LabelPassQueue restarted_passes(label_writer_, restarted, [this] { return control_state_.swapstate.load(); });
-  ChangePipeline restarted_pipeline(restarted, control_state_, *config_, &restarted_passes,
-                                    &recovery_writer_);
-  TournamentService restarted_service(restarted, control_state_, *config_, restarted_pipeline, log_);
-  Ui restarted_window(*config_, restarted, settings_, folder(), dialogs_,
-                      restarted_service, restarted_pipeline, restarted_passes, log_);
+  Ui restarted_window(restarted_core->config(), restarted, settings_, folder(), dialogs_, restarted_core->service(),
+                      restarted_core->pipeline(), restarted_core->label_passes(), log_);
   restarted_window.setup(start);
   restarted_window.wait_for_label_passes();
   const QString copy_name = QString::fromStdString(std::filesystem::path(*kept).filename().string());

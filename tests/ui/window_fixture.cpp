@@ -28,7 +28,41 @@ std::string read_file(const std::string& path) {
 
 }  // namespace
 
-WindowTest::WindowTest() {
+Config WindowTest::starting_config() const {
+  const std::filesystem::path data = folder();
+  Json values = Json::object();
+  values["openfile"] = (data / "default-tournament.json").string();
+  values["use_challonge"] = false;
+  values["challonge_id"] = false;
+  values["challonge_api_key"] = nullptr;
+  values["version"] = "0.4";
+  values["auto-write-changes-to-stream"] = true;
+  return Config(folder(), values);
+}
+
+std::unique_ptr<Core> WindowTest::restarted_core(Config config, bool keep_recovery) const {
+  CoreOptions options = CoreOptions::store_only(folder());
+  options.config = std::move(config);
+  options.settings = settings_;
+  options.logger = log_;
+  options.keep_recovery = keep_recovery;
+  return std::make_unique<Core>(std::move(options));
+}
+
+namespace {
+
+CoreOptions window_core_options(const std::string& folder, Config config, const Logger& log) {
+  CoreOptions options = CoreOptions::store_only(folder);
+  options.config = std::move(config);
+  options.logger = log;
+  options.keep_devices = true;
+  return options;
+}
+
+}  // namespace
+
+// The data folder exists before the core: it is the first member.
+WindowTest::WindowTest() : core_(window_core_options(folder(), starting_config(), log_)) {
   settings_.project_url = "https://zentrel.example/project";
   settings_.releases_url = "https://zentrel.example/releases";
   settings_.version_url = "";  // no update check
@@ -41,19 +75,6 @@ void WindowTest::SetUp() {
                         std::filesystem::copy_options::recursive);
   std::filesystem::create_directories(data / "logs");
   log_file_.open((data / "logs" / "zentrel.log").string());
-  Json values = Json::object();
-  values["openfile"] = (data / "default-tournament.json").string();
-  values["use_challonge"] = false;
-  values["challonge_id"] = false;
-  values["challonge_api_key"] = nullptr;
-  values["version"] = "0.4";
-  values["auto-write-changes-to-stream"] = true;
-  config_ = std::make_unique<Config>(folder(), values);
-  pipeline_ = std::make_unique<ChangePipeline>(tournament_, control_state_, *config_, &label_passes_,
-                                               &recovery_writer_);
-  devices_ = std::make_unique<DeviceRegistry>((data / "devices.json").string(), Logger());
-  service_ = std::make_unique<TournamentService>(tournament_, control_state_, *config_, *pipeline_, log_,
-                                                 devices_.get());
   setup(tournament_, folder());
 }
 

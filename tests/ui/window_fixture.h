@@ -1,16 +1,7 @@
 #pragma once
 
-#include "app/change_pipeline.h"
-#include "app/config.h"
-#include "app/control_state.h"
-#include "app/device_registry.h"
-#include "app/install_settings.h"
-#include "app/recovery_writer.h"
-#include "app/tournament_service.h"
-#include "engine/tournament.h"
+#include "program/core.h"
 #include "scripted_dialogs.h"
-#include "stream/label_pass_queue.h"
-#include "stream/label_writer.h"
 #include "ui/form_widgets.h"
 #include "ui/ui.h"
 
@@ -58,21 +49,27 @@ class WindowTest : public ::testing::Test {
   static QStringList row_texts(const QListWidget* list);
   static QStringList item_texts(const QComboBox* combo_box);
 
+  // The configuration a window test starts from, in the data folder.
+  Config starting_config() const;
+  // The core of a second run over the same data folder (the window's own is gone):
+  // labels written, no OBS, no devices; a recovery copy only when asked.
+  std::unique_ptr<Core> restarted_core(Config config, bool keep_recovery) const;
+
   QTemporaryDir data_dir_;
   LogFile log_file_;  // the window's log, opened in SetUp
   Logger log_ = Logger::main(log_file_);
-  InstallSettings settings_;
-  std::unique_ptr<Config> config_;
-  Tournament tournament_;
-  ControlState control_state_;
-  RecoveryWriter recovery_writer_{data_dir_.path().toStdString(), log_};
-  LabelWriter label_writer_{log_};
-  LabelPassQueue label_passes_{label_writer_, tournament_, [this] { return control_state_.swapstate.load(); }};
-  // As main makes them, once the configuration exists (SetUp).
-  std::unique_ptr<ChangePipeline> pipeline_;
-  // In the data folder; the window reaches it once set_device_registry() is called.
-  std::unique_ptr<DeviceRegistry> devices_;
-  std::unique_ptr<TournamentService> service_;
+  // As main builds it, without OBS; its devices in the data folder.
+  Core core_;
+  InstallSettings& settings_ = core_.settings();
+  Config* const config_ = &core_.config();
+  Tournament& tournament_ = core_.tournament();
+  ControlState& control_state_ = core_.control();
+  RecoveryWriter& recovery_writer_ = *core_.recovery();
+  LabelWriter& label_writer_ = core_.label_writer();
+  LabelPassQueue& label_passes_ = core_.label_passes();
+  ChangePipeline* const pipeline_ = &core_.pipeline();
+  TournamentService* const service_ = &core_.service();
+  DeviceRegistry* const devices_ = core_.devices();
   ScriptedDialogs dialogs_;
   std::unique_ptr<Ui> window_;
 

@@ -10,16 +10,9 @@
 #include <QObject>
 #include <QTemporaryDir>
 
-#include "app/change_pipeline.h"
-#include "app/command_queue.h"
-#include "app/config.h"
-#include "app/control_state.h"
-#include "app/recovery_writer.h"
-#include "app/tournament_service.h"
 #include "engine/tournament.h"
+#include "program/core.h"
 #include "support/fake_service.h"
-#include "stream/label_pass_queue.h"
-#include "stream/label_writer.h"
 #include "web/web_server_thread.h"
 #include "web_test_fixture.h"
 
@@ -31,7 +24,10 @@ TEST(HeadlessStore, AWebWinLandsInTheLabelsAndTheRecoveryFileWithoutAWindow) {
   QTemporaryDir data;
   ASSERT_TRUE(data.isValid());
   const std::string folder = data.path().toStdString();
-  Tournament tournament;
+  CoreOptions options = CoreOptions::store_only(folder);
+  options.config = Config(folder, Json{{"openfile", folder + "/tournament.json"}});
+  Core core(std::move(options));
+  Tournament& tournament = core.tournament();
   tournament.output_folder = folder + "/streamlabels/";
   tournament.blank_image = ZENTREL_SOURCE_DIR "/static/empty-graphic.png";
   Match match;  // a best-of-3 of two teams
@@ -39,21 +35,12 @@ TEST(HeadlessStore, AWebWinLandsInTheLabelsAndTheRecoveryFileWithoutAWindow) {
   match.best_of = 3;
   tournament.add_match(match);
 
-  ControlState control;
-  Config config(folder, Json{{"openfile", folder + "/tournament.json"}});
-  LabelWriter label_writer{Logger()};
-  RecoveryWriter recovery(folder, Logger());
-  LabelPassQueue labels(label_writer, tournament, [&control] { return control.swapstate.load(); });
-  ChangePipeline pipeline(tournament, control, config, &labels, &recovery);
-  TournamentService service(tournament, control, config, pipeline);
-  service.loaded();
+  core.service().loaded();
 
   ListenAddress address;
   address.host = "127.0.0.1";
   address.port = 0;
-  QObject store_context;
-  CommandQueue commands(store_context, service, control, Logger());
-  WebServerThread server(tournament, control, commands, Logger(), ZENTREL_SOURCE_DIR, address);
+  WebServerThread server(tournament, core.control(), core.commands(), Logger(), ZENTREL_SOURCE_DIR, address);
   std::string error;
   ASSERT_TRUE(server.bind(&error)) << error;
   server.start();
@@ -77,7 +64,7 @@ TEST(HeadlessStore, AWebWinLandsInTheLabelsAndTheRecoveryFileWithoutAWindow) {
 
   EXPECT_EQ(read_text_file(tournament.output_folder + "current-match-red-score.txt"), "1\n")
       << "the pass had written before the win was answered";
-  const Json recovered = Json::parse(read_text_file(recovery.folder().latest));
+  const Json recovered = Json::parse(read_text_file(core.recovery()->folder().latest));
   EXPECT_EQ(recovered["game_history"].size(), 1u) << "the recovery file held the game before the win was answered";
 }
 

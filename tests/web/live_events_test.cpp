@@ -6,13 +6,12 @@
 
 #include <gtest/gtest.h>
 
-#include "app/control_state.h"
 #include "app/stale_views.h"
 #include "base/file_io.h"
 #include "engine/current_match_view.h"
+#include "program/core.h"
+#include "program/live_events.h"
 #include "raw_http_connection.h"
-#include "stream/label_pass_queue.h"
-#include "stream/label_writer.h"
 #include "support/fake_service.h"
 #include "web/event_hub.h"
 #include "web_test_fixture.h"
@@ -330,24 +329,21 @@ TEST_F(LiveEventsTest, StopClosesEveryStream) {
 TEST(LiveEventsAndLabels, ATeamAddedShowsInTheStandingsEventAndFilesAlike) {
   QTemporaryDir data;
   ASSERT_TRUE(data.isValid());
-  Tournament tournament;
+  CoreOptions options = CoreOptions::store_only();
+  options.config = Config("", Json{{"auto-write-changes-to-stream", false}});
+  Core core(std::move(options));
+  Tournament& tournament = core.tournament();
+  TournamentService& service = core.service();
+  Config& config = core.config();
   tournament.output_folder = data.path().toStdString() + "/streamlabels/";
   tournament.blank_image = ZENTREL_SOURCE_DIR "/static/empty-graphic.png";
   Match match;
   for (const char* name : {"Alpha", "Bravo"}) match.teams.push_back(tournament.add_team(Team{"", name, "", 0, "", ""}));
   tournament.add_match(match);
-  ControlState control;
-  Config config("", Json{{"auto-write-changes-to-stream", false}});
-  LabelWriter label_writer{Logger()};
-  LabelPassQueue labels(label_writer, tournament, [&control] { return control.swapstate.load(); });
-  ChangePipeline pipeline(tournament, control, config, &labels, nullptr);
-  TournamentService service(tournament, control, config, pipeline);
-  QObject store_context;
-  CommandQueue commands(store_context, service, control, Logger());
   ListenAddress address;
   address.host = "127.0.0.1";
-  WebServerThread server(tournament, control, commands, Logger(), ZENTREL_SOURCE_DIR, address);
-  pipeline.add_observer([&server](const Change& change) { server.events().publish(change.stale, change.generation); });
+  WebServerThread server(tournament, core.control(), core.commands(), Logger(), ZENTREL_SOURCE_DIR, address);
+  follow_with_live_events(core.pipeline(), server.events());
   service.refresh_labels().done.wait_for(10s);
   std::string error;
   ASSERT_TRUE(server.bind(&error)) << error;

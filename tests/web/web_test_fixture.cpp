@@ -12,6 +12,7 @@
 
 #include "engine/match.h"
 #include "engine/team.h"
+#include "program/live_events.h"
 #include "web/event_hub.h"
 
 ObservedChanges::ObservedChanges(TournamentService& service, ChangePipeline& pipeline) : service_(service) {
@@ -46,10 +47,6 @@ void WebServerTest::SetUp() {
   ASSERT_TRUE(QFile::copy(ZENTREL_SOURCE_DIR "/templates/web_controller.html", templates + "/web_controller.html"));
   write_file("static/empty-graphic.png", "\x89PNG blank");
   tournament.blank_image = static_folder() + "/empty-graphic.png";
-  // The live events follow the pipeline as in the program, once a server runs.
-  pipeline.add_observer([this](const Change& change) {
-    if (server) server->events().publish(change.stale, change.generation);
-  });
   window.set_button_states();
 }
 
@@ -102,6 +99,9 @@ void WebServerTest::start_server(const ServerLimits& limits) {
   server = std::make_unique<WebServerThread>(tournament, control, commands, Logger::main(log_file), resource_folder(),
                                              address, "", nullptr, limits);
   server->set_device_registry(devices);
+  // The live events follow the pipeline as in the program, once a server runs.
+  if (events_observer_) pipeline.remove_observer(*events_observer_);
+  events_observer_ = follow_with_live_events(pipeline, server->events());
   std::string error;
   ASSERT_TRUE(server->bind(&error)) << error;
   server->start();

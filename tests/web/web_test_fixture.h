@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,13 +12,8 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
-#include "app/change_pipeline.h"
-#include "app/command_queue.h"
-#include "app/config.h"
-#include "app/control_state.h"
-#include "app/tournament_service.h"
 #include "engine/json.h"
-#include "engine/tournament.h"
+#include "program/core.h"
 #include "web/web_server_thread.h"
 
 // Watches the after-change pipeline as the window does, and counts the web
@@ -95,18 +91,30 @@ class WebServerTest : public ::testing::Test {
   // Applies the queued commands now.
   void deliver_events();
 
+  static CoreOptions web_core_options(const Logger& log) {
+    CoreOptions options = CoreOptions::store_only();
+    options.logger = log;
+    options.write_labels = false;
+    return options;
+  }
+
   QTemporaryDir resource_dir_;
   LogFile log_file;  // the server's log; closed unless a test opens it
-  Tournament tournament;
-  ControlState control;
-  Config config{"", Json::object()};
-  ChangePipeline pipeline{tournament, control, config, nullptr, nullptr};
-  TournamentService service{tournament, control, config, pipeline, Logger::main(log_file)};
+  // Without labels, recovery copies, devices or OBS; its store context lives on
+  // the main thread, which owns the store here.
+  Core core{web_core_options(Logger::main(log_file))};
+  Tournament& tournament = core.tournament();
+  ControlState& control = core.control();
+  Config& config = core.config();
+  ChangePipeline& pipeline = core.pipeline();
+  TournamentService& service = core.service();
   ObservedChanges window{service, pipeline};
-  QObject store_context;  // lives on the main thread, which owns the store here
-  CommandQueue commands{store_context, service, control, Logger::main(log_file)};
+  CommandQueue& commands = core.commands();
   std::unique_ptr<WebServerThread> server;
   DeviceRegistry* devices = nullptr;  // handed to the server by start_server() when set
+
+ private:
+  std::optional<int> events_observer_;  // the live events of the running server
 };
 
 // A GET on another thread, without pumping Qt events (for tests that hold the GUI side back).
