@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string>
 
-#include "app/tournament_setup.h"
+#include "app/persistence/tournament_setup.h"
 #include "engine/tournament.h"
 #include "providers/challonge.h"
 #include "stream/label_writer.h"

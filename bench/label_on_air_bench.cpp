@@ -25,8 +25,8 @@
 #include <thread>
 #include <vector>
 
-#include "app/control_state.h"
-#include "app/results_desk.h"
+#include "app/commands/control_state.h"
+#include "app/commands/results_desk.h"
 #include "engine/tournament.h"
 #include "stream/label_pass_queue.h"
 #include "stream/label_writer.h"

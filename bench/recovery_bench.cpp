@@ -11,7 +11,7 @@
 #include <string>
 #include <unistd.h>
 
-#include "app/tournament_setup.h"
+#include "app/persistence/tournament_setup.h"
 #include "bench_schedule.h"
 #include "engine/tournament.h"
 #include "program/core.h"

@@ -8,7 +8,7 @@
 
 #include "engine/errors.h"
 #include "engine/json.h"
-#include "app/tournament_setup.h"
+#include "app/persistence/tournament_setup.h"
 #include "engine/tournament.h"
 #include "fuzz_folder.h"
 #include "providers/challonge.h"

@@ -4,8 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "app/config.h"
-#include "app/config_loader.h"
+#include "app/persistence/config.h"
+#include "app/persistence/config_loader.h"
 #include "fuzz_folder.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

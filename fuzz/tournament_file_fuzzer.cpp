@@ -5,9 +5,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "app/app_errors.h"
-#include "app/tournament_file.h"
-#include "app/tournament_setup.h"
+#include "app/startup/app_errors.h"
+#include "app/persistence/tournament_file.h"
+#include "app/persistence/tournament_setup.h"
 #include "engine/errors.h"
 #include "engine/tournament.h"
 #include "fuzz_folder.h"

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "base/logger.h"
-#include "app/obs_settings.h"
+#include "app/persistence/obs_settings.h"
 #include "engine/json.h"
 #include "obs/obs_input_map.h"
 #include "obs/obs_push_plan.h"

@@ -8,7 +8,7 @@
 #include <mutex>
 
 #include "base/logger.h"
-#include "app/obs_settings.h"
+#include "app/persistence/obs_settings.h"
 #include "stream/label_pass.h"
 
 class ObsClient;

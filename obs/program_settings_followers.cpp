@@ -1,9 +1,9 @@
 #include "obs/program_settings_followers.h"
 
-#include "app/change_pipeline.h"
-#include "app/device_registry.h"
-#include "app/obs_settings.h"
-#include "app/web_access_settings.h"
+#include "app/commands/change_pipeline.h"
+#include "app/access/device_registry.h"
+#include "app/persistence/obs_settings.h"
+#include "app/access/web_access_settings.h"
 #include "obs/obs_connection.h"
 
 namespace {

@@ -2,9 +2,9 @@
 
 #include "obs/program_settings_followers.h"
 
-#include "app/recovery_files.h"
-#include "app/folders.h"
-#include "app/startup.h"
+#include "app/persistence/recovery_files.h"
+#include "app/startup/folders.h"
+#include "app/startup/startup.h"
 
 CoreOptions CoreOptions::for_program(CoreObjects&& started) {
   CoreOptions options;

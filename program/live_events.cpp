@@ -1,8 +1,8 @@
 #include "program/live_events.h"
 
-#include "app/change.h"
-#include "app/change_pipeline.h"
-#include "app/stale_views.h"
+#include "app/commands/change.h"
+#include "app/commands/change_pipeline.h"
+#include "app/commands/stale_views.h"
 #include "web/event_hub.h"
 
 int follow_with_live_events(ChangePipeline& pipeline, EventHub& events) {

@@ -6,10 +6,10 @@
 #include <string>
 #include <utility>
 
-#include "app/app_errors.h"
-#include "app/command_line.h"
-#include "app/folders.h"
-#include "app/startup.h"
+#include "app/startup/app_errors.h"
+#include "app/startup/command_line.h"
+#include "app/startup/folders.h"
+#include "app/startup/startup.h"
 #include "program/core.h"
 #include "program/live_events.h"
 #include "program/quit_signals.h"

@@ -13,8 +13,8 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-#include "app/device_registry.h"
-#include "app/tournament_service.h"
+#include "app/access/device_registry.h"
+#include "app/commands/tournament_service.h"
 #include "ui/dialogs.h"
 #include "ui/pairing_dialog.h"
 

@@ -6,8 +6,8 @@
 
 #include <atomic>
 
-#include "app/stale_views.h"
-#include "app/web_access_settings.h"
+#include "app/commands/stale_views.h"
+#include "app/access/web_access_settings.h"
 
 class DeviceRegistry;
 class Dialogs;

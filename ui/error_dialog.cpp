@@ -1,7 +1,7 @@
 #include "ui/error_dialog.h"
 
-#include "app/app_errors.h"
-#include "app/install_settings.h"
+#include "app/startup/app_errors.h"
+#include "app/startup/install_settings.h"
 #include "base/logger.h"
 #include "engine/errors.h"
 #include "ui/dialogs.h"

@@ -1,9 +1,9 @@
 #include "ui/file_menu_panel.h"
 
-#include "app/config.h"
-#include "app/install_settings.h"
-#include "app/recovery_files.h"
-#include "app/tournament_service.h"
+#include "app/persistence/config.h"
+#include "app/startup/install_settings.h"
+#include "app/persistence/recovery_files.h"
+#include "app/commands/tournament_service.h"
 #include "engine/tournament.h"
 #include "ui/command_guard.h"
 #include "ui/dialogs.h"

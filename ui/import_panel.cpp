@@ -1,9 +1,9 @@
 #include "ui/import_panel.h"
 
-#include "app/config.h"
-#include "app/install_settings.h"
-#include "app/import_providers.h"
-#include "app/tournament_service.h"
+#include "app/persistence/config.h"
+#include "app/startup/install_settings.h"
+#include "app/imports/import_providers.h"
+#include "app/commands/tournament_service.h"
 #include "providers/network_error.h"
 #include "ui/dialogs.h"
 #include "ui/error_dialog.h"

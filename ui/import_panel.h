@@ -6,8 +6,8 @@
 #include <optional>
 #include <vector>
 
-#include "app/background_job.h"
-#include "app/import_provider.h"
+#include "app/imports/background_job.h"
+#include "app/imports/import_provider.h"
 #include "base/logger.h"
 #include "providers/http_client.h"
 #include "ui/busy_indicator.h"

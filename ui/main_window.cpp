@@ -1,9 +1,9 @@
 #include "ui/ui.h"
 
-#include "app/change.h"
-#include "app/change_pipeline.h"
-#include "app/config.h"
-#include "app/tournament_service.h"
+#include "app/commands/change.h"
+#include "app/commands/change_pipeline.h"
+#include "app/persistence/config.h"
+#include "app/commands/tournament_service.h"
 #include "engine/tournament.h"
 #include "stream/label_pass_queue.h"
 #include "ui/command_guard.h"

@@ -1,6 +1,6 @@
 #include "ui/matches_panel.h"
 
-#include "app/tournament_service.h"
+#include "app/commands/tournament_service.h"
 #include "engine/errors.h"
 #include "engine/match_rules.h"
 #include "engine/tournament.h"

@@ -4,7 +4,7 @@
 #include "obs/obs_client.h"
 #include "obs/obs_connection.h"
 #include "obs/obs_scene_setup.h"
-#include "stream/obs_scene_collection.h"
+#include "obs/obs_scene_collection.h"
 #include "ui/dialogs.h"
 #include "ui/error_dialog.h"
 

@@ -1,8 +1,8 @@
 #include "ui/file_menu_panel.h"
 
-#include "app/folders.h"
+#include "app/startup/folders.h"
 #include "engine/tournament.h"
-#include "stream/obs_scene_collection.h"
+#include "obs/obs_scene_collection.h"
 #include "ui/dialogs.h"
 #include "ui/error_dialog.h"
 #include "ui/web_controller_address.h"

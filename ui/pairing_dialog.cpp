@@ -7,8 +7,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "app/device_registry.h"
-#include "app/tournament_service.h"
+#include "app/access/device_registry.h"
+#include "app/commands/tournament_service.h"
 #include "ui/qr_image.h"
 
 #include <optional>

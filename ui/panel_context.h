@@ -2,7 +2,7 @@
 
 #include <functional>
 
-#include "app/stale_views.h"
+#include "app/commands/stale_views.h"
 #include "base/logger.h"
 #include "ui/form_widgets.h"
 

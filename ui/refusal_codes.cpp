@@ -1,6 +1,6 @@
 #include "ui/refusal_codes.h"
 
-#include "app/app_errors.h"
+#include "app/startup/app_errors.h"
 #include "engine/match_rules.h"
 
 std::optional<std::string> refusal_code(const std::exception& refusal) {

@@ -1,7 +1,7 @@
 #include "ui/settings_panel.h"
 
-#include "app/config.h"
-#include "app/tournament_service.h"
+#include "app/persistence/config.h"
+#include "app/commands/tournament_service.h"
 #include "engine/tournament.h"
 #include "ui/command_guard.h"
 #include "ui/combo_choice.h"

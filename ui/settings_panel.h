@@ -3,7 +3,7 @@
 #include <QObject>
 #include <QString>
 
-#include "app/program_settings.h"
+#include "app/persistence/program_settings.h"
 #include "ui/panel_context.h"
 
 class Config;

@@ -1,6 +1,6 @@
 #include "ui/teams_panel.h"
 
-#include "app/tournament_service.h"
+#include "app/commands/tournament_service.h"
 #include "engine/tournament.h"
 #include "ui/error_dialog.h"
 #include "ui/list_rows.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/recovery_start.h"
-#include "app/stale_views.h"
+#include "app/persistence/recovery_start.h"
+#include "app/commands/stale_views.h"
 #include "base/logger.h"
 #include "providers/http_client.h"
 #include "ui/error_dialog.h"

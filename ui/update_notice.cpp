@@ -1,8 +1,8 @@
 #include "ui/update_notice.h"
 
-#include "app/config.h"
-#include "app/install_settings.h"
-#include "app/tournament_service.h"
+#include "app/persistence/config.h"
+#include "app/startup/install_settings.h"
+#include "app/commands/tournament_service.h"
 #include "base/file_io.h"
 #include "base/json_syntax.h"
 #include "ui/error_dialog.h"

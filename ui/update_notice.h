@@ -3,7 +3,7 @@
 #include <chrono>
 #include <optional>
 
-#include "app/background_job.h"
+#include "app/imports/background_job.h"
 #include "engine/json.h"
 #include "providers/http_client.h"
 

@@ -5,7 +5,7 @@
 #include <cctype>
 #include <cstring>
 
-#include "app/device_registry.h"
+#include "app/access/device_registry.h"
 #include "web/trimmed.h"
 
 namespace {

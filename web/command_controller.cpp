@@ -5,8 +5,8 @@
 
 #include <QtGlobal>
 
-#include "app/command_queue.h"
-#include "app/control_state.h"
+#include "app/commands/command_queue.h"
+#include "app/commands/control_state.h"
 #include "web/json_reply.h"
 #include "web/route_failures.h"
 #include "web/route_table.h"

@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "app/control_state.h"
+#include "app/commands/control_state.h"
 #include "web/overlay_controller.h"
 #include "web/read_controller.h"
 #include "web/route_table.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/stale_views.h"
+#include "app/commands/stale_views.h"
 #include "engine/json.h"
 #include "web/beast.h"
 #include "web/server_limits.h"

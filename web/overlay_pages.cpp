@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "app/control_state.h"
+#include "app/commands/control_state.h"
 #include "engine/errors.h"
 #include "engine/tournament.h"
 #include "web/content_types.h"

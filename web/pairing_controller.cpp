@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "app/device_registry.h"
+#include "app/access/device_registry.h"
 #include "engine/json.h"
 #include "web/command_access.h"
 #include "web/device_name.h"

@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <string_view>
 
-#include "app/control_state.h"
+#include "app/commands/control_state.h"
 #include "base/file_io.h"
 #include "engine/current_match_view.h"
 #include "engine/errors.h"

@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "app/control_state.h"
+#include "app/commands/control_state.h"
 #include "base/logger.h"
 #include "engine/errors.h"
 #include "web/access_log.h"

@@ -7,7 +7,7 @@
 #include <QtGlobal>
 #include <QThread>
 
-#include "app/stale_views.h"
+#include "app/commands/stale_views.h"
 #include "base/logger.h"
 #include "web/listen_address.h"
 #include "web/overlay_themes.h"

@@ -11,7 +11,7 @@
 
 #include "fake_obs_server.h"
 #include "obs/obs_client.h"
-#include "stream/obs_scene_collection.h"
+#include "obs/obs_scene_collection.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "support/obs_studio_run.h"
 #include "stream/label_pass_queue.h"
 #include "stream/label_writer.h"
-#include "stream/obs_scene_collection.h"
+#include "obs/obs_scene_collection.h"
 
 using namespace std::chrono_literals;
 

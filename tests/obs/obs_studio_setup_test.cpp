@@ -12,7 +12,7 @@
 #include "obs/obs_scene_setup.h"
 #include "obs_studio_test.h"
 #include "stream/label_writer.h"
-#include "stream/obs_scene_collection.h"
+#include "obs/obs_scene_collection.h"
 #include "support/obs_studio_run.h"
 
 namespace {

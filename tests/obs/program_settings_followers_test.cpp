@@ -5,14 +5,14 @@
 
 #include <gtest/gtest.h>
 
-#include "app/change_pipeline.h"
-#include "app/config.h"
-#include "app/control_state.h"
-#include "app/device_registry.h"
-#include "app/obs_settings.h"
-#include "app/program_settings.h"
-#include "app/tournament_service.h"
-#include "app/web_access_settings.h"
+#include "app/commands/change_pipeline.h"
+#include "app/persistence/config.h"
+#include "app/commands/control_state.h"
+#include "app/access/device_registry.h"
+#include "app/persistence/obs_settings.h"
+#include "app/persistence/program_settings.h"
+#include "app/commands/tournament_service.h"
+#include "app/access/web_access_settings.h"
 #include "engine/tournament.h"
 #include "fake_obs_server.h"
 #include "obs/obs_connection.h"

@@ -8,8 +8,8 @@
 #include <filesystem>
 #include <string>
 
-#include "app/provider_import.h"
-#include "app/tournament_setup.h"
+#include "app/imports/provider_import.h"
+#include "app/persistence/tournament_setup.h"
 #include "base/logger.h"
 #include "program/core.h"
 #include "providers/challonge.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/import_provider.h"
+#include "app/imports/import_provider.h"
 
 #include <string>
 #include <vector>

@@ -1,7 +1,7 @@
 #include "window_fixture.h"
 
-#include "app/device_registry.h"
-#include "app/web_access_settings.h"
+#include "app/access/device_registry.h"
+#include "app/access/web_access_settings.h"
 #include "base/file_io.h"
 #include "base/json_syntax.h"
 #include "obs/program_settings_followers.h"

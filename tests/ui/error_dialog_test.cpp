@@ -1,6 +1,6 @@
 #include "window_fixture.h"
 
-#include "app/app_errors.h"
+#include "app/startup/app_errors.h"
 #include "engine/errors.h"
 #include "ui/error_catalogue.h"
 #include "ui/error_dialog.h"

@@ -1,10 +1,10 @@
 #include "window_fixture.h"
 
-#include "app/config_loader.h"
+#include "app/persistence/config_loader.h"
 #include "base/file_io.h"
 #include "base/json_syntax.h"
-#include "app/tournament_file.h"
-#include "app/tournament_setup.h"
+#include "app/persistence/tournament_file.h"
+#include "app/persistence/tournament_setup.h"
 
 #include <QAction>
 #include <QCoreApplication>

@@ -1,7 +1,7 @@
 #include "window_fixture.h"
 
-#include "app/import_providers.h"
-#include "app/tournament_file.h"
+#include "app/imports/import_providers.h"
+#include "app/persistence/tournament_file.h"
 #include "base/file_io.h"
 #include "base/json_syntax.h"
 #include "support/fake_service.h"

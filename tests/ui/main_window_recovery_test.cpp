@@ -1,10 +1,10 @@
 #include "window_fixture.h"
 
 #include "base/file_io.h"
-#include "app/recovery_files.h"
-#include "app/recovery_start.h"
-#include "app/tournament_file.h"
-#include "app/tournament_setup.h"
+#include "app/persistence/recovery_files.h"
+#include "app/persistence/recovery_start.h"
+#include "app/persistence/tournament_file.h"
+#include "app/persistence/tournament_setup.h"
 
 #include <QAction>
 #include <QComboBox>

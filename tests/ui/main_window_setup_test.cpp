@@ -1,8 +1,8 @@
 #include "window_fixture.h"
 
 #include "base/logger.h"
-#include "app/tournament_file.h"
-#include "app/tournament_setup.h"
+#include "app/persistence/tournament_file.h"
+#include "app/persistence/tournament_setup.h"
 
 #include <QAction>
 #include <QComboBox>

@@ -2,7 +2,7 @@
 
 #include "base/file_io.h"
 #include "base/json_syntax.h"
-#include "app/obs_settings.h"
+#include "app/persistence/obs_settings.h"
 #include "obs/obs_connection.h"
 #include "obs/program_settings_followers.h"
 

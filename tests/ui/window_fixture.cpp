@@ -1,7 +1,7 @@
 #include "window_fixture.h"
 
 #include "base/logger.h"
-#include "app/tournament_setup.h"
+#include "app/persistence/tournament_setup.h"
 
 #include <QAction>
 #include <QComboBox>

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/device_registry.h"
+#include "app/access/device_registry.h"
 #include "web/access_log.h"
 #include "web/device_name.h"
 

@@ -4,10 +4,10 @@
 
 #include "web_test_fixture.h"
 
-#include "app/device_registry.h"
-#include "app/recovery_files.h"
-#include "app/recovery_writer.h"
-#include "app/tournament_file.h"
+#include "app/access/device_registry.h"
+#include "app/persistence/recovery_files.h"
+#include "app/persistence/recovery_writer.h"
+#include "app/persistence/tournament_file.h"
 #include "base/file_io.h"
 
 namespace {

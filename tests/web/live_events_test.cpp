@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/stale_views.h"
+#include "app/commands/stale_views.h"
 #include "base/file_io.h"
 #include "engine/current_match_view.h"
 #include "program/core.h"

@@ -30,7 +30,7 @@
 #include "engine/json.h"
 #include "engine/match.h"
 #include "engine/team.h"
-#include "app/tournament_file.h"
+#include "app/persistence/tournament_file.h"
 #include "engine/tournament.h"
 
 // The real program, started offscreen from a data folder of its own, driven over

@@ -1,0 +1,79 @@
+#include "app/commands/command_queue.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QMetaObject>
+#include <QObject>
+
+#include <exception>
+#include <string>
+#include <utility>
+
+#include "app/commands/control_state.h"
+#include "app/commands/tournament_service.h"
+
+namespace {
+
+const char* name_of(const QueuedCommand& command) {
+  switch (command.kind) {
+    case QueuedCommand::Kind::win:
+      return command.side == 0 ? "team1_win" : "team2_win";
+    case QueuedCommand::Kind::undo:
+      return "undo";
+    case QueuedCommand::Kind::swap_sides:
+      return "swap_sides";
+    case QueuedCommand::Kind::refresh_labels:
+      return "refresh_stream";
+  }
+  return "";
+}
+
+Change run(TournamentService& service, const QueuedCommand& command) {
+  switch (command.kind) {
+    case QueuedCommand::Kind::win:
+      return service.win(command.side);
+    case QueuedCommand::Kind::undo:
+      return service.undo();
+    case QueuedCommand::Kind::swap_sides:
+      return service.swap_sides();
+    case QueuedCommand::Kind::refresh_labels:
+      return service.refresh_labels();
+  }
+  return Change();
+}
+
+}  // namespace
+
+CommandQueue::CommandQueue(QObject& store_context, TournamentService& service, const ControlState& control,
+                           Logger log, int limit)
+    : store_context_(store_context), service_(service), control_(control), log_(std::move(log)), backlog_(limit) {}
+
+std::optional<CommandCompletion> CommandQueue::submit(const QueuedCommand& command) {
+  if (!backlog_.try_enter()) return std::nullopt;
+  auto [completion, hold] = CommandCompletion::pending();
+  // A call never delivered (the context gone first) drops its hold with it.
+  QMetaObject::invokeMethod(
+      &store_context_, [this, command, hold = std::move(hold)]() mutable { apply(command, std::move(hold)); },
+      Qt::QueuedConnection);
+  return completion;
+}
+
+// A failure is logged, never thrown into Qt's event loop.
+void CommandQueue::apply(const QueuedCommand& command, CommandCompletion::Hold hold) {
+  backlog_.leave();
+  if (control_.tournament_generation.load() != command.generation) {
+    log_.warning(std::string("Dropped the web command ") + name_of(command) +
+                 ": the tournament it was checked against was replaced.");
+    return;
+  }
+  try {
+    run(service_, command).done.release_when_done(std::move(hold));
+  } catch (const std::exception& failure) {
+    log_.error(std::string("The web command ") + name_of(command) + " failed: " + failure.what());
+  }
+}
+
+void CommandQueue::apply_queued() {
+  // Queued calls arrive as meta-call events; nothing else is delivered here.
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+}

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/imports/provider_import.h"
+#include "base/logger.h"
+#include "engine/json.h"
+#include "engine/tournament.h"
+
+class CancelSignal;
+class Config;
+
+// A setting of the installation that a provider brings: read from settings.json
+// under `file_key`, overridden by the environment variable `variable`.
+struct ProviderSetting {
+  std::string file_key;
+  std::string variable;
+  std::string default_value;
+  bool empty_variable_clears = false;  // else an empty variable is ignored
+};
+
+// The key or token an import sends with its requests, held in the configuration.
+struct ProviderKeySetting {
+  std::string config_key;  // where the key in force is held
+  std::string label;       // as the operator reads it, e.g. "Challonge API key"
+  ProviderSetting fallback;
+  std::string fallback_help;  // the fallback's sentence in --help and the man page
+  // For the operator who has none yet: where a key can be put.
+  std::function<std::string(const Config&)> places;
+  // At start: puts the key in force in the configuration, from wherever it is
+  // kept or else the fallback; gives what the log should say.
+  std::function<std::vector<std::string>(Config& config, const std::string& fallback)> settle;
+};
+
+// A configuration key that an import sets and Open resets to `cleared`. Keys the
+// configuration lacks are left out unless `cleared_when_absent`, so a
+// configuration that never saw the provider is written as before.
+struct RememberedKey {
+  std::string name;
+  Json cleared;
+  bool cleared_when_absent = false;
+};
+
+// Everything the program knows of one bracket service: the import panel, Open,
+// the installation settings and --help all read it from the registry.
+struct ImportProvider {
+  // A failure throws the provider's error and builds nothing; a cancel signalled
+  // meanwhile throws RequestCancelled. Runs off the store's thread on a copy.
+  using Fetch = std::function<BuiltImport(Tournament base, const ImportSource& source, CancelSignal* cancel,
+                                          const Logger& log)>;
+
+  std::string id;            // names the menu entry's object: "import_<id>"
+  std::string name;          // in texts: "Open from <name>: ..."
+  std::string menu_text;     // with its & shortcut
+  std::string code_title;    // the code prompt's title
+  std::string code_site;     // "Paste <code_site> tournament code"
+  std::string busy_message;  // in the status bar while the import runs
+  ProviderSetting api;       // base URL of the service, with scheme
+  std::optional<ProviderKeySetting> key;
+  std::string notice_after;  // error catalogue code shown after the import, or empty
+  std::vector<RememberedKey> remembered;
+  Fetch fetch;
+};

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "app/commands/stale_views.h"
+#include "base/logger.h"
+#include "engine/json.h"
+#include "engine/tournament.h"
+#include "providers/http_client.h"
+
+class CancelSignal;
+
+// A tournament fetched, checked and built from a provider apart from the store,
+// ready to take the store's place through TournamentService::take_import.
+struct BuiltImport {
+  Tournament tournament;
+  // When the labels follow: labels_now after a complete Challonge load (as its
+  // import always did), labels otherwise, a stopped load included (when
+  // automatic writing is on).
+  StaleViews labels = StaleViews::labels;
+  // A Challonge load that stopped: for the operator, which match stopped it and why.
+  std::optional<std::string> stop_reason;
+  // Set in the configuration (not saved): where the tournament came from.
+  Json remembered = Json::object();
+};
+
+// Where an import fetches from, and how long it may take.
+struct ImportSource {
+  std::string code;     // the operator's tournament code
+  std::string api_base;
+  std::string api_key;  // for a provider with a key
+  HttpTimeouts timeouts;
+};
+
+// The build step of a Challonge import alone, from a poll already made. `base` is
+// a copy of the store (its settings carry over), never the store itself.
+BuiltImport built_challonge_import(Tournament base, const Json& poll, const std::string& code, const Logger& log);

@@ -1,0 +1,53 @@
+#include "app/persistence/obs_settings.h"
+
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include "app/persistence/config.h"
+#include "app/persistence/config_loader.h"
+#include "support/test_helpers.h"
+
+namespace {
+
+mode_t permissions_of(const std::string& path) {
+  struct stat info {};
+  EXPECT_EQ(::stat(path.c_str(), &info), 0);
+  return info.st_mode & 0777;
+}
+
+TEST(ObsSettings, OffByDefaultAndKeptInConfigAcrossARestart) {
+  TempFolder data;
+  LoadedConfig loaded = load_config(data.path());
+  EXPECT_EQ(obs_settings_of(loaded.config), (ObsSettings{false, "ws://127.0.0.1:4455", ""}));
+
+  const ObsSettings chosen{true, "ws://192.168.1.20:4460", "p\xC3\xA4ss \"word\""};
+  set_obs_settings(loaded.config, chosen);
+  save_config(loaded.config);
+  EXPECT_EQ(obs_settings_of(load_config(data.path()).config), chosen);
+}
+
+TEST(ObsSettings, IllTypedValuesKeepTheirDefaults) {
+  TempFolder data;
+  LoadedConfig loaded = load_config(data.path());
+  loaded.config.values()["obs_websocket_enabled"] = "yes";
+  loaded.config.values()["obs_websocket_address"] = "";
+  loaded.config.values()["obs_websocket_password"] = 1234;
+  EXPECT_EQ(obs_settings_of(loaded.config), ObsSettings{});
+}
+
+// config.cfg becomes readable by its owner alone once it holds the password.
+TEST(ObsSettings, ConfigWithAPasswordIsWrittenOwnerOnly) {
+  TempFolder data;
+  LoadedConfig loaded = load_config(data.path());
+  const ::mode_t old_mask = ::umask(022);
+  save_config(loaded.config);
+  EXPECT_EQ(permissions_of(data.file("config.cfg")), 0644u);
+
+  set_obs_settings(loaded.config, {true, "ws://127.0.0.1:4455", "secret"});
+  save_config(loaded.config);
+  EXPECT_EQ(permissions_of(data.file("config.cfg")), 0600u);
+  ::umask(old_mask);
+}
+
+}  // namespace

@@ -1,0 +1,338 @@
+#include "app/startup/app_errors.h"
+#include "app/startup/folders.h"
+#include "app/persistence/tournament_file.h"
+#include "app/persistence/tournament_setup.h"
+#include "support/test_helpers.h"
+#include "engine/tournament.h"
+
+#include <QCoreApplication>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Non-ASCII in names, including a character above U+FFFF.
+const std::string NORDIC = "\xC3\x85lborg W\xC3\xB6lfe \xF0\x9F\x90\xBA";
+const std::string CJK = "\xE6\x88\xA6 Team";
+
+PointsConfig points(int win, int tie, int loss) {
+  PointsConfig rule;
+  rule.set("win", win);
+  rule.set("tie", tie);
+  rule.set("loss", loss);
+  return rule;
+}
+
+Match match(const std::string& id, const std::string& a, const std::string& b, int best_of) {
+  Match m(id);
+  m.teams = {a, b};
+  m.best_of = best_of;
+  return m;
+}
+
+// Every field away from its default: reordered schedule, finished, in-progress
+// and open matches, manual points, own points rule and best-of, own placeholder.
+void fill(Tournament& t) {
+  t.add_team(Team{"t1", NORDIC, "\xC3\x85WL", 5, "/img/big one.png", "/img/small1.png"});
+  t.add_team(Team{"t2", CJK, "ZHN", -2, "relative/big2.png", "relative/small2.png"});
+  t.add_team(Team{"t3", "Third", "THR", 1, "", ""});
+  t.add_match(match("m1", "t1", "t2", 3));
+  t.add_match(match("m2", "t2", "t3", 1));
+  t.add_match(match("m3", "t1", "t3", 2));
+  t.add_match(match("m4", "t3", PLACEHOLDER_ID, 5));
+  ASSERT_TRUE(t.swap_matches(1, 2));  // schedule m1, m3, m2, m4
+  t.game_complete(0);
+  t.game_complete(1);
+  t.game_complete(0);  // m1 2-1
+  t.game_complete(1);
+  t.game_complete(0);  // m3 1-1 tie
+  t.game_complete(1);  // m2 0-1, m4 in play
+  t.game_history[1].scores = {4, 2};
+  t.edit_points(points(3, 1, 0));
+  t.set_default_best_of(5);
+  t.edit_team(Team{PLACEHOLDER_ID, "Open slot", "OPN", 0, "/abs/big.png", "/abs/tbd.png"});
+}
+
+std::vector<Team> teams_without_placeholder(const Tournament& t) {
+  std::vector<Team> teams;
+  for (const auto& [id, team] : t.teams) {
+    if (id != PLACEHOLDER_ID) teams.push_back(team);
+  }
+  return teams;
+}
+
+void expect_same_tournament(const Tournament& actual, const Tournament& expected) {
+  EXPECT_EQ(teams_without_placeholder(actual), teams_without_placeholder(expected));
+  EXPECT_TRUE(actual.matches == expected.matches);
+  EXPECT_EQ(actual.schedule, expected.schedule);
+  EXPECT_EQ(actual.current_match, expected.current_match);
+  EXPECT_EQ(actual.game_history, expected.game_history);
+  EXPECT_TRUE(actual.pts_config == expected.pts_config);
+  EXPECT_EQ(actual.default_best_of, expected.default_best_of);
+  EXPECT_EQ(actual.placeholder_team, expected.placeholder_team);
+}
+
+class TournamentFile : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setup(original, data.path());
+    fill(original);
+    setup(loaded, data.path());
+  }
+  std::string path(const std::string& name) const { return data.file(name); }
+
+  TempFolder data;
+  Tournament original;
+  Tournament loaded;
+};
+
+TEST_F(TournamentFile, TheEmptyTournamentIsWrittenExactly) {
+  Tournament empty;
+  setup(empty, data.path());
+  save_to(empty, path("default-tournament.json"));
+  EXPECT_EQ(read_text(path("default-tournament.json")),
+            R"({"teams": [], "matches": [], "schedule": [], "default_best_of": 1, "placeholder_team": )"
+            R"({"id": "666", "name": "TBD", "tricode": "TBD", "logo_big": "", "logo_small": ")" +
+                data.path() + R"(/static/tbd-team-icon.png"}, "pts_config": {"win": 1, "tie": 0, "loss": 0}})");
+}
+
+TEST_F(TournamentFile, SavingAddsJsonUnlessTheNameEndsWithIt) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"finals", "finals.json"},
+      {"finals.json", "finals.json"},
+      {"upper.JSON", "upper.JSON.json"},
+      {"archive.json.bak", "archive.json.bak.json"},
+  };
+  for (const auto& [given, written] : cases) {
+    EXPECT_EQ(save_to(original, path(given)), path(written)) << given;
+    EXPECT_TRUE(QFile::exists(QString::fromStdString(path(written)))) << given;
+  }
+}
+
+TEST_F(TournamentFile, KeysAndRecordsAreWrittenInTheirOrder) {
+  struct Case {
+    bool savestate;
+    std::vector<std::string> top, team, match;
+  };
+  const std::vector<Case> cases = {
+      {false,
+       {"teams", "matches", "schedule", "default_best_of", "placeholder_team", "pts_config"},
+       {"id", "name", "tricode", "logo_big", "logo_small"},
+       {"id", "teams", "best_of"}},
+      {true,
+       {"teams", "matches", "schedule", "default_best_of", "placeholder_team", "current_match", "game_history",
+        "pts_config"},
+       {"id", "name", "tricode", "points", "logo_big", "logo_small"},
+       {"id", "teams", "scores", "best_of", "finished", "in_progress", "winner"}},
+  };
+  const auto keys = [](const Json& object) {
+    std::vector<std::string> names;
+    for (const auto& [key, value] : object.items()) names.push_back(key);
+    return names;
+  };
+  for (const Case& c : cases) {
+    const Json file = Json::parse(read_text(save_to(original, path("order"), c.savestate)));
+    EXPECT_EQ(keys(file), c.top);
+    EXPECT_EQ(keys(file["teams"][0]), c.team);
+    EXPECT_EQ(keys(file["matches"][0]), c.match);
+    EXPECT_EQ(keys(file["placeholder_team"]),
+              (std::vector<std::string>{"id", "name", "tricode", "logo_big", "logo_small"}));
+    EXPECT_EQ(file["teams"].size(), 3u);  // the placeholder stays out of "teams"
+    // Matches in the order they were added; the schedule in playing order.
+    EXPECT_EQ(file["matches"][1]["id"], "m2");
+    EXPECT_EQ(file["schedule"], Json::parse(R"(["m1", "m3", "m2", "m4"])"));
+  }
+}
+
+TEST_F(TournamentFile, AStateSaveLoadsBackEverything) {
+  const std::string written = save_to(original, path("state"), true);
+  const std::string text = read_text(written);
+  EXPECT_EQ(text.find('\n'), std::string::npos);
+  EXPECT_NE(text.find(R"(\u00c5lborg W\u00f6lfe \ud83d\udc3a)"), std::string::npos) << text;
+  load_from(loaded, written);
+  expect_same_tournament(loaded, original);
+  EXPECT_EQ(loaded.current_match, 3);
+  EXPECT_EQ(loaded.get_team("t1").name, NORDIC);
+}
+
+TEST_F(TournamentFile, APlainSaveLoadsBackTheSetUpWithoutResults) {
+  load_from(loaded, save_to(original, path("plain")));
+  EXPECT_EQ(loaded.current_match, 0);
+  EXPECT_TRUE(loaded.game_history.empty());
+  EXPECT_EQ(loaded.schedule, original.schedule);
+  for (const auto& [id, m] : loaded.matches) {
+    const Match& saved = original.matches.at(id);
+    EXPECT_EQ(m.teams, saved.teams);
+    EXPECT_EQ(m.best_of, saved.best_of);
+    EXPECT_EQ(m.scores, (std::array<int, 2>{0, 0})) << id;
+    EXPECT_FALSE(m.finished || m.in_progress) << id;
+    EXPECT_EQ(m.winner, WINNER_NONE) << id;
+  }
+  const auto teams = teams_without_placeholder(loaded);
+  ASSERT_EQ(teams.size(), 3u);
+  for (std::size_t i = 0; i < teams.size(); ++i) {
+    Team expected = teams_without_placeholder(original)[i];
+    expected.points = 0;
+    EXPECT_EQ(teams[i], expected);
+  }
+  EXPECT_TRUE(loaded.pts_config == original.pts_config);
+  EXPECT_EQ(loaded.default_best_of, 5);
+  EXPECT_EQ(loaded.placeholder_team, original.placeholder_team);
+}
+
+TEST_F(TournamentFile, AShippedPlaceholderIconIsTakenFromTheDataFolder) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"static/tbd-team-icon.png", data.path() + "/static/tbd-team-icon.png"},
+      {"staticky.png", data.path() + "/staticky.png"},  // a plain prefix test
+      {"/opt/icons/tbd.png", "/opt/icons/tbd.png"},
+      {"icons/static/tbd.png", "icons/static/tbd.png"},
+  };
+  for (const auto& [stored, used] : cases) {
+    write_text(path("p.json"),
+               Json{{"placeholder_team", {{"id", "666"}, {"name", "TBD"}, {"logo_small", stored}}}}.dump());
+    load_from(loaded, path("p.json"));
+    EXPECT_EQ(loaded.get_placeholder_team().logo_small, used) << stored;
+    EXPECT_FALSE(loaded.placeholder_is_default);
+  }
+}
+
+TEST_F(TournamentFile, MissingKeysFallBackAsDocumented) {
+  loaded.edit_points(points(3, 1, 0));
+  loaded.set_default_best_of(7);
+  write_text(path("sparse.json"),
+             R"({"teams": [{"id": "666", "name": "Fake"}, {"id": "a", "name": "A"}, {"name": "No id"}],)"
+             R"( "placeholder_team": {}, "pts_config": {}})");
+  load_from(loaded, path("sparse.json"));
+  const auto teams = teams_without_placeholder(loaded);
+  ASSERT_EQ(teams.size(), 2u);  // the "666" entry is skipped
+  EXPECT_EQ(teams[0].id, "a");
+  EXPECT_EQ(teams[1].id.size(), 36u);  // a fresh id
+  EXPECT_EQ(loaded.get_points_config("win"), 3);
+  EXPECT_EQ(loaded.default_best_of, 1);
+  EXPECT_EQ(loaded.placeholder_team, loaded.default_placeholder_team);
+  EXPECT_TRUE(loaded.placeholder_is_default);
+  EXPECT_EQ(loaded.current_match, 0);
+}
+
+TEST_F(TournamentFile, ABadFileIsRefusedWithItsNameAndTheTournamentStaysAsItWas) {
+  load_from(loaded, save_to(original, path("good"), true));
+  const Tournament before = loaded.snapshot();
+  make_folder(path("folder.json"));
+  struct Case {
+    const char* label;
+    std::optional<std::string> content;  // nothing: the file is not written
+    std::string file;
+    std::vector<std::string> in_message;
+    std::string kind = "TournamentFileError";
+  };
+  const std::vector<Case> cases = {
+      {"missing file", std::nullopt, "missing.json", {"does not exist"}},
+      {"a folder", std::nullopt, "folder.json", {"folder"}},
+      {"empty file", "", "bad.json", {"not valid JSON", "empty"}},
+      {"truncated JSON",
+       "{\"teams\": [\n  {\"id\": \"a\", \"name\": \"W\xC3\xB6lfe\"},\n  {\"id\": \"b\"",
+       "bad.json",
+       {"not valid JSON", "line 3, column 13"}},
+      {"columns count characters", "{\"name\": \"\xC3\xA9\xC3\xA9\" x}", "bad.json", {"line 1, column 15"}},
+      {"an array", R"([{"teams": []}])", "bad.json", {"array", "not an object"}},
+      {"points as text",
+       R"({"teams": [{"id": "a"}, {"id": "b", "points": "3"}]})",
+       "bad.json",
+       {"entry 2 of \"teams\" (id \"b\")", "points"},
+       "RecordFormatError"},
+      {"a team that is not an object",
+       R"({"teams": ["Alpha"]})",
+       "bad.json",
+       {"entry 1 of \"teams\""},
+       "RecordFormatError"},
+      {"teams not a list", R"({"teams": "Alpha"})", "bad.json", {"\"teams\" must be a list"}},
+      {"a match without id",
+       R"({"matches": [{"id": "m1"}, {"teams": ["a", "b"]}], "schedule": ["m1"]})",
+       "bad.json",
+       {"entry 2 of \"matches\" has no \"id\""}},
+      {"a repeated match id",
+       R"({"matches": [{"id": "m1"}, {"id": "m1"}], "schedule": ["m1", "m1"]})",
+       "bad.json",
+       {"entry 2 of \"matches\" (id \"m1\")", "repeats"},
+       "MatchScheduleDesync"},
+      {"a broken match",
+       R"({"matches": [{"id": "m1", "scores": [1]}], "schedule": ["m1"]})",
+       "bad.json",
+       {"scores"},
+       "RecordFormatError"},
+      {"current_match past the end",
+       R"({"matches": [{"id": "m1"}], "schedule": ["m1"], "current_match": 2})",
+       "bad.json",
+       {"\"current_match\" is 2", "between 0 and 1"}},
+      {"current_match negative", R"({"current_match": -1})", "bad.json", {"\"current_match\" is -1"}},
+      {"current_match not a number", R"({"current_match": "1"})", "bad.json", {"\"current_match\"", "whole number"}},
+      {"schedule names an unknown match",
+       R"({"matches": [{"id": "m1"}], "schedule": ["m1", "m9"]})",
+       "bad.json",
+       {"\"m9\"", "not in \"matches\""}},
+      {"a match left out of the schedule",
+       R"({"matches": [{"id": "m1"}, {"id": "m2"}], "schedule": ["m1"]})",
+       "bad.json",
+       {"\"m2\" is not in \"schedule\""}},
+      {"a game of an unknown match",
+       R"({"matches": [{"id": "m1"}], "schedule": ["m1"], "game_history": [{"match": "m7", "winner": 0}]})",
+       "bad.json",
+       {"entry 1 of \"game_history\"", "\"m7\""}},
+      {"points rule not a number", R"({"pts_config": {"win": "three"}})", "bad.json", {"\"pts_config\" \"win\""}},
+      {"bad UTF-8", "{\"teams\": [{\"name\": \"\xC3(\"}]}", "bad.json", {"not valid JSON"}},
+      {"a number too large",
+       "{\"teams\": [],\n \"default_best_of\": 1e999}",
+       "bad.json",
+       {"not valid JSON", "number out of range at line 2, column 21: 1e999 is too large"}},
+  };
+  for (const Case& c : cases) {
+    if (c.content) write_text(path(c.file), *c.content);
+    try {
+      load_from(loaded, path(c.file));
+      ADD_FAILURE() << c.label << ": loaded";
+    } catch (const TournamentFileError& error) {
+      const std::string message = error.what();
+      EXPECT_NE(message.find(path(c.file)), std::string::npos) << c.label << ": " << message;
+      for (const std::string& part : c.in_message) {
+        EXPECT_NE(message.find(part), std::string::npos) << c.label << ": " << message;
+      }
+      EXPECT_EQ(error.kind(), c.kind) << c.label;
+    }
+    expect_same_tournament(loaded, before);
+  }
+}
+
+TEST_F(TournamentFile, AFailedSaveRaisesAndLeavesTheEarlierFile) {
+  const std::string target = save_to(original, path("keep.json"), true);
+  const std::string earlier = read_text(target);
+  Tournament other;
+  setup(other, data.path());
+  {
+    ScopedFileSizeLimit full_disk(64);
+    EXPECT_THROW(save_to(other, target), FileWriteError);
+  }
+  EXPECT_EQ(read_text(target), earlier);
+  write_text(path("plain-file"), "");
+  EXPECT_THROW(save_to(other, path("plain-file/t.json")), FileWriteError);
+  EXPECT_THROW(save_to(other, path("missing-folder/t.json")), FileWriteError);
+  EXPECT_EQ(data.entries(), (std::vector<std::string>{"keep.json", "plain-file"}));
+}
+
+TEST(TournamentSetup, PutsTheDefaultPathsInsideTheDataFolder) {
+  Tournament t;
+  setup(t, "/data/zentrel");
+  EXPECT_EQ(t.base_dir, "/data/zentrel");
+  EXPECT_EQ(t.output_folder, "/data/zentrel/streamlabels/");
+  EXPECT_EQ(t.blank_image, "/data/zentrel/static/empty-graphic.png");
+  EXPECT_EQ(t.placeholder_team.logo_small, "/data/zentrel/static/tbd-team-icon.png");
+  EXPECT_EQ(t.default_placeholder_team.logo_small, "/data/zentrel/static/tbd-team-icon.png");
+}
+
+TEST(TournamentSetup, WithoutAFolderUsesTheProgramsDataFolder) {
+  Tournament t;
+  setup(t, resolve_folders(FolderInputs::of_this_process()).data_folder);  // as start-up resolves it
+  EXPECT_EQ(t.base_dir, QCoreApplication::applicationDirPath().toStdString());
+  EXPECT_EQ(t.output_folder, t.base_dir + "/streamlabels/");
+}
+
+}  // namespace

@@ -1,0 +1,141 @@
+#include "app/startup/startup.h"
+
+#include "app/startup/app_errors.h"
+#include "app/imports/import_providers.h"
+#include "support/test_helpers.h"
+#include "support/third_provider.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class StartCore : public ::testing::Test {
+ protected:
+  CoreObjects start() {
+    CoreObjects core = start_core({root.file("app"), "linux", root.file("home")}, log_file);
+    log_file.close();  // as at the end of a run
+    return core;
+  }
+  std::string app_folder() const { return root.file("app"); }
+  std::string app(const std::string& name) const { return root.file("app/" + name); }
+  std::vector<std::string> log_lines() const { return lines_of(read_text(app("logs/zentrel.log"))); }
+
+  LogFile log_file;
+  TempFolder root;
+  ScopedEnv no_fallback_key{"ZENTREL_CHALLONGE_FALLBACK_KEY", std::nullopt};
+};
+
+TEST_F(StartCore, AFirstStartMakesConfigLogAndTheTournamentInTheProgramsFolder) {
+  make_folder(app_folder());
+  const CoreObjects core = start();
+  EXPECT_EQ(core.folders.data_folder, app_folder());
+  EXPECT_EQ(Json::parse(read_text(app("config.cfg"))).size(), 6u);
+  EXPECT_EQ(core.config.values()["openfile"], app("default-tournament.json"));
+  EXPECT_EQ(log_lines(), std::vector<std::string>{"zentrel_main - INFO - ====init===="});
+  EXPECT_EQ(core.logger.name(), "zentrel_main");
+  EXPECT_EQ(core.tournament->base_dir, app_folder());
+  EXPECT_EQ(core.tournament->output_folder, app("streamlabels/"));
+}
+
+TEST_F(StartCore, EveryStartAppendsToTheLogBeginningWithInit) {
+  make_folder(app_folder());
+  start();
+  Logger::main(log_file).info("not logged: the log is closed");
+  start();
+  EXPECT_EQ(log_lines(),
+            (std::vector<std::string>{"zentrel_main - INFO - ====init====", "zentrel_main - INFO - ====init===="}));
+}
+
+TEST_F(StartCore, ABrokenConfigIsReportedInTheLogRightAfterInit) {
+  write_text(app("config.cfg"), R"({"openfile": "/srv/finals.json",)");
+  start();
+  const auto lines = log_lines();
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0], "zentrel_main - INFO - ====init====");
+  EXPECT_EQ(lines[1].rfind("zentrel_main - WARNING - ", 0), 0u) << lines[1];
+  EXPECT_NE(lines[1].find(app("config.cfg.bad")), std::string::npos) << lines[1];
+  EXPECT_EQ(read_text(app("config.cfg.bad")), R"({"openfile": "/srv/finals.json",)");
+}
+
+TEST_F(StartCore, AKeyFromTheKeyFileIsInForceButNeitherSavedNorLogged) {
+  write_text(app("creds/challonge-api-key"), "s3cret-key\n");
+  const CoreObjects core = start();
+  EXPECT_EQ(core.config.values()["challonge_api_key"], "s3cret-key\n");
+  EXPECT_EQ(read_text(app("config.cfg")).find("s3cret"), std::string::npos);
+  EXPECT_EQ(read_text(app("logs/zentrel.log")).find("s3cret"), std::string::npos);
+}
+
+// Every registered provider with a key settles it at start, given its fallback
+// setting; what it has to say goes to the log.
+TEST_F(StartCore, EveryProvidersKeyIsSettledWithItsFallbackAndItsWarningsLogged) {
+  ImportProvider third = third_provider();
+  third.key->settle = [](Config& config, const std::string& fallback) {
+    config.values()["bracketly_token"] = fallback;
+    return std::vector<std::string>{"no Bracketly token file"};
+  };
+  const ImportProviderRegistration registration(third);
+  const ScopedEnv fallback{"ZENTREL_BRACKETLY_FALLBACK_TOKEN", "from-env"};
+  make_folder(app_folder());
+  const CoreObjects core = start();
+  EXPECT_EQ(core.config.values()["bracketly_token"], "from-env");
+  EXPECT_EQ(log_lines(), (std::vector<std::string>{"zentrel_main - INFO - ====init====",
+                                                   "zentrel_main - WARNING - no Bracketly token file"}));
+}
+
+TEST_F(StartCore, AFirstPackagedStartOnMacOsPreparesDocumentsZentrel) {
+  write_text(root.file("Zentrel.app/Contents/Resources/static/tbd-team-icon.png"), "icon");
+  make_folder(root.file("home/Documents"));
+  const CoreObjects core = start_core({root.file("Zentrel.app/Contents/MacOS"), "darwin", root.file("home")}, log_file);
+  log_file.close();
+  const std::string data = root.file("home/Documents/zentrel");
+  EXPECT_EQ(core.folders.data_folder, data);
+  EXPECT_EQ(read_text(data + "/static/tbd-team-icon.png"), "icon");
+  EXPECT_TRUE(QDir(QString::fromStdString(data + "/streamlabels")).exists());
+  EXPECT_EQ(Json::parse(read_text(data + "/config.cfg"))["openfile"], data + "/default-tournament.json");
+  EXPECT_EQ(read_text(data + "/logs/zentrel.log"), "zentrel_main - INFO - ====init====\n");
+  EXPECT_EQ(core.tournament->placeholder_team.logo_small, data + "/static/tbd-team-icon.png");
+}
+
+TEST_F(StartCore, AnInstalledProgramOnLinuxWritesOnlyInTheUsersDataFolder) {
+  write_text(root.file("usr/share/zentrel/static/tbd-team-icon.png"), "icon");
+  make_folder(root.file("usr/bin"));
+  const CoreObjects core = start_core({root.file("usr/bin"), "linux", root.file("home"), root.file("xdg")}, log_file);
+  log_file.close();
+  const std::string data = root.file("xdg/zentrel");
+  EXPECT_EQ(core.folders.resource_folder, root.file("usr/share/zentrel"));
+  EXPECT_EQ(core.folders.data_folder, data);
+  EXPECT_EQ(Json::parse(read_text(data + "/config.cfg"))["openfile"], data + "/default-tournament.json");
+  EXPECT_EQ(read_text(data + "/logs/zentrel.log"), "zentrel_main - INFO - ====init====\n");
+  EXPECT_EQ(read_text(data + "/static/tbd-team-icon.png"), "icon");
+  EXPECT_EQ(core.tournament->output_folder, data + "/streamlabels/");
+  EXPECT_EQ(QDir(QString::fromStdString(root.file("usr"))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+            (QStringList{"bin", "share"}));
+  EXPECT_TRUE(QDir(QString::fromStdString(root.file("usr/bin"))).isEmpty());
+}
+
+TEST_F(StartCore, ALogThatCannotBeOpenedDoesNotStopTheProgram) {
+  for (const char* blocker : {"logs/zentrel.log/", "logs"}) {
+    TempFolder place;
+    const std::string folder = place.file("app");
+    if (std::string(blocker).back() == '/') {
+      make_folder(folder + "/" + blocker);
+    } else {
+      write_text(folder + "/" + blocker, "");
+    }
+    const CoreObjects core = start_core({folder, "linux", root.file("home")}, log_file);
+    EXPECT_FALSE(log_file.is_open()) << blocker;
+    EXPECT_NE(core.tournament, nullptr) << blocker;
+  }
+}
+
+TEST_F(StartCore, ADataFolderThatCannotBeWrittenStopsStartUpWithTheReason) {
+  write_text(app_folder(), "");  // the program's folder is a plain file: nothing can be made in it
+  try {
+    start();
+    ADD_FAILURE() << "started";
+  } catch (const FileWriteError& error) {
+    EXPECT_NE(std::string(error.what()).find("config.cfg"), std::string::npos) << error.what();
+  }
+}
+
+}  // namespace
