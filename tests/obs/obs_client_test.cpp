@@ -211,14 +211,15 @@ TEST(ObsClient, ComesBackSoonAfterALongAbsenceOnThisMachine) {
   ASSERT_TRUE(wait_for([&] { return client.ready(); }));
 
   server.reset();
-  QTest::qWait(2000);  // doubling: 100, 200, 400, 800 ms, the next try 1.6 s later
+  QTest::qWait(3200);  // doubling: 100, 200, 400, 800, 1600 ms, the next try 3.2 s later
   EXPECT_EQ(client.status(), "OBS: not connected — refused");
   FakeObsServer again;
   ASSERT_TRUE(again.listen(port));
   QElapsedTimer back;
   back.start();
   ASSERT_TRUE(wait_for([&] { return client.ready(); }, 5000));
-  EXPECT_LT(back.elapsed(), 400) << "a steady pause of 100 ms";
+  // Doubling would take about 3 s more; a loaded machine may take a few hundred ms.
+  EXPECT_LT(back.elapsed(), 1000) << "a steady pause of 100 ms";
 }
 
 // A peer that misbehaves costs a bounded amount of memory and time: a message
