@@ -49,9 +49,7 @@ TEST_F(CommandIdsTest, EveryCommandSentTwiceWithItsIdIsAppliedOnceAndAnsweredAli
   int n = 0;
   for (const RepeatCase& c : cases) {
     SCOPED_TRACE(c.path);
-    tournament.clear_everything();
-    control.swapstate = false;
-    build_sample();
+    rebuild_sample();
     c.prepare();
     window.forget_calls();
     // A fresh id for each case; the same one, in other letter case, for the repeat.

@@ -151,9 +151,7 @@ TEST_F(CommandRoutesTest, AReadRightAfterEachCommandsReplyShowsIt) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
-    tournament.clear_everything();
-    control.swapstate = false;
-    build_sample();
+    rebuild_sample();
     c.prepare();
     window.forget_calls();
     const int port = server->port();

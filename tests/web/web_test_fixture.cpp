@@ -61,6 +61,12 @@ void WebServerTest::write_file(const std::string& relative_path, const std::stri
   file << bytes;
 }
 
+void WebServerTest::rebuild_sample() {
+  tournament.clear_everything();
+  control.swapstate = false;
+  build_sample();
+}
+
 SampleIds WebServerTest::build_sample() {
   write_file("static/alpha.png", "\x89PNG alpha");
   write_file("static/BRAVO.PNG", "\x89PNG bravo");

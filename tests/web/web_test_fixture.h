@@ -83,6 +83,8 @@ class WebServerTest : public ::testing::Test {
   // Teams Alpha (logo alpha.png), Bravo (logo BRAVO.PNG), Charlie (logo file missing),
   // Delta (empty logo file); matches as in SampleIds. Button states refreshed.
   SampleIds build_sample();
+  // Each case of a table starts from the sample again, sides unswapped.
+  void rebuild_sample();
 
   void start_server(const ServerLimits& limits = {});
   HttpReply get(const std::string& path, const std::string& method = "GET");
