@@ -18,7 +18,7 @@ TEST(LoadConfig, AFirstStartWritesTheSixDefaultKeysInOrder) {
   TempFolder data;
   const LoadedConfig loaded = load_config(data.path());
   EXPECT_EQ(read_text(data.file("config.cfg")), default_text(data.path()));
-  EXPECT_EQ(loaded.config.values(), Json::parse(default_text(data.path())));
+  EXPECT_EQ(config_json(loaded.config), Json::parse(default_text(data.path())));
   EXPECT_FALSE(loaded.warning);
   EXPECT_EQ(data.entries(), std::vector<std::string>{"config.cfg"});
 }
@@ -46,7 +46,7 @@ TEST(LoadConfig, AnUnusableFileIsKeptAsBadAndReplacedByTheDefaults) {
     const LoadedConfig loaded = load_config(data.path());
     EXPECT_EQ(read_text(data.file("config.cfg.bad")), c.content) << c.label;
     EXPECT_EQ(read_text(data.file("config.cfg")), default_text(data.path())) << c.label;
-    EXPECT_EQ(loaded.config.values()["openfile"], data.path() + "/default-tournament.json") << c.label;
+    EXPECT_EQ(loaded.config.open_file(), data.path() + "/default-tournament.json") << c.label;
     ASSERT_TRUE(loaded.warning) << c.label;
     EXPECT_NE(loaded.warning->find(data.file("config.cfg.bad")), std::string::npos) << *loaded.warning;
     EXPECT_NE(loaded.warning->find(c.in_warning), std::string::npos) << *loaded.warning;
@@ -60,10 +60,10 @@ TEST(LoadConfig, AnOlderFileKeepsItsKeysAndOrderAndGetsTheRunningVersionInMemory
       R"("auto-write-changes-to-stream": false, "alpha": "\u00e9"})";
   write_text(data.file("config.cfg"), old_text);
   LoadedConfig loaded = load_config(data.path());
-  EXPECT_EQ(loaded.config.values()["version"], "0.4");
+  EXPECT_EQ(loaded.config.version(), "0.4");
   EXPECT_EQ(read_text(data.file("config.cfg")), old_text);  // untouched until the next save
 
-  loaded.config.values()["use_faceit"] = true;
+  loaded.config.set_provider_value("use_faceit", true);
   save_config(loaded.config);
   EXPECT_EQ(read_text(data.file("config.cfg")),
             R"({"zeta": [1, {"k": "v"}], "version": "0.4", "openfile": "/srv/finals.json", "challonge_api_key": null, )"
@@ -92,18 +92,18 @@ TEST(LoadConfig, AnUnwritableDataFolderIsAnErrorNamingTheFile) {
 TEST(SaveConfig, WritesNonAsciiAsEscapesAndReadsBackTheSame) {
   TempFolder data;
   LoadedConfig loaded = load_config(data.path());
-  loaded.config.values()["openfile"] = "/home/op/Turnier M\xC3\xBCnchen \xF0\x9F\x8F\x86.json";
+  loaded.config.set_open_file("/home/op/Turnier M\xC3\xBCnchen \xF0\x9F\x8F\x86.json");
   save_config(loaded.config);
   const std::string text = read_text(data.file("config.cfg"));
   EXPECT_NE(text.find(R"(Turnier M\u00fcnchen \ud83c\udfc6.json)"), std::string::npos) << text;
-  EXPECT_EQ(load_config(data.path()).config.values()["openfile"], loaded.config.values()["openfile"]);
+  EXPECT_EQ(load_config(data.path()).config.open_file(), loaded.config.open_file());
 }
 
 TEST(SaveConfig, AWriteThatFailsLeavesTheEarlierFile) {
   TempFolder data;
   LoadedConfig loaded = load_config(data.path());
   const std::string earlier = read_text(data.file("config.cfg"));
-  loaded.config.values()["openfile"] = std::string(4096, 'x');
+  loaded.config.set_open_file(std::string(4096, 'x'));
   {
     ScopedFileSizeLimit full_disk(earlier.size());
     EXPECT_THROW(save_config(loaded.config), FileWriteError);
