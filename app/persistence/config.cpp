@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "app/imports/import_providers.h"
 #include "app/startup/folders.h"
 #include "base/file_io.h"
 #include "base/json_text.h"
@@ -124,12 +123,19 @@ void Config::set_provider_value(const std::string& name, Json value) {
 
 std::optional<std::string> Config::provider_key(const std::string& name) const {
   const auto in_force = keys_in_force_.find(name);
-  if (in_force != keys_in_force_.end()) return in_force->second;
+  if (in_force != keys_in_force_.end()) {
+    if (in_force->second.empty()) return std::nullopt;  // an empty key file
+    return in_force->second;
+  }
   if (!non_empty_text(others_, name)) return std::nullopt;
   return others_.at(name).get<std::string>();
 }
 
 void Config::use_provider_key(const std::string& name, std::string key) { keys_in_force_[name] = std::move(key); }
+
+void Config::declare_secret_key(const std::string& name) {
+  if (std::find(secret_keys_.begin(), secret_keys_.end(), name) == secret_keys_.end()) secret_keys_.push_back(name);
+}
 
 Config config_from_json(std::string data_folder, const Json& values) {
   Config config(std::move(data_folder));
@@ -153,10 +159,8 @@ Json config_json(const Config& config) {
 bool holds_secret(const Config& config) {
   const Json written = config_json(config);
   if (non_empty_text(written, obs_password_key)) return true;
-  const std::vector<ImportProvider>& providers = import_providers();
-  return std::any_of(providers.begin(), providers.end(), [&written](const ImportProvider& provider) {
-    return provider.key && non_empty_text(written, provider.key->config_key);
-  });
+  return std::any_of(config.secret_keys_.begin(), config.secret_keys_.end(),
+                     [&written](const std::string& key) { return non_empty_text(written, key); });
 }
 
 void save_config(const Config& config_to_save) {

@@ -20,7 +20,8 @@
 // set later come behind the others.
 class Config {
  public:
-  explicit Config(std::string data_folder = {});
+  Config() = default;
+  explicit Config(std::string data_folder);
 
   const std::string& data_folder() const { return data_folder_; }
   std::string path() const;  // config.cfg in the data folder
@@ -57,18 +58,22 @@ class Config {
   std::optional<Json> provider_value(const std::string& name) const;
   void set_provider_value(const std::string& name, Json value);
 
-  // The key or token in force under a provider's key setting: one put in force
-  // here, else the configuration's own value when it is a non-empty text.
+  // The key or token in force under a provider's key setting, when it is a
+  // non-empty text: one put in force here, else the configuration's own value.
   std::optional<std::string> provider_key(const std::string& name) const;
   // A key from elsewhere (a key file, a fallback) is held in memory only: the file
   // keeps what it held under that name.
   void use_provider_key(const std::string& name, std::string key);
+  // Names a provider's key setting: config.cfg holding a non-empty text under it
+  // holds a secret.
+  void declare_secret_key(const std::string& name);
 
   bool operator==(const Config&) const = default;
 
  private:
   friend Config config_from_json(std::string data_folder, const Json& values);
   friend Json config_json(const Config& config);
+  friend bool holds_secret(const Config& config);
 
   // Calls `visit` with the typed entry of that name; false when none has it.
   template <typename Self, typename Visit>
@@ -91,6 +96,7 @@ class Config {
   ConfigEntry<bool> web_loopback_;
   Json others_ = Json::object();  // keys the program does not type, as held
   std::map<std::string, std::string> keys_in_force_;
+  std::vector<std::string> secret_keys_;
 };
 
 // The configuration config.cfg's JSON object describes (reader), and the object

@@ -1,5 +1,6 @@
 #include "app/persistence/config_loader.h"
 
+#include "app/imports/import_providers.h"
 #include "app/startup/app_errors.h"
 #include "base/file_io.h"
 #include "app/startup/folders.h"
@@ -8,8 +9,17 @@
 
 namespace {
 
+// The provider registry names the keys that are secrets.
+Config read_config(const std::string& data_folder, const Json& values) {
+  Config config = config_from_json(data_folder, values);
+  for (const ImportProvider& provider : import_providers()) {
+    if (provider.key) config.declare_secret_key(provider.key->config_key);
+  }
+  return config;
+}
+
 LoadedConfig fresh_config(const std::string& data_folder, std::optional<std::string> warning) {
-  Config config = config_from_json(data_folder, default_config(data_folder));
+  Config config = read_config(data_folder, default_config(data_folder));
   save_config(config);
   return LoadedConfig{std::move(config), std::move(warning)};
 }
@@ -56,7 +66,7 @@ LoadedConfig load_config(const std::string& data_folder) {
     return fresh_config(data_folder, "config.cfg could not be used: " + *problem + ". Its content was kept as " + kept +
                                          " and the default configuration was written.");
   }
-  Config config = config_from_json(data_folder, parsed);
+  Config config = read_config(data_folder, parsed);
   config.set_version(PROGRAM_VERSION);
   std::optional<std::string> warning;
   if (holds_secret(config)) {

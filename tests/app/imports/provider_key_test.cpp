@@ -132,4 +132,14 @@ TEST(ProviderKey, AFreshConfigNeverStoresAKeyFromElsewhere) {
   EXPECT_EQ(file_config(data).size(), 6u);
 }
 
+// An empty key file is taken as it is: nothing is in force, so an import asks
+// for a key as if none were set.
+TEST(ProviderKey, AnEmptyKeyFileLeavesNoKeyInForce) {
+  TempFolder data;
+  write_text(data.file("creds/challonge-api-key"), "");
+  LoadedConfig loaded = load_config(data.path());
+  EXPECT_EQ(settle_provider_key(loaded.config, "").source, KeySource::KeyFile);
+  EXPECT_EQ(loaded.config.provider_key("challonge_api_key"), std::nullopt);
+}
+
 }  // namespace
