@@ -29,15 +29,19 @@ bool non_empty_text(const Json& values, const std::string& key) {
 
 template <typename Self, typename Visit>
 bool Config::visit_entry(Self& config, const std::string& name, Visit&& visit) {
-  if (name == openfile_key) return visit(config.openfile_), true;
-  if (name == auto_write_key) return visit(config.auto_write_), true;
-  if (name == version_key) return visit(config.version_), true;
-  if (name == version_checked_key) return visit(config.version_checked_), true;
-  if (name == obs_enabled_key) return visit(config.obs_enabled_), true;
-  if (name == obs_address_key) return visit(config.obs_address_), true;
-  if (name == obs_password_key) return visit(config.obs_password_), true;
-  if (name == web_access_key) return visit(config.web_access_), true;
-  if (name == web_loopback_key) return visit(config.web_loopback_), true;
+  const auto with = [&visit](auto& entry) {
+    visit(entry);
+    return true;
+  };
+  if (name == openfile_key) return with(config.openfile_);
+  if (name == auto_write_key) return with(config.auto_write_);
+  if (name == version_key) return with(config.version_);
+  if (name == version_checked_key) return with(config.version_checked_);
+  if (name == obs_enabled_key) return with(config.obs_enabled_);
+  if (name == obs_address_key) return with(config.obs_address_);
+  if (name == obs_password_key) return with(config.obs_password_);
+  if (name == web_access_key) return with(config.web_access_);
+  if (name == web_loopback_key) return with(config.web_loopback_);
   return false;
 }
 
