@@ -35,7 +35,7 @@ fs::path bench_folder(const std::string& name) {
 // observer; with `record` the pipeline keeps the recovery file.
 Core bench_core(const fs::path& folder, bool record) {
   CoreOptions options = CoreOptions::store_only(folder.string());
-  options.config = Config(folder.string(), Json{{"openfile", "tournament.json"}});
+  options.config = config_from_json(folder.string(), Json{{"openfile", "tournament.json"}});
   options.write_labels = false;
   options.keep_recovery = record;
   return Core(std::move(options));

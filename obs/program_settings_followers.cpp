@@ -2,15 +2,14 @@
 
 #include "app/commands/change_pipeline.h"
 #include "app/access/device_registry.h"
-#include "app/persistence/obs_settings.h"
-#include "app/access/web_access_settings.h"
+#include "app/persistence/config.h"
 #include "obs/obs_connection.h"
 
 namespace {
 
 void apply(const Config& config, ObsConnection* obs, DeviceRegistry* devices) {
-  if (obs) obs->configure(obs_settings_of(config));
-  if (devices) devices->set_access(web_access_settings_of(config));
+  if (obs) obs->configure(config.obs_settings());
+  if (devices) devices->set_access(config.web_access());
 }
 
 }  // namespace

@@ -29,7 +29,7 @@ struct CoreObjects;
 struct CoreOptions {
   // Where recovery/ and devices.json live; empty: neither is kept.
   std::string data_folder;
-  Config config{"", Json::object()};
+  Config config;
   InstallSettings settings;
   // The service's, the queue's, the label writer's and the recovery writer's log;
   // the devices and OBS log under their own names on it.

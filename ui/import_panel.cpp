@@ -52,10 +52,7 @@ ImportPanel::ImportPanel(QMainWindow& window, QMenu& menu, QAction* before, cons
 ImportPanel::~ImportPanel() { job_.cancel(); }
 
 std::optional<std::string> ImportPanel::key_for(const ImportProvider& provider) const {
-  const Json& values = config_.values();
-  const auto key = values.find(provider.key->config_key);
-  if (key == values.end() || !key->is_string() || key->get<std::string>().empty()) return std::nullopt;
-  return key->get<std::string>();
+  return config_.provider_key(provider.key->config_key);
 }
 
 void ImportPanel::open(const ImportProvider& provider) {

@@ -57,10 +57,10 @@ std::string describe(const Tournament& tournament) {
   return "Tournament: " + fields.dump();
 }
 
-bool names_regular_file(const Json& value) {
-  if (!value.is_string()) return false;
+bool names_regular_file(const std::optional<std::string>& path) {
+  if (!path) return false;
   std::error_code error;
-  return std::filesystem::is_regular_file(value.get<std::string>(), error);
+  return std::filesystem::is_regular_file(*path, error);
 }
 
 }  // namespace
@@ -141,9 +141,9 @@ void Ui::setup(const StartRecovery& recovery) {
     if (recovery.outcome == StartRecovery::Outcome::recovered || recovery.outcome == StartRecovery::Outcome::reopened) {
       return;
     }
-    const Json* openfile = config_.values().contains("openfile") ? &config_.values()["openfile"] : nullptr;
-    if (openfile && names_regular_file(*openfile)) {
-      service_.load_at_start(openfile->get<std::string>());
+    const std::optional<std::string> openfile = config_.open_file();
+    if (names_regular_file(openfile)) {
+      service_.load_at_start(*openfile);
     } else {
       // The first start writes the empty file it will open next time; no notice.
       service_.save(std::nullopt, false);

@@ -105,13 +105,13 @@ void SettingsPanel::edit_program_config() {
 ProgramSettings SettingsPanel::program_settings_shown() const {
   ProgramSettings settings;
   settings.auto_write_labels = form_.autolive_changes_checkbox->isChecked();
-  settings.obs = obs_settings_of(config_);
+  settings.obs = config_.obs_settings();
   settings.obs.enabled = form_.obs_enabled_checkbox->isChecked();
   const QString address = form_.obs_address_field->text().trimmed();
   settings.obs.address = address.isEmpty() ? ObsSettings{}.address : address.toStdString();
   // An empty password field keeps the saved password.
   if (!form_.obs_password_field->text().isEmpty()) settings.obs.password = form_.obs_password_field->text().toStdString();
-  settings.web_access = device_panel_ ? device_panel_->shown_settings() : web_access_settings_of(config_);
+  settings.web_access = device_panel_ ? device_panel_->shown_settings() : config_.web_access();
   return settings;
 }
 
@@ -119,7 +119,7 @@ void SettingsPanel::set_device_registry(DeviceRegistry& devices) {
   QWidget* group = form_.save_program_config_button->parentWidget();
   device_panel_ = new DevicePanel(context_.service, devices, context_.dialogs, group);
   device_panel_->set_controller_url(controller_url_);
-  device_panel_->show_settings(web_access_settings_of(config_));
+  device_panel_->show_settings(config_.web_access());
   auto* layout = static_cast<QVBoxLayout*>(group->layout());
   layout->insertWidget(layout->indexOf(form_.save_program_config_button), device_panel_);
 }
@@ -132,7 +132,7 @@ void SettingsPanel::set_controller_url(const QString& url) {
 // The password is never put back into the field: the field only says whether
 // one is saved.
 void SettingsPanel::show_obs_settings() {
-  const ObsSettings saved = obs_settings_of(config_);
+  const ObsSettings saved = config_.obs_settings();
   form_.obs_enabled_checkbox->setChecked(saved.enabled);
   form_.obs_address_field->setText(QString::fromStdString(saved.address));
   form_.obs_password_field->clear();

@@ -1,8 +1,7 @@
 #pragma once
 
-class Config;
-
-// Who may press the web controller's buttons, as config.cfg keeps it.
+// Who may press the web controller's buttons, as config.cfg keeps it
+// (`Config::web_access`).
 struct WebAccessSettings {
   // "web_command_access": "anyone" (the default: anyone on the network) or "paired".
   bool paired_only = false;
@@ -11,7 +10,3 @@ struct WebAccessSettings {
 
   bool operator==(const WebAccessSettings&) const = default;
 };
-
-// An absent or ill-typed key keeps its default.
-WebAccessSettings web_access_settings_of(const Config& config);
-void set_web_access_settings(Config& config, const WebAccessSettings& settings);

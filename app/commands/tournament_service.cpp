@@ -8,7 +8,6 @@
 #include "app/persistence/config.h"
 #include "app/access/device_registry.h"
 #include "app/imports/import_providers.h"
-#include "app/persistence/obs_settings.h"
 #include "app/persistence/program_settings.h"
 #include "app/imports/provider_import.h"
 #include "app/persistence/tournament_file.h"
@@ -102,9 +101,8 @@ Change TournamentService::new_tournament() {
 Change TournamentService::open_file(const std::string& path) {
   return replace([&path](Tournament& store) { load_from(store, path); },
                  [&path](Config& config) {
-                   Json& values = config.values();
-                   values["openfile"] = path;
-                   forget_imports(values);
+                   config.set_open_file(path);
+                   forget_imports(config);
                    save_config(config);
                  });
 }
@@ -112,7 +110,7 @@ Change TournamentService::open_file(const std::string& path) {
 std::string TournamentService::save(const std::optional<std::string>& chosen, bool with_results) {
   if (!chosen) return save_to(tournament_, config_.open_file().value_or("tournament-config.json"), with_results);
   const std::string written = save_to(tournament_, *chosen, with_results);
-  config_.values()["openfile"] = written;
+  config_.set_open_file(written);
   save_config(config_);
   return written;
 }
@@ -126,8 +124,7 @@ Change TournamentService::replace(const std::function<void(Tournament&)>& load,
 
 Change TournamentService::take_import(BuiltImport built) {
   tournament_ = built.tournament;
-  Json& values = config_.values();
-  for (const auto& [key, value] : built.remembered.items()) values[key] = value;
+  for (const auto& [key, value] : built.remembered.items()) config_.set_provider_value(key, value);
   return finish("import", stale_after(Edit::imported) | built.labels);
 }
 
@@ -146,21 +143,21 @@ Change TournamentService::edit_tournament_settings(const PointsConfig& points, i
 }
 
 Change TournamentService::set_auto_write_labels(bool on) {
-  config_.values()["auto-write-changes-to-stream"] = on;
+  config_.set_auto_write_to_stream(on);
   save_config(config_);
   return finish("program_settings", StaleViews::window | StaleViews::program_settings, true);
 }
 
 Change TournamentService::save_program_settings(const ProgramSettings& settings) {
-  config_.values()["auto-write-changes-to-stream"] = settings.auto_write_labels;
-  set_obs_settings(config_, settings.obs);
-  set_web_access_settings(config_, settings.web_access);
+  config_.set_auto_write_to_stream(settings.auto_write_labels);
+  config_.set_obs_settings(settings.obs);
+  config_.set_web_access(settings.web_access);
   save_config(config_);
   return finish("program_settings", StaleViews::window | StaleViews::program_settings, true);
 }
 
 void TournamentService::note_update_notice_shown() {
-  config_.values()["version_checked"] = true;
+  config_.set_version_checked();
   save_config(config_);
 }
 

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "app/imports/provider_key.h"
+#include "app/persistence/config.h"
 #include "engine/errors.h"
 #include "providers/challonge.h"
 #include "providers/faceit.h"
@@ -76,10 +77,10 @@ std::vector<ImportProvider>& registry() {
 
 const std::vector<ImportProvider>& import_providers() { return registry(); }
 
-void forget_imports(Json& config_values) {
+void forget_imports(Config& config) {
   for (const ImportProvider& provider : import_providers()) {
     for (const RememberedKey& key : provider.remembered) {
-      if (key.cleared_when_absent || config_values.contains(key.name)) config_values[key.name] = key.cleared;
+      if (key.cleared_when_absent || config.provider_value(key.name)) config.set_provider_value(key.name, key.cleared);
     }
   }
 }

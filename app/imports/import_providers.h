@@ -11,7 +11,7 @@ const std::vector<ImportProvider>& import_providers();
 
 // Resets what every provider's import remembered in the configuration, as
 // opening a tournament file does.
-void forget_imports(Json& config_values);
+void forget_imports(Config& config);
 
 // Adds a provider behind the others for as long as the registration lives.
 class ImportProviderRegistration {

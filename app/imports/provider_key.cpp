@@ -11,8 +11,7 @@ const char* const LOCATION = "challonge_api_key_location";
 const char* const DEFAULT_KEY_FILE = "creds/challonge-api-key";
 
 void use_key_from_elsewhere(Config& config, const std::string& key) {
-  config.values()[KEY] = key;
-  config.set_key_in_file_is_live(false);
+  config.use_provider_key(KEY, key);
 }
 
 // The key file's whole content, unchanged, becomes the key; config.cfg is then
@@ -42,8 +41,8 @@ bool take_key_file(Config& config, std::vector<std::string>& warnings) {
 }  // namespace
 
 std::string key_file_path(const Config& config) {
-  const auto location = config.values().find(LOCATION);
-  if (location != config.values().end() && location->is_string()) {
+  const std::optional<Json> location = config.provider_value(LOCATION);
+  if (location && location->is_string()) {
     return join_path(config.data_folder(), location->get<std::string>());
   }
   return join_path(config.data_folder(), DEFAULT_KEY_FILE);
@@ -60,12 +59,12 @@ std::string challonge_key_places(const Config& config) {
 
 SettledKey settle_provider_key(Config& config, const std::string& fallback_key) {
   SettledKey settled;
-  const auto location = config.values().find(LOCATION);
-  if (location != config.values().end() && !location->is_string()) {
+  const std::optional<Json> location = config.provider_value(LOCATION);
+  if (location && !location->is_string()) {
     settled.warnings.push_back(std::string(LOCATION) + " is not text; the key file " + DEFAULT_KEY_FILE +
                                " is used instead");
   }
-  if (holds_challonge_key(config.values())) {
+  if (config.provider_key(KEY)) {
     settled.source = KeySource::Config;
   } else if (take_key_file(config, settled.warnings)) {
     settled.source = KeySource::KeyFile;

@@ -21,8 +21,8 @@ std::string key_file_path(const Config& config);
 // from, with this installation's paths. All are read at start only.
 std::string challonge_key_places(const Config& config);
 
-// Puts the Challonge key in force in config.values()["challonge_api_key"], taken
-// from the configuration, else the key file (content unchanged, then config.cfg is
-// saved at once), else the fallback key. A key that did not come from config.cfg
-// is marked so that save_config never writes it.
+// Puts the Challonge key in force under "challonge_api_key", taken from the
+// configuration, else the key file (content unchanged, then config.cfg is saved at
+// once), else the fallback key. A key that did not come from config.cfg is held in
+// memory only, so save_config never writes it.
 SettledKey settle_provider_key(Config& config, const std::string& fallback_key);

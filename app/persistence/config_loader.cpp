@@ -1,5 +1,6 @@
 #include "app/persistence/config_loader.h"
 
+#include "app/imports/import_providers.h"
 #include "app/startup/app_errors.h"
 #include "base/file_io.h"
 #include "app/startup/folders.h"
@@ -8,11 +9,17 @@
 
 namespace {
 
-const char* const KEY = "challonge_api_key";
+// The provider registry names the keys that are secrets.
+Config read_config(const std::string& data_folder, const Json& values) {
+  Config config = config_from_json(data_folder, values);
+  for (const ImportProvider& provider : import_providers()) {
+    if (provider.key) config.declare_secret_key(provider.key->config_key);
+  }
+  return config;
+}
 
 LoadedConfig fresh_config(const std::string& data_folder, std::optional<std::string> warning) {
-  Config config(data_folder, default_config(data_folder));
-  config.set_key_as_read(Json(nullptr));
+  Config config = read_config(data_folder, default_config(data_folder));
   save_config(config);
   return LoadedConfig{std::move(config), std::move(warning)};
 }
@@ -35,7 +42,7 @@ Json default_config(const std::string& data_folder) {
   values["openfile"] = join_path(data_folder, "default-tournament.json");
   values["use_challonge"] = false;
   values["challonge_id"] = false;
-  values[KEY] = nullptr;
+  values["challonge_api_key"] = nullptr;
   values["version"] = PROGRAM_VERSION;
   values["auto-write-changes-to-stream"] = true;
   return values;
@@ -59,10 +66,8 @@ LoadedConfig load_config(const std::string& data_folder) {
     return fresh_config(data_folder, "config.cfg could not be used: " + *problem + ". Its content was kept as " + kept +
                                          " and the default configuration was written.");
   }
-  Config config(data_folder, std::move(parsed));
-  const auto key = config.values().find(KEY);
-  config.set_key_as_read(key == config.values().end() ? std::nullopt : std::optional<Json>(*key));
-  config.values()["version"] = PROGRAM_VERSION;
+  Config config = read_config(data_folder, parsed);
+  config.set_version(PROGRAM_VERSION);
   std::optional<std::string> warning;
   if (holds_secret(config)) {
     try {

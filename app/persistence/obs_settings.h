@@ -2,9 +2,8 @@
 
 #include <string>
 
-class Config;
-
-// The connection to OBS Studio's obs-websocket server, as config.cfg keeps it.
+// The connection to OBS Studio's obs-websocket server, as config.cfg keeps it
+// (`Config::obs_settings`).
 // The password is a secret: it is never logged or shown, and config.cfg is
 // written readable by its owner only once it holds one.
 struct ObsSettings {
@@ -14,8 +13,3 @@ struct ObsSettings {
 
   bool operator==(const ObsSettings&) const = default;
 };
-
-// What config.cfg holds ("obs_websocket_enabled", "obs_websocket_address",
-// "obs_websocket_password"); an absent or ill-typed key keeps its default.
-ObsSettings obs_settings_of(const Config& config);
-void set_obs_settings(Config& config, const ObsSettings& settings);

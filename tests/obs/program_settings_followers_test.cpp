@@ -27,7 +27,7 @@ class ProgramSettingsFollowersTest : public ::testing::Test {
 
   QTemporaryDir data;
   FakeObsServer obs_server;
-  Config config{data.path().toStdString(), Json::object()};
+  Config config{data.path().toStdString()};
   Tournament tournament;
   ControlState control;
   ChangePipeline pipeline{tournament, control, config, nullptr, nullptr};
@@ -37,8 +37,8 @@ class ProgramSettingsFollowersTest : public ::testing::Test {
 };
 
 TEST_F(ProgramSettingsFollowersTest, TheSavedSettingsApplyAtStart) {
-  set_web_access_settings(config, {true, false});
-  set_obs_settings(config, {true, obs_server.address(), ""});
+  config.set_web_access({true, false});
+  config.set_obs_settings({true, obs_server.address(), ""});
 
   follow_program_settings(pipeline, config, &obs, &devices);
 

@@ -20,7 +20,7 @@ class CoreTest : public ::testing::Test {
  protected:
   CoreOptions options_in_folder() const {
     CoreOptions options = CoreOptions::store_only(data.path());
-    options.config = Config(data.path(), Json{{"openfile", data.file("tournament.json")}});
+    options.config = config_from_json(data.path(), Json{{"openfile", data.file("tournament.json")}});
     return options;
   }
 

@@ -167,10 +167,10 @@ TEST_F(ChallongeImport, SeveralSetsInOneResultMakeTheLoadGiveFalse) {
 // A stopped import is what the window shows: with automatic writing on its
 // labels follow, with it off they wait for a rewrite, as after any edit.
 TEST_F(ChallongeImport, AStoppedImportWritesItsLabelsOnlyWithAutomaticWriting) {
-  config.values()["auto-write-changes-to-stream"] = false;
+  config.set_auto_write_to_stream(false);
   EXPECT_FALSE(load_data("challonge-several-sets-matches.json", "challonge-round-robin-participants.json"));
   EXPECT_FALSE(labels_written());
-  config.values()["auto-write-changes-to-stream"] = true;
+  config.set_auto_write_to_stream(true);
   EXPECT_FALSE(load_data("challonge-several-sets-matches.json", "challonge-round-robin-participants.json"));
   EXPECT_TRUE(labels_written());
   EXPECT_EQ(read_text_file(tournament.output_folder + "match-1-teams.txt"), "Saltmarsh\nCopper Foxes\n");

@@ -59,7 +59,7 @@ class ImportTest : public ::testing::Test {
   // Labels written, no recovery copy, no devices, no OBS.
   static CoreOptions import_core_options(const Logger& log) {
     CoreOptions options = CoreOptions::store_only();
-    options.config = Config(std::filesystem::temp_directory_path().string(), Json::object());
+    options.config = Config(std::filesystem::temp_directory_path().string());
     options.logger = log;
     return options;
   }

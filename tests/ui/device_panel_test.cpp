@@ -37,7 +37,7 @@ class DevicePanelTest : public WindowTest {
 };
 
 TEST_F(DevicePanelTest, ProgramSettingsShowAndStoreWhoCanPressTheButtons) {
-  set_web_access_settings(*config_, {true, false});
+  config_->set_web_access({true, false});
   follow_program_settings(*pipeline_, *config_, nullptr, devices_);  // as main does
   Ui& window = open_window();
   window.set_device_registry(*devices_);

@@ -77,7 +77,7 @@ TEST_F(FileMenu, SaveAsAddsJsonRecordsTheWrittenNameAndTheNextStartLoadsIt) {
     ASSERT_TRUE(is_regular_file(written));
     const Json file = parse_json_text(read_whole_file(written));
     EXPECT_EQ(file.contains("game_history"), test.state);
-    EXPECT_EQ(config_->values()["openfile"], written);
+    EXPECT_EQ(config_->open_file(), written);
     EXPECT_EQ(parse_json_text(config_on_disk(*config_))["openfile"], written);
   }
 
@@ -90,7 +90,7 @@ TEST_F(FileMenu, SaveAsAddsJsonRecordsTheWrittenNameAndTheNextStartLoadsIt) {
                       restarted_core->pipeline(), restarted_core->label_passes(), log_);
   restarted_window.setup();
   restarted_window.wait_for_label_passes();
-  EXPECT_EQ(restarted_core->config().values()["openfile"], folder() + "/semis.json");
+  EXPECT_EQ(restarted_core->config().open_file(), folder() + "/semis.json");
   EXPECT_TRUE(restarted.teams.contains(owls));
   EXPECT_EQ(restarted.schedule.size(), 1u);
   EXPECT_TRUE(restarted.game_history.empty()) << "a plain save keeps no results";
@@ -99,11 +99,11 @@ TEST_F(FileMenu, SaveAsAddsJsonRecordsTheWrittenNameAndTheNextStartLoadsIt) {
 
 TEST_F(FileMenu, CancelledFileDialogsChangeNothing) {
   Ui& window = open_window();
-  const Json config_before = config_->values();
+  const Config config_before = *config_;
   for (QAction* action : {form_of(window).actionOpen, form_of(window).actionSaveAs, form_of(window).actionSaveAsState}) {
     action->trigger();
   }
-  EXPECT_EQ(config_->values(), config_before);
+  EXPECT_EQ(*config_, config_before);
   EXPECT_TRUE(dialogs_.messages().empty());
   EXPECT_EQ(dialogs_.shown.size(), 3u);
 }
@@ -128,7 +128,7 @@ TEST_F(FileMenu, EverySaveWritesItsFileAndSaysWhetherTheResultsWentIn) {
     QAction* action = form_of(window).*test.action;
     SCOPED_TRACE(action->text().toStdString());
     const std::string written =
-        test.chosen ? folder() + "/" + test.chosen : config_->values()["openfile"].get<std::string>();
+        test.chosen ? folder() + "/" + test.chosen : *config_->open_file();
     std::filesystem::remove(written);
     if (test.chosen) dialogs_.file_answers.push_back(QString::fromStdString(written));
     action->trigger();
@@ -151,12 +151,11 @@ TEST_F(FileMenu, EverySaveWritesItsFileAndSaysWhetherTheResultsWentIn) {
 
 TEST_F(FileMenu, OpenLoadsTheFileResetsTheChallongeKeysAndSavesTheConfiguration) {
   const std::string path = write_tournament_file(folder(), "league.json");
-  Json& values = config_->values();
-  values["use_challonge"] = true;
-  values["challonge_id"] = "abc123";
-  values["use_faceit"] = true;
-  values["faceit_id"] = "champ-1";
-  values["tournament_provider"] = "faceit";
+  config_->set_provider_value("use_challonge", true);
+  config_->set_provider_value("challonge_id", "abc123");
+  config_->set_provider_value("use_faceit", true);
+  config_->set_provider_value("faceit_id", "champ-1");
+  config_->set_provider_value("tournament_provider", "faceit");
   Ui& window = open_window();
   dialogs_.file_answers = {QString::fromStdString(path)};
 
@@ -168,13 +167,13 @@ TEST_F(FileMenu, OpenLoadsTheFileResetsTheChallongeKeysAndSavesTheConfiguration)
   EXPECT_EQ(dialogs_.shown[0].text, kTournamentFilter);
   EXPECT_TRUE(dialogs_.shown[0].has_parent);
   EXPECT_TRUE(tournament_.teams.contains("file-team"));
-  EXPECT_EQ(values["openfile"], path);
-  EXPECT_EQ(values["use_challonge"], false);
-  EXPECT_EQ(values["challonge_id"], false);
-  EXPECT_EQ(values["use_faceit"], true);
-  EXPECT_EQ(values["faceit_id"], "champ-1");
-  EXPECT_EQ(values["tournament_provider"], "faceit");
-  EXPECT_EQ(parse_json_text(config_on_disk(*config_)), values);
+  EXPECT_EQ(config_->open_file(), path);
+  EXPECT_EQ(config_->provider_value("use_challonge"), Json(false));
+  EXPECT_EQ(config_->provider_value("challonge_id"), Json(false));
+  EXPECT_EQ(config_->provider_value("use_faceit"), Json(true));
+  EXPECT_EQ(config_->provider_value("faceit_id"), Json("champ-1"));
+  EXPECT_EQ(config_->provider_value("tournament_provider"), Json("faceit"));
+  EXPECT_EQ(parse_json_text(config_on_disk(*config_)), config_json(*config_));
   EXPECT_EQ(row_texts(form_of(window).team_list_widget), (QStringList{"FIL: From File", "TBD: TBD"}));
   EXPECT_EQ(row_texts(form_of(window).match_list_widget), QStringList{"From File vs TBD, BO1"});
   EXPECT_EQ(label_file("current-match-teams.txt"), "From File vs TBD\n");
@@ -184,9 +183,9 @@ TEST_F(FileMenu, OpeningABrokenFileLeavesTournamentAndConfigurationAsTheyWere) {
   const std::string owls = add_team("Night Owls", "OWL");
   add_match(owls, add_team("Larks", "LRK"), 3);
   Ui& window = open_window();
-  config_->values()["use_challonge"] = true;  // in memory only, so a save would show
+  config_->set_provider_value("use_challonge", true);  // in memory only, so a save would show
   const std::string disk_before = config_on_disk(*config_);
-  const Json config_before = config_->values();
+  const Config config_before = *config_;
   const Tournament tournament_before = tournament_;
   struct Case {
     const char* name;
@@ -212,14 +211,14 @@ TEST_F(FileMenu, OpeningABrokenFileLeavesTournamentAndConfigurationAsTheyWere) {
     EXPECT_EQ(text.find("Consider logging this as a bug"), std::string::npos) << text;
     EXPECT_EQ(tournament_.teams, tournament_before.teams);
     EXPECT_EQ(tournament_.schedule, tournament_before.schedule);
-    EXPECT_EQ(config_->values(), config_before);
+    EXPECT_EQ(*config_, config_before);
     EXPECT_EQ(config_on_disk(*config_), disk_before);
     EXPECT_EQ(form_of(window).match_list_widget->count(), 1);
   }
   // A file that is not there at all.
   dialogs_.file_answers = {QString::fromStdString(folder() + "/missing.json")};
   form_of(window).actionOpen->trigger();
-  EXPECT_EQ(config_->values(), config_before);
+  EXPECT_EQ(*config_, config_before);
   EXPECT_EQ(tournament_.teams, tournament_before.teams);
 }
 
@@ -237,7 +236,7 @@ TEST_F(FileMenu, NewKeepsTheSettingsAndTheFileNameAndSaveThenWritesTheEmptyTourn
   placeholder.logo_small = folder() + "/static/custom-tbd.png";
   tournament_.edit_team(placeholder);
   Ui& window = open_window();
-  const std::string openfile = config_->values()["openfile"];
+  const std::optional<std::string> openfile = config_->open_file();
 
   form_of(window).actionNew->trigger();
 
@@ -248,7 +247,7 @@ TEST_F(FileMenu, NewKeepsTheSettingsAndTheFileNameAndSaveThenWritesTheEmptyTourn
   EXPECT_EQ(tournament_.get_points_config("win"), 3);
   EXPECT_EQ(tournament_.get_default_best_of(), 5);
   EXPECT_EQ(tournament_.get_placeholder_team().logo_small, folder() + "/static/custom-tbd.png");
-  EXPECT_EQ(config_->values()["openfile"], openfile);
+  EXPECT_EQ(config_->open_file(), openfile);
   EXPECT_EQ(row_texts(form_of(window).team_list_widget), QStringList{"TBD: TBD"});
   EXPECT_EQ(form_of(window).match_list_widget->count(), 0);
   EXPECT_EQ(form_of(window).standings_list_widget->count(), 0);
@@ -266,7 +265,7 @@ TEST_F(FileMenu, NewKeepsTheSettingsAndTheFileNameAndSaveThenWritesTheEmptyTourn
   EXPECT_TRUE(dialogs_.shown.empty()) << "New asks nothing";
 
   form_of(window).actionSave->trigger();
-  const Json file = parse_json_text(read_whole_file(openfile));
+  const Json file = parse_json_text(read_whole_file(*openfile));
   EXPECT_TRUE(file["teams"].empty());
   EXPECT_TRUE(file["matches"].empty());
   EXPECT_EQ(file["default_best_of"], 5);

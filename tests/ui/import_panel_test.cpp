@@ -58,7 +58,7 @@ class ImportTest : public WindowTest {
   void SetUp() override {
     WindowTest::SetUp();
     add_team("Former Team", "FOR", "former");
-    config_->values()["challonge_api_key"] = "secret-key";
+    config_->set_provider_value("challonge_api_key", "secret-key");
     save_config(*config_);
   }
 
@@ -108,7 +108,7 @@ TEST_F(ChallongeImport, ReplacesTheTournamentRemembersTheCodeAndWarnsAboutBestOf
   start_service();
   Ui& window = open_window();
   const std::string disk_before = config_on_disk();
-  const Json openfile = config_->values()["openfile"];
+  const std::optional<std::string> openfile = config_->open_file();
   dialogs_.text_answers = {QString(kCode)};
 
   import_entry(window, "challonge")->trigger();
@@ -125,9 +125,9 @@ TEST_F(ChallongeImport, ReplacesTheTournamentRemembersTheCodeAndWarnsAboutBestOf
   EXPECT_FALSE(tournament_.teams.contains("former"));
   EXPECT_EQ(tournament_.teams.size(), 4u);  // three participants and the placeholder
   EXPECT_EQ(tournament_.schedule.size(), 2u);
-  EXPECT_EQ(config_->values()["use_challonge"], true);
-  EXPECT_EQ(config_->values()["challonge_id"], kCode);
-  EXPECT_EQ(config_->values()["openfile"], openfile);
+  EXPECT_EQ(config_->provider_value("use_challonge"), Json(true));
+  EXPECT_EQ(config_->provider_value("challonge_id"), Json(kCode));
+  EXPECT_EQ(config_->open_file(), openfile);
   EXPECT_EQ(config_on_disk(), disk_before) << "the import does not save the configuration";
   ASSERT_EQ(form_of(window).team_list_widget->count(), 4);
   EXPECT_EQ(row_id(form_of(window).team_list_widget->item(0)), "40117001");
@@ -150,7 +150,7 @@ TEST_F(ChallongeImport, FewerThanTwoMatchesOrParticipantsLeaveTheTournamentAlone
   const std::string participants = provider_data("challonge-bye-open-pending-participants.json");
   start_service();
   Ui& window = open_window();
-  const Json config_before = config_->values();
+  const Config config_before = *config_;
   const auto teams_before = tournament_.teams;
   for (const Case& test : cases) {
     SCOPED_TRACE(test.name);
@@ -163,7 +163,7 @@ TEST_F(ChallongeImport, FewerThanTwoMatchesOrParticipantsLeaveTheTournamentAlone
 
     expect_load_failure("challonge");
     EXPECT_EQ(tournament_.teams, teams_before);
-    EXPECT_EQ(config_->values(), config_before);
+    EXPECT_EQ(*config_, config_before);
     expect_not_busy();
   }
 }
@@ -185,12 +185,12 @@ TEST_F(ChallongeImport, NoCodeDoesNothing) {
 // Without a key no code is asked for: the operator is told where a key goes.
 TEST_F(ChallongeImport, NoKeySaysWhereToPutOneBeforeAskingForACode) {
   start_service();
-  config_->values()["challonge_api_key_location"] = "keys/challonge.txt";
+  config_->set_provider_value("challonge_api_key_location", "keys/challonge.txt");
   Ui& window = open_window();
   for (const Json& key : {Json(nullptr), Json("")}) {
     SCOPED_TRACE(key.dump());
     dialogs_.shown.clear();
-    config_->values()["challonge_api_key"] = key;
+    config_->set_provider_value("challonge_api_key", key);
     dialogs_.text_answers = {QString(kCode)};
     import_entry(window, "challonge")->trigger();
     finish_background_work();
@@ -289,7 +289,7 @@ TEST_F(ChallongeImport, AMalformedReplyLeavesTheTournamentAsItWas) {
   service_.reply(challonge_path("participants"), 200, R"([{"participant": {"id": 11}}, {"participant": {}}])");
   start_service();
   Ui& window = open_window();
-  const Json config_before = config_->values();
+  const Config config_before = *config_;
   const auto teams_before = tournament_.teams;
   dialogs_.text_answers = {QString(kCode)};
 
@@ -299,7 +299,7 @@ TEST_F(ChallongeImport, AMalformedReplyLeavesTheTournamentAsItWas) {
   ASSERT_EQ(dialogs_.messages().size(), 1u);
   EXPECT_TRUE(dialogs_.messages()[0].text.startsWith("RecordFormatError: "));
   EXPECT_EQ(tournament_.teams, teams_before);
-  EXPECT_EQ(config_->values(), config_before);
+  EXPECT_EQ(*config_, config_before);
 }
 
 TEST_F(ChallongeImport, AServiceThatNeverAnswersEndsWithTheTimeOutError) {
@@ -319,7 +319,7 @@ TEST_F(ChallongeImport, AServiceThatNeverAnswersEndsWithTheTimeOutError) {
       << dialogs_.messages()[0].text.toStdString();
   EXPECT_FALSE(dialogs_.messages()[0].text.contains("secret-key"));
   EXPECT_TRUE(tournament_.teams.contains("former"));
-  EXPECT_EQ(config_->values()["use_challonge"], false);
+  EXPECT_EQ(config_->provider_value("use_challonge"), Json(false));
   expect_not_busy();
 }
 
@@ -336,7 +336,7 @@ TEST_F(ImportTest, CancelEndsAnImportThatNeverGetsAnAnswerAndChangesNothing) {
   settings_.provider_settings["faceit_api"] = silent.base_url();
   const auto teams_before = tournament_.teams;
   Ui& window = open_window();
-  const Json config_before = config_->values();
+  const Config config_before = *config_;
   for (const Case& test : cases) {
     SCOPED_TRACE(test.name);
     dialogs_.text_answers = {QString(kCode)};
@@ -359,7 +359,7 @@ TEST_F(ImportTest, CancelEndsAnImportThatNeverGetsAnAnswerAndChangesNothing) {
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(3));
     EXPECT_TRUE(dialogs_.messages().empty()) << "a cancel is no error";
     EXPECT_EQ(tournament_.teams, teams_before);
-    EXPECT_EQ(config_->values(), config_before);
+    EXPECT_EQ(*config_, config_before);
     EXPECT_TRUE(import_entry(window, "challonge")->isEnabled());
     EXPECT_TRUE(import_entry(window, "faceit")->isEnabled());
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
@@ -387,9 +387,9 @@ TEST_F(FaceitImport, ReplacesTheTournamentAndRemembersTheCode) {
   EXPECT_FALSE(tournament_.teams.contains("former"));
   EXPECT_EQ(tournament_.schedule, (std::vector<std::string>{"m1", "m2"}));
   EXPECT_EQ(tournament_.current_match, 1);
-  EXPECT_EQ(config_->values()["use_faceit"], true);
-  EXPECT_EQ(config_->values()["faceit_id"], kCode);
-  EXPECT_EQ(config_->values()["tournament_provider"], "faceit");
+  EXPECT_EQ(config_->provider_value("use_faceit"), Json(true));
+  EXPECT_EQ(config_->provider_value("faceit_id"), Json(kCode));
+  EXPECT_EQ(config_->provider_value("tournament_provider"), Json("faceit"));
   EXPECT_EQ(config_on_disk(), disk_before);
   EXPECT_EQ(row_texts(form_of(window).match_list_widget), (QStringList{"Falcons vs Hawks, BO3", "Hawks vs TBD, BO3"}));
   EXPECT_EQ(shown_text(form_of(window).team1_win_button), "Can't progress with TBD team");
@@ -403,7 +403,7 @@ TEST_F(FaceitImport, TeamsWithoutMatchesFailAndLeaveTheTournamentAsItWas) {
   service_.reply(faceit_path("/group/g1/bracket"), 200, R"({"payload": {"matches": {}}})");
   start_service();
   Ui& window = open_window();
-  const Json config_before = config_->values();
+  const Config config_before = *config_;
   dialogs_.text_answers = {QString(kCode)};
 
   import_entry(window, "faceit")->trigger();
@@ -412,7 +412,7 @@ TEST_F(FaceitImport, TeamsWithoutMatchesFailAndLeaveTheTournamentAsItWas) {
   expect_load_failure("faceit");
   EXPECT_FALSE(tournament_.teams.contains("fal"));
   EXPECT_TRUE(tournament_.teams.contains("former"));
-  EXPECT_EQ(config_->values(), config_before);
+  EXPECT_EQ(*config_, config_before);
   // A refresh now shows what the window showed before: the store is the same.
   form_of(window).refresh_ui_button->click();
   EXPECT_EQ(row_texts(form_of(window).team_list_widget), (QStringList{"FOR: Former Team", "TBD: TBD"}));
@@ -479,7 +479,7 @@ TEST_F(ImportTest, ARegisteredProviderGetsItsEntryAndOpenForgetsItsImport) {
             "Importing from Bracketly needs a Bracketly token, and none is set.\n\nPut one in config.cfg.");
   dialogs_.shown.clear();
 
-  config_->values()["bracketly_token"] = "token-1";
+  config_->set_provider_value("bracketly_token", "token-1");
   dialogs_.text_answers = {QString(kCode)};
   entry->trigger();
   finish_background_work();
@@ -492,14 +492,14 @@ TEST_F(ImportTest, ARegisteredProviderGetsItsEntryAndOpenForgetsItsImport) {
   EXPECT_EQ(seen->api_base, "http://127.0.0.1:9");
   EXPECT_EQ(seen->api_key, "token-1");
   EXPECT_TRUE(tournament_.teams.contains("brk"));
-  EXPECT_EQ(config_->values()["use_bracketly"], true);
+  EXPECT_EQ(config_->provider_value("use_bracketly"), Json(true));
 
   const std::string file = save_to(tournament_, folder() + "/bracket.json");
   dialogs_.file_answers = {QString::fromStdString(file)};
   form_of(window).actionOpen->trigger();
 
-  EXPECT_EQ(config_->values()["openfile"], file);
-  EXPECT_EQ(config_->values()["use_bracketly"], false);
-  EXPECT_EQ(config_->values()["bracketly_id"], false);
-  EXPECT_EQ(parse_json_text(config_on_disk()), config_->values());
+  EXPECT_EQ(config_->open_file(), file);
+  EXPECT_EQ(config_->provider_value("use_bracketly"), Json(false));
+  EXPECT_EQ(config_->provider_value("bracketly_id"), Json(false));
+  EXPECT_EQ(parse_json_text(config_on_disk()), config_json(*config_));
 }

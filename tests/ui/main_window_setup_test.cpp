@@ -96,7 +96,7 @@ TEST_F(WindowSetup, TheConfiguredFileIsLoadedAndTheTournamentLogged) {
   team.tricode = "SAV";
   saved.add_team(team);
   const std::string path = save_to(saved, folder() + "/saved.json");
-  config_->values()["openfile"] = path;
+  config_->set_open_file(path);
 
   Ui& window = open_window();
 
@@ -111,7 +111,7 @@ TEST_F(WindowSetup, TheConfiguredFileIsLoadedAndTheTournamentLogged) {
 
 TEST_F(WindowSetup, AFailedStepIsReportedAndTheWindowIsStillFullyWired) {
   std::ofstream(folder() + "/broken.json") << "{\"teams\": [";
-  config_->values()["openfile"] = folder() + "/broken.json";
+  config_->set_open_file(folder() + "/broken.json");
   tournament_.add_team([] {
     Team team;
     team.id = "kept";

@@ -24,7 +24,7 @@ Json config_file(const Config& config) { return parse_json_text(read_whole_file(
 // The password is never put into a widget; an empty field keeps the saved one,
 // a typed one replaces it.
 TEST_F(ObsLink, ProgramSettingsKeepThePasswordOutOfTheWindow) {
-  set_obs_settings(*config_, {true, "ws://10.0.0.5:4455", "saved-secret"});
+  config_->set_obs_settings({true, "ws://10.0.0.5:4455", "saved-secret"});
   Ui& window = open_window();
   const FormWidgets& form = form_of(window);
   EXPECT_TRUE(form.obs_enabled_checkbox->isChecked());
@@ -35,7 +35,7 @@ TEST_F(ObsLink, ProgramSettingsKeepThePasswordOutOfTheWindow) {
 
   form.obs_address_field->setText("  ");
   form.save_program_config_button->click();
-  EXPECT_EQ(obs_settings_of(*config_), (ObsSettings{true, "ws://127.0.0.1:4455", "saved-secret"}));
+  EXPECT_EQ(config_->obs_settings(), (ObsSettings{true, "ws://127.0.0.1:4455", "saved-secret"}));
 
   form.obs_enabled_checkbox->setChecked(false);
   form.obs_password_field->setText("new-secret");

@@ -64,7 +64,7 @@ TEST_F(LabelRefresh, ARefreshWaitingBehindAPassWritesTheSidesOfWhenItRuns) {
   const std::string delta = add_team("Delta", "DEL");
   add_match(alpha, bravo, 1);
   add_match(charlie, delta, 1);
-  config_->values()["auto-write-changes-to-stream"] = false;  // the undo itself writes nothing
+  config_->set_auto_write_to_stream(false);  // the undo itself writes nothing
   Ui& window = open_window();
   window.on_team1win_click();
   window.swap_red_blue();

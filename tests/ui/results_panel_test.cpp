@@ -196,7 +196,7 @@ class AutoWriteOff : public ResultControls, public ::testing::WithParamInterface
 }  // namespace
 
 TEST_P(AutoWriteOff, OnlyGamesAndSwapsStillWriteTheLabels) {
-  config_->values()["auto-write-changes-to-stream"] = false;
+  config_->set_auto_write_to_stream(false);
   Ui& window = open_window();
   window.on_team1win_click();
   remove_label("current-match-teams.txt");

@@ -24,6 +24,13 @@ using UpdateCheck = WindowTest;
 
 Json config_file(const Config& config) { return parse_json_text(read_whole_file(config.path())); }
 
+// The configuration as read from a config.cfg that lacks `key`.
+Config without(const Config& config, const char* key) {
+  Json values = config_json(config);
+  values.erase(key);
+  return config_from_json(config.data_folder(), values);
+}
+
 }  // namespace
 
 TEST_F(SettingsPanels, TournamentSettingsSetPointsBestOfAndThePlaceholderIcon) {
@@ -33,7 +40,7 @@ TEST_F(SettingsPanels, TournamentSettingsSetPointsBestOfAndThePlaceholderIcon) {
   tournament_.game_complete(1);
   Ui& window = open_window();
   const FormWidgets& form = form_of(window);
-  const std::string file_before = read_whole_file(config_->values()["openfile"]);
+  const std::string file_before = read_whole_file(*config_->open_file());
 
   form.points_on_win_spinbox->setValue(3);
   form.points_on_tie_spinbox->setValue(1);
@@ -54,7 +61,7 @@ TEST_F(SettingsPanels, TournamentSettingsSetPointsBestOfAndThePlaceholderIcon) {
   // The window shows the new rule at once; nothing is written to the file.
   EXPECT_EQ(row_texts(form.standings_list_widget), (QStringList{"Larks: 3", "Night Owls: -1"}));
   EXPECT_EQ(form.add_match_bestof_dropdown->currentText(), "5");
-  EXPECT_EQ(read_whole_file(config_->values()["openfile"]), file_before);
+  EXPECT_EQ(read_whole_file(*config_->open_file()), file_before);
   EXPECT_TRUE(dialogs_.messages().empty());
 
   // Without a newly chosen icon the placeholder keeps its own.
@@ -80,11 +87,11 @@ TEST_F(SettingsPanels, AnUnreadableBestOfFailsAfterThePointsWereStored) {
 TEST_F(SettingsPanels, ProgramSettingsStoreWhatTheCheckBoxShows) {
   for (const bool ticked : {false, true}) {
     SCOPED_TRACE(ticked);
-    config_->values()["auto-write-changes-to-stream"] = !ticked;
+    config_->set_auto_write_to_stream(!ticked);
     if (!window_) open_window();
     form_of(*window_).autolive_changes_checkbox->setChecked(ticked);
     form_of(*window_).save_program_config_button->click();
-    EXPECT_EQ(config_->values()["auto-write-changes-to-stream"], ticked);
+    EXPECT_EQ(config_->auto_write_to_stream(), ticked);
     EXPECT_EQ(config_file(*config_)["auto-write-changes-to-stream"], ticked);
   }
 }
@@ -100,9 +107,9 @@ TEST_F(SettingsPanels, TheCheckBoxShowsTheSavedSettingAndApplyKeepsIt) {
     SCOPED_TRACE(test.name);
     window_.reset();
     if (test.saved.is_null()) {
-      config_->values().erase("auto-write-changes-to-stream");
+      *config_ = without(*config_, "auto-write-changes-to-stream");
     } else {
-      config_->values()["auto-write-changes-to-stream"] = test.saved;
+      config_->set_auto_write_to_stream(test.saved.get<bool>());
     }
     Ui& window = open_window();
     EXPECT_EQ(form_of(window).autolive_changes_checkbox->isChecked(), test.shown);
@@ -112,7 +119,7 @@ TEST_F(SettingsPanels, TheCheckBoxShowsTheSavedSettingAndApplyKeepsIt) {
 }
 
 TEST_F(SettingsPanels, ARefreshKeepsATickNotYetApplied) {
-  config_->values()["auto-write-changes-to-stream"] = false;
+  config_->set_auto_write_to_stream(false);
   Ui& window = open_window();
   form_of(window).autolive_changes_checkbox->setChecked(true);
   form_of(window).refresh_ui_button->click();
@@ -157,11 +164,15 @@ TEST_F(UpdateCheck, TheNoticeAppearsOnceWhenTheVersionsDiffer) {
     window_.reset();
     VersionFile version_file(200, "{\"version\": \"" + test.remote_version + "\"}");
     settings_.version_url = version_file.url();
-    config_->values().erase("version_checked");
-    if (test.already_checked_on_disk) config_->values()["version_checked"] = true;
+    *config_ = without(*config_, "version_checked");
+    if (test.already_checked_on_disk) config_->set_version_checked();
     save_config(*config_);
     // The file on disk decides, not the configuration in memory.
-    config_->values()["version_checked"] = !test.already_checked_on_disk;
+    if (test.already_checked_on_disk) {
+      *config_ = without(*config_, "version_checked");
+    } else {
+      config_->set_version_checked();
+    }
 
     open_window();
 
@@ -176,7 +187,7 @@ TEST_F(UpdateCheck, TheNoticeAppearsOnceWhenTheVersionsDiffer) {
     EXPECT_EQ(dialogs_.messages()[0].text,
               "CLIENT_OUT_OF_DATE: Get new features, bugfixes, and more in our latest update, available at "
               "https://zentrel.example/releases");
-    EXPECT_EQ(config_->values()["version_checked"], true);
+    EXPECT_TRUE(config_->version_checked());
     EXPECT_EQ(config_file(*config_)["version_checked"], true);
 
     // The next start stays quiet.

@@ -37,7 +37,7 @@ Config WindowTest::starting_config() const {
   values["challonge_api_key"] = nullptr;
   values["version"] = "0.4";
   values["auto-write-changes-to-stream"] = true;
-  return Config(folder(), values);
+  return config_from_json(folder(), values);
 }
 
 std::unique_ptr<Core> WindowTest::restarted_core(Config config, bool keep_recovery) const {

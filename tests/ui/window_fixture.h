@@ -1,6 +1,7 @@
 #pragma once
 
 #include "program/core.h"
+#include "support/config_printer.h"
 #include "scripted_dialogs.h"
 #include "ui/form_widgets.h"
 #include "ui/ui.h"

@@ -25,7 +25,7 @@ TEST(HeadlessStore, AWebWinLandsInTheLabelsAndTheRecoveryFileWithoutAWindow) {
   ASSERT_TRUE(data.isValid());
   const std::string folder = data.path().toStdString();
   CoreOptions options = CoreOptions::store_only(folder);
-  options.config = Config(folder, Json{{"openfile", folder + "/tournament.json"}});
+  options.config = config_from_json(folder, Json{{"openfile", folder + "/tournament.json"}});
   Core core(std::move(options));
   Tournament& tournament = core.tournament();
   tournament.output_folder = folder + "/streamlabels/";

@@ -330,7 +330,7 @@ TEST(LiveEventsAndLabels, ATeamAddedShowsInTheStandingsEventAndFilesAlike) {
   QTemporaryDir data;
   ASSERT_TRUE(data.isValid());
   CoreOptions options = CoreOptions::store_only();
-  options.config = Config("", Json{{"auto-write-changes-to-stream", false}});
+  options.config.set_auto_write_to_stream(false);
   Core core(std::move(options));
   Tournament& tournament = core.tournament();
   TournamentService& service = core.service();
@@ -370,7 +370,7 @@ TEST(LiveEventsAndLabels, ATeamAddedShowsInTheStandingsEventAndFilesAlike) {
   EXPECT_TRUE(has_team(standings_event(), "Charlie"));
   EXPECT_EQ(read_text_file(names), "Alpha\nBravo\n") << "automatic writing off: the files wait";
 
-  config.values()["auto-write-changes-to-stream"] = true;
+  config.set_auto_write_to_stream(true);
   ASSERT_TRUE(service.add_team(Team{"", "Delta", "", 0, "", ""}).done.wait_for(10s));
   EXPECT_TRUE(has_team(standings_event(), "Delta"));
   EXPECT_EQ(read_text_file(names), "Alpha\nBravo\nCharlie\nDelta\n");

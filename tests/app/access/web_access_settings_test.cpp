@@ -20,19 +20,19 @@ TEST(WebAccessSettings, ReadsWhatConfigHoldsAndKeepsDefaultsForMissingOrIllTyped
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.config);
-    EXPECT_EQ(web_access_settings_of(Config("", Json::parse(c.config))), c.expected);
+    EXPECT_EQ(config_from_json("", Json::parse(c.config)).web_access(), c.expected);
   }
 }
 
 TEST(WebAccessSettings, WrittenSettingsReadBack) {
   for (const WebAccessSettings settings : {WebAccessSettings{true, false}, WebAccessSettings{false, true}}) {
-    Config config("", Json::object());
-    set_web_access_settings(config, settings);
-    EXPECT_EQ(web_access_settings_of(config), settings);
+    Config config;
+    config.set_web_access(settings);
+    EXPECT_EQ(config.web_access(), settings);
   }
-  Config config("", Json::object());
-  set_web_access_settings(config, {true, false});
-  EXPECT_EQ(config.values().dump(), R"({"web_command_access":"paired","web_command_loopback":false})");
+  Config config;
+  config.set_web_access({true, false});
+  EXPECT_EQ(config_json(config).dump(), R"({"web_command_access":"paired","web_command_loopback":false})");
 }
 
 }  // namespace

@@ -54,7 +54,7 @@ class TournamentServiceTest : public ::testing::Test {
   TempFolder data;
   Tournament tournament;
   ControlState control;
-  Config config{data.path(), Json{{"openfile", data.file("tournament.json")}}};
+  Config config = config_from_json(data.path(), Json{{"openfile", data.file("tournament.json")}});
   LabelWriter label_writer{Logger()};
   LabelPassQueue labels{label_writer, tournament, [this] { return control.swapstate.load(); }};
   RecoveryWriter recovery{data.path(), Logger()};
@@ -147,7 +147,7 @@ TEST_F(TournamentServiceTest, LabelsAreAskedForAtOnceOrOnlyWithAutomaticWriting)
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    config.values()["auto-write-changes-to-stream"] = c.auto_write;
+    config.set_auto_write_to_stream(c.auto_write);
     labels.wait_until_written();
     const auto passes = labels.passes_run();
     c.command();
@@ -161,7 +161,7 @@ TEST_F(TournamentServiceTest, LabelsAreAskedForAtOnceOrOnlyWithAutomaticWriting)
 // undo writes no labels, so it does not wait for a pass.
 TEST_F(TournamentServiceTest, AChangeIsDoneOnceItsLabelsAreWrittenAndTheRecoveryFileHoldsIt) {
   using namespace std::chrono_literals;
-  config.values()["auto-write-changes-to-stream"] = false;
+  config.set_auto_write_to_stream(false);
   Change game;
   {
     const auto writer = label_writer.hold();  // the pass waits for the writer
@@ -218,8 +218,7 @@ TEST_F(TournamentServiceTest, AnImportTakesTheStoresPlaceAndItsLabelsFollowAsItS
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    config.values()["auto-write-changes-to-stream"] = c.auto_write;
-    config.values().erase("imported_from");
+    config.set_auto_write_to_stream(c.auto_write);
     labels.wait_until_written();
     const auto passes = labels.passes_run();
     const std::uint64_t generation = service.generation();
@@ -236,7 +235,7 @@ TEST_F(TournamentServiceTest, AnImportTakesTheStoresPlaceAndItsLabelsFollowAsItS
     EXPECT_TRUE(tournament.teams.contains(imported));
     EXPECT_EQ(change.generation, generation + 1);
     EXPECT_TRUE(includes(change.stale, StaleViews::replaced));
-    EXPECT_EQ(config.values()["imported_from"], c.name);
+    EXPECT_EQ(config.provider_value("imported_from"), Json(c.name));
     EXPECT_FALSE(std::filesystem::exists(config.path())) << "an import does not save the configuration";
   }
 }
@@ -250,9 +249,9 @@ TEST_F(TournamentServiceTest, ProgramSettingsAreStoredWholeAndChangeNoTournament
 
   EXPECT_FALSE(change.tournament_changed);
   EXPECT_TRUE(includes(change.stale, StaleViews::program_settings)) << "what the OBS connection and web access follow";
-  const Config reread(data.path(), Json::parse(read_whole_file(config.path())));
+  const Config reread = config_from_json(data.path(), Json::parse(read_whole_file(config.path())));
   EXPECT_FALSE(reread.auto_write_to_stream());
-  EXPECT_EQ(obs_settings_of(reread), settings.obs);
+  EXPECT_EQ(reread.obs_settings(), settings.obs);
 }
 
 // The window's device edits: each changes the registry (an unknown id nothing)

@@ -1,5 +1,6 @@
 #include "app/imports/import_providers.h"
 
+#include "app/persistence/config.h"
 #include "app/startup/app_errors.h"
 #include "app/startup/command_line.h"
 #include "app/startup/install_settings.h"
@@ -77,9 +78,9 @@ TEST(ImportProviders, ForgettingTheImportsResetsWhatEachProviderAsksOpenToReset)
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(test.name);
-    Json values = test.before;
-    forget_imports(values);
-    EXPECT_EQ(values.dump(), test.after.dump());
+    Config config = config_from_json("", test.before);
+    forget_imports(config);
+    EXPECT_EQ(config_json(config).dump(), test.after.dump());
   }
 }
 

@@ -22,7 +22,7 @@ TEST(ProviderKey, AKeyInTheConfigIsUsedAndWrittenBackAndTheKeyFileIsNotRead) {
   LoadedConfig loaded = config_holding(data, R"({"openfile": "/t.json", "challonge_api_key": "abc123"})");
   const SettledKey settled = settle_provider_key(loaded.config, "fallback");
   EXPECT_EQ(settled.source, KeySource::Config);
-  EXPECT_EQ(loaded.config.values()["challonge_api_key"], "abc123");
+  EXPECT_EQ(loaded.config.provider_key("challonge_api_key"), "abc123");
   save_config(loaded.config);
   EXPECT_EQ(file_config(data)["challonge_api_key"], "abc123");
 }
@@ -44,7 +44,7 @@ TEST(ProviderKey, TheKeyFileContentIsUsedUnchangedAndNeverReachesTheConfigFile) 
     LoadedConfig loaded = config_holding(data, c.config_text);
     const SettledKey settled = settle_provider_key(loaded.config, "fallback");
     EXPECT_EQ(settled.source, KeySource::KeyFile) << c.label;
-    EXPECT_EQ(loaded.config.values()["challonge_api_key"], "k3y\n") << c.label;
+    EXPECT_EQ(loaded.config.provider_key("challonge_api_key"), "k3y\n") << c.label;
     // Saved at once: the running version, and the key as the file held it.
     for (int save = 0; save < 2; ++save) {
       const Json written = file_config(data);
@@ -55,7 +55,7 @@ TEST(ProviderKey, TheKeyFileContentIsUsedUnchangedAndNeverReachesTheConfigFile) 
         EXPECT_EQ(written["challonge_api_key"], c.written_key) << c.label;
       }
       EXPECT_EQ(read_text(data.file("config.cfg")).find("k3y"), std::string::npos) << c.label;
-      loaded.config.values()["use_challonge"] = true;
+      loaded.config.set_provider_value("use_challonge", true);
       save_config(loaded.config);
     }
   }
@@ -73,7 +73,7 @@ TEST(ProviderKey, TheLocationInTheConfigNamesTheKeyFile) {
     LoadedConfig loaded =
         config_holding(data, Json{{"openfile", "/t.json"}, {"challonge_api_key_location", location}}.dump());
     settle_provider_key(loaded.config, "");
-    EXPECT_EQ(loaded.config.values()["challonge_api_key"], key) << location;
+    EXPECT_EQ(loaded.config.provider_key("challonge_api_key"), key) << location;
   }
 }
 
@@ -84,7 +84,7 @@ TEST(ProviderKey, ALocationThatIsNotTextFallsBackToTheDefaultKeyFileWithAWarning
   ASSERT_EQ(::chmod(data.file("creds/challonge-api-key").c_str(), 0600), 0);
   LoadedConfig loaded = config_holding(data, R"({"openfile": "/t.json", "challonge_api_key_location": 42})");
   const SettledKey settled = settle_provider_key(loaded.config, "");
-  EXPECT_EQ(loaded.config.values()["challonge_api_key"], "default-place");
+  EXPECT_EQ(loaded.config.provider_key("challonge_api_key"), "default-place");
   ASSERT_EQ(settled.warnings.size(), 1u);
   EXPECT_NE(settled.warnings[0].find("challonge_api_key_location"), std::string::npos);
   EXPECT_EQ(file_config(data)["challonge_api_key_location"], 42);
@@ -95,11 +95,11 @@ TEST(ProviderKey, WithoutAUsableKeyFileTheFallbackOrNothingIsUsed) {
     const char* label;
     std::string fallback;
     KeySource source;
-    Json key_in_memory;
+    std::optional<std::string> key_in_memory;
   };
   const std::vector<Case> cases = {
       {"fallback given", "fallback-key", KeySource::Fallback, "fallback-key"},
-      {"no fallback", "", KeySource::None, nullptr},
+      {"no fallback", "", KeySource::None, std::nullopt},
   };
   for (const Case& c : cases) {
     for (const char* setup : {"key file is a folder", "location names a missing file", "nothing"}) {
@@ -115,7 +115,7 @@ TEST(ProviderKey, WithoutAUsableKeyFileTheFallbackOrNothingIsUsed) {
       LoadedConfig loaded = config_holding(data, config_text);
       const SettledKey settled = settle_provider_key(loaded.config, c.fallback);
       EXPECT_EQ(settled.source, c.source) << c.label << ", " << setup;
-      EXPECT_EQ(loaded.config.values()["challonge_api_key"], c.key_in_memory) << c.label << ", " << setup;
+      EXPECT_EQ(loaded.config.provider_key("challonge_api_key"), c.key_in_memory) << c.label << ", " << setup;
       save_config(loaded.config);
       EXPECT_EQ(file_config(data)["challonge_api_key"], nullptr) << c.label << ", " << setup;
     }
@@ -127,9 +127,19 @@ TEST(ProviderKey, AFreshConfigNeverStoresAKeyFromElsewhere) {
   write_text(data.file("creds/challonge-api-key"), "k3y");
   LoadedConfig loaded = load_config(data.path());
   settle_provider_key(loaded.config, "");
-  EXPECT_EQ(loaded.config.values()["challonge_api_key"], "k3y");
+  EXPECT_EQ(loaded.config.provider_key("challonge_api_key"), "k3y");
   EXPECT_EQ(file_config(data)["challonge_api_key"], nullptr);
   EXPECT_EQ(file_config(data).size(), 6u);
+}
+
+// An empty key file is taken as it is: nothing is in force, so an import asks
+// for a key as if none were set.
+TEST(ProviderKey, AnEmptyKeyFileLeavesNoKeyInForce) {
+  TempFolder data;
+  write_text(data.file("creds/challonge-api-key"), "");
+  LoadedConfig loaded = load_config(data.path());
+  EXPECT_EQ(settle_provider_key(loaded.config, "").source, KeySource::KeyFile);
+  EXPECT_EQ(loaded.config.provider_key("challonge_api_key"), std::nullopt);
 }
 
 }  // namespace

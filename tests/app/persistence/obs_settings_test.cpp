@@ -19,21 +19,18 @@ mode_t permissions_of(const std::string& path) {
 TEST(ObsSettings, OffByDefaultAndKeptInConfigAcrossARestart) {
   TempFolder data;
   LoadedConfig loaded = load_config(data.path());
-  EXPECT_EQ(obs_settings_of(loaded.config), (ObsSettings{false, "ws://127.0.0.1:4455", ""}));
+  EXPECT_EQ(loaded.config.obs_settings(), (ObsSettings{false, "ws://127.0.0.1:4455", ""}));
 
   const ObsSettings chosen{true, "ws://192.168.1.20:4460", "p\xC3\xA4ss \"word\""};
-  set_obs_settings(loaded.config, chosen);
+  loaded.config.set_obs_settings(chosen);
   save_config(loaded.config);
-  EXPECT_EQ(obs_settings_of(load_config(data.path()).config), chosen);
+  EXPECT_EQ(load_config(data.path()).config.obs_settings(), chosen);
 }
 
 TEST(ObsSettings, IllTypedValuesKeepTheirDefaults) {
-  TempFolder data;
-  LoadedConfig loaded = load_config(data.path());
-  loaded.config.values()["obs_websocket_enabled"] = "yes";
-  loaded.config.values()["obs_websocket_address"] = "";
-  loaded.config.values()["obs_websocket_password"] = 1234;
-  EXPECT_EQ(obs_settings_of(loaded.config), ObsSettings{});
+  const Config config = config_from_json(
+      "", Json::parse(R"({"obs_websocket_enabled": "yes", "obs_websocket_address": "", "obs_websocket_password": 1234})"));
+  EXPECT_EQ(config.obs_settings(), ObsSettings{});
 }
 
 // config.cfg becomes readable by its owner alone once it holds the password.
@@ -44,7 +41,7 @@ TEST(ObsSettings, ConfigWithAPasswordIsWrittenOwnerOnly) {
   save_config(loaded.config);
   EXPECT_EQ(permissions_of(data.file("config.cfg")), 0644u);
 
-  set_obs_settings(loaded.config, {true, "ws://127.0.0.1:4455", "secret"});
+  loaded.config.set_obs_settings({true, "ws://127.0.0.1:4455", "secret"});
   save_config(loaded.config);
   EXPECT_EQ(permissions_of(data.file("config.cfg")), 0600u);
   ::umask(old_mask);

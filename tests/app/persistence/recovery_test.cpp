@@ -293,7 +293,7 @@ TEST_F(RecoveryTest, AShippedIconNamedRelativeToTheDataFolderIsTheSameIcon) {
 
 TEST_F(RecoveryTest, ThePipelineRecordsChangesAndTheGenerationAdvancesOnReplacement) {
   ControlState control;
-  Config config(data.path(), Json{{"openfile", file()}});
+  Config config = config_from_json(data.path(), Json{{"openfile", file()}});
   RecoveryWriter writer(data.path(), Logger());
   ChangePipeline pipeline(tournament, control, config, nullptr, &writer);
   TournamentService service(tournament, control, config, pipeline);

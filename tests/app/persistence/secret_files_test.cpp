@@ -54,7 +54,7 @@ TEST(SecretFiles, AreOwnerOnlyFromTheMomentTheyAreWrittenOrRead) {
       {"config.cfg written with an OBS password",
        [](const TempFolder& data) {
          LoadedConfig loaded = load_config(data.path());
-         set_obs_settings(loaded.config, {true, "ws://127.0.0.1:4455", kSecret});
+         loaded.config.set_obs_settings({true, "ws://127.0.0.1:4455", kSecret});
          save_config(loaded.config);
          return std::vector<std::string>{};
        },
@@ -62,7 +62,7 @@ TEST(SecretFiles, AreOwnerOnlyFromTheMomentTheyAreWrittenOrRead) {
       {"config.cfg written with a Challonge key",
        [](const TempFolder& data) {
          LoadedConfig loaded = load_config(data.path());
-         loaded.config.values()["challonge_api_key"] = kSecret;
+         loaded.config.set_provider_value("challonge_api_key", kSecret);
          save_config(loaded.config);
          return std::vector<std::string>{};
        },

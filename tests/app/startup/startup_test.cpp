@@ -30,7 +30,7 @@ TEST_F(StartCore, AFirstStartMakesConfigLogAndTheTournamentInTheProgramsFolder) 
   const CoreObjects core = start();
   EXPECT_EQ(core.folders.data_folder, app_folder());
   EXPECT_EQ(Json::parse(read_text(app("config.cfg"))).size(), 6u);
-  EXPECT_EQ(core.config.values()["openfile"], app("default-tournament.json"));
+  EXPECT_EQ(core.config.open_file(), app("default-tournament.json"));
   EXPECT_EQ(log_lines(), std::vector<std::string>{"zentrel_main - INFO - ====init===="});
   EXPECT_EQ(core.logger.name(), "zentrel_main");
   EXPECT_EQ(core.tournament->base_dir, app_folder());
@@ -60,7 +60,7 @@ TEST_F(StartCore, ABrokenConfigIsReportedInTheLogRightAfterInit) {
 TEST_F(StartCore, AKeyFromTheKeyFileIsInForceButNeitherSavedNorLogged) {
   write_text(app("creds/challonge-api-key"), "s3cret-key\n");
   const CoreObjects core = start();
-  EXPECT_EQ(core.config.values()["challonge_api_key"], "s3cret-key\n");
+  EXPECT_EQ(core.config.provider_key("challonge_api_key"), "s3cret-key\n");
   EXPECT_EQ(read_text(app("config.cfg")).find("s3cret"), std::string::npos);
   EXPECT_EQ(read_text(app("logs/zentrel.log")).find("s3cret"), std::string::npos);
 }
@@ -70,14 +70,14 @@ TEST_F(StartCore, AKeyFromTheKeyFileIsInForceButNeitherSavedNorLogged) {
 TEST_F(StartCore, EveryProvidersKeyIsSettledWithItsFallbackAndItsWarningsLogged) {
   ImportProvider third = third_provider();
   third.key->settle = [](Config& config, const std::string& fallback) {
-    config.values()["bracketly_token"] = fallback;
+    config.use_provider_key("bracketly_token", fallback);
     return std::vector<std::string>{"no Bracketly token file"};
   };
   const ImportProviderRegistration registration(third);
   const ScopedEnv fallback{"ZENTREL_BRACKETLY_FALLBACK_TOKEN", "from-env"};
   make_folder(app_folder());
   const CoreObjects core = start();
-  EXPECT_EQ(core.config.values()["bracketly_token"], "from-env");
+  EXPECT_EQ(core.config.provider_key("bracketly_token"), "from-env");
   EXPECT_EQ(log_lines(), (std::vector<std::string>{"zentrel_main - INFO - ====init====",
                                                    "zentrel_main - WARNING - no Bracketly token file"}));
 }
