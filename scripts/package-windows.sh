@@ -55,12 +55,13 @@ stamp="${SOURCE_DATE_EPOCH:-$(git -C "$repo" log -1 --format=%ct 2>/dev/null || 
 
 # Portable: everything in one folder, as in a build tree, so the data folder is
 # the program's own folder (config.cfg, logs\, streamlabels\ beside zentrel.exe).
-portable="$work/$name"
+# The folder's name has no version, so a newer zip unzips over an older one.
+portable="$work/zentrel"
 mkdir -p "$portable"
 cp -r "$programs/." "$shipped/." "$portable/"
 cp "$work/copyright.txt" "$portable/"
 find "$portable" -exec touch -h -d "@$stamp" {} +
-(cd "$work" && find "$name" -print | LC_ALL=C sort | TZ=UTC zip -X -q -9 "$out/$name.zip" -@)
+(cd "$work" && find zentrel -print | LC_ALL=C sort | TZ=UTC zip -X -q -9 "$out/$name.zip" -@)
 
 # Installed: bin\ and share\zentrel\, the layout by which the program takes
 # itself as installed (its data then in %APPDATA%\zentrel).
