@@ -71,8 +71,8 @@ cp -r "$programs/." "$installed/bin/"
 cp -r "$shipped/." "$installed/share/zentrel/"
 cp "$work/copyright.txt" "$installed/share/doc/zentrel/copyright.txt"
 
-nsis_text() { sed 's/\$/$$/g' <<<"$1"; }
-windows_path() { tr / '\\' <<<"$1"; }
+nsis_text() { printf '%s' "${1//\$/\$\$}"; }
+windows_path() { printf '%s' "${1//\//\\}"; }
 {
   (cd "$installed" && find . -mindepth 1 -type d | LC_ALL=C sort) | while read -r folder; do
     folder="${folder#./}"

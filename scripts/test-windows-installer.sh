@@ -10,6 +10,8 @@
 # Exits 77 (skipped) with the reason when there is no Windows build or no Wine.
 set -euo pipefail
 repo="$(cd "$(dirname "$0")/.." && pwd)"
+# shellcheck source=tests/packaging/started_program.sh
+source "$repo/tests/packaging/started_program.sh"
 build="$(realpath -m "${1:-$repo/build-windows}")"
 skip() {
   echo "SKIPPED: $*"
@@ -88,26 +90,14 @@ cat >"$data/default-tournament.json" <<'JSON'
  "schedule": ["m-final"], "default_best_of": 1, "pts_config": {"win": 3, "tie": 1, "loss": 0}}
 JSON
 find "$installed" | sort >"$work/installed-before"
-port="$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1]); s.close()')"
+port="$(free_port)"
 # Wine passes QT_* on only under a WINE prefix; offscreen Qt on Windows needs a font folder.
 WINEQT_QPA_PLATFORM=offscreen WINEQT_QPA_FONTDIR='Z:\usr\share\fonts\truetype\dejavu' \
   ZENTREL_WEB_HOST=127.0.0.1 ZENTREL_WEB_PORT="$port" \
   wine "C:\\Program Files\\Zentrel\\bin\\zentrel.exe" >"$work/program.log" 2>&1 &
 program_pid=$!
 web="http://127.0.0.1:$port"
-answered=""
-for _ in $(seq 1 600); do
-  if curl -sf -o "$work/current.json" "$web/match/current"; then
-    answered=yes
-    break
-  fi
-  kill -0 "$program_pid" 2>/dev/null || break
-  sleep 0.2
-done
-if [ -z "$answered" ]; then
-  cat "$work/program.log"
-  fail "the web controller did not answer on $web"
-fi
+wait_for_web_controller "$web" "$program_pid" "$work/program.log" || fail "the web controller did not answer on $web"
 
 status="$(curl -s -o "$work/win.json" -w '%{http_code}' "$web/win/blue")"
 [ "$status" = 200 ] || fail "/win/blue answered $status: $(cat "$work/win.json")"
