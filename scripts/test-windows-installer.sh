@@ -71,10 +71,11 @@ for file in bin/zentrel.exe bin/Qt5Core.dll bin/platforms/qwindows.dll bin/platf
   [ -f "$installed/$file" ] || fail "the installation lacks $file"
 done
 [ -f "$drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Zentrel.lnk" ] || fail "no Start-menu entry"
-wine reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Zentrel' /v DisplayVersion 2>/dev/null |
-  tr -d '\r' | grep -q "REG_SZ *$version\$" || fail "Apps & features does not list Zentrel $version"
-x86_64-w64-mingw32-objdump -p "$installed/bin/zentrel.exe" | grep -q 'Subsystem.*Windows GUI' ||
-  fail "zentrel.exe is not a GUI program (it would open a console window)"
+listed="$(wine reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Zentrel' /v DisplayVersion 2>/dev/null |
+  tr -d '\r')"
+grep -q "REG_SZ *$version\$" <<<"$listed" || fail "Apps & features does not list Zentrel $version"
+headers="$(x86_64-w64-mingw32-objdump -p "$installed/bin/zentrel.exe")"
+grep -q 'Subsystem.*Windows GUI' <<<"$headers" || fail "zentrel.exe is not a GUI program (it would open a console window)"
 python3 - "$installed/bin/zentrel.exe" "$version" <<'PY' || fail "zentrel.exe has no version resource of $version"
 import sys
 data = open(sys.argv[1], "rb").read()
