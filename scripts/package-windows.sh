@@ -36,22 +36,23 @@ work="$out/stage"
 rm -rf "$work" "$out/$name.zip" "$out/$name-setup.exe"
 mkdir -p "$work"
 
+# Files carry the time of the last commit, not of the packaging (strip writes
+# it into the PE headers too).
+stamp="${SOURCE_DATE_EPOCH:-$(git -C "$repo" log -1 --format=%ct 2>/dev/null || date +%s)}"
+
 # The program with what it loads: DLLs (Windows' own left out) and Qt's plugins,
 # stripped (Debian's libstdc++-6.dll carries its debug information).
 programs="$work/programs"
 mkdir -p "$programs"
 cp "$exe" "$programs/"
 "$prefix/bin/win-deploy-dlls" "$programs/zentrel.exe"
-find "$programs" -type f \( -iname '*.dll' -o -iname '*.exe' \) -exec x86_64-w64-mingw32-strip --strip-unneeded {} +
+find "$programs" -type f \( -iname '*.dll' -o -iname '*.exe' \) -exec env SOURCE_DATE_EPOCH="$stamp" x86_64-w64-mingw32-strip --strip-unneeded {} +
 
 # Shipped files, as the Debian package ships them (packaging/packaging.cmake).
 shipped="$work/shipped"
 mkdir -p "$shipped"
 cp -r "$repo/static" "$repo/templates" "$repo/overlays" "$shipped/"
 cp "$repo/packaging/copyright" "$work/copyright.txt"
-
-# Files get the time of the last commit, so the same sources give the same zip.
-stamp="${SOURCE_DATE_EPOCH:-$(git -C "$repo" log -1 --format=%ct 2>/dev/null || date +%s)}"
 
 # Portable: everything in one folder, as in a build tree, so the data folder is
 # the program's own folder (config.cfg, logs\, streamlabels\ beside zentrel.exe).
