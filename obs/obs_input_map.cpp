@@ -22,9 +22,13 @@ bool flag(const Json& settings, const char* key, bool absent) {
 // What the input shows, if it shows a file at all.
 std::optional<ObsInput> shown_file(const std::string& name, const std::string& kind, const Json& settings) {
   ObsInput input{name, kind, ObsInputRole::image, {}, settings};
-  if (const auto text_file = text_of(settings, "text_file")) {
-    // FreeType 2 says "from_file", GDI+ "read_from_file"; both default to off.
-    if (!flag(settings, "from_file", false) && !flag(settings, "read_from_file", false)) return std::nullopt;
+  if (is_gdiplus_text_kind(kind)) {
+    const auto file = text_of(settings, "file");
+    if (!file || !flag(settings, "read_from_file", false)) return std::nullopt;
+    input.role = ObsInputRole::text;
+    input.file = *file;
+  } else if (const auto text_file = text_of(settings, "text_file")) {
+    if (!flag(settings, "from_file", false)) return std::nullopt;
     input.role = ObsInputRole::text;
     input.file = *text_file;
   } else if (const auto image = text_of(settings, "file")) {
@@ -41,6 +45,8 @@ std::optional<ObsInput> shown_file(const std::string& name, const std::string& k
 }
 
 }  // namespace
+
+bool is_gdiplus_text_kind(const std::string& kind) { return kind.rfind("text_gdiplus", 0) == 0; }
 
 std::string ObsInputMap::file_key(const std::string& path) {
   return QDir::cleanPath(QDir::fromNativeSeparators(QString::fromStdString(path))).toStdString();

@@ -17,14 +17,20 @@ struct ObsInput {
   Json settings;     // the input's own settings as OBS reported them
 };
 
+// Whether OBS's input kind is the Text (GDI+) source of Windows, in any of its
+// versions ("text_gdiplus", "text_gdiplus_v2", "text_gdiplus_v3").
+bool is_gdiplus_text_kind(const std::string& kind);
+
 // Which OBS inputs read which label file, from OBS's inputs and their settings,
 // kept current from its events. Files are compared by their clean absolute form,
 // so "/labels/./a.txt" and "/labels/a.txt" are the same file.
 //
-// An input counts when its settings name a file: "text_file" of a text source
-// that reads from a file ("from_file" of FreeType 2, "read_from_file" of GDI+),
-// "file" of an Image source, "local_file" of a Media source playing a local file.
-// Kinds are not listed, so every platform's text, image and media kinds count.
+// An input counts when its settings name a file: "text_file" of a FreeType 2
+// text source with "from_file" on, "file" of a Text (GDI+) source with
+// "read_from_file" on, "file" of an Image source, "local_file" of a Media source
+// playing a local file. Only GDI+ is told by its kind (it shares "file" with the
+// Image source); other kinds are not listed, so every platform's image and media
+// kinds count.
 class ObsInputMap {
  public:
   // Replaces what is known of the input (a new one, or its settings changed).

@@ -39,6 +39,7 @@ Json reload_settings(const ObsInput& input) {
     case ObsInputRole::media:
       return Json{{"local_file", input.file}};
     case ObsInputRole::text:
+      if (is_gdiplus_text_kind(input.kind)) return Json{{"file", input.file}};
       if (!is_freetype(input)) return nullptr;
       if (chat_log_mode(input)) return Json{{"text_file", other_spelling(input.file)}};
       return Json{{"log_lines", log_lines_of(input) == log_lines_default ? log_lines_default + 1 : log_lines_default}};

@@ -25,7 +25,10 @@ struct ObsSceneItem {
 //    chat-log mode gets its "text_file" spelled the other way ("<folder>/./<name>"
 //    and back) instead. Either way one key takes one of two values: nothing
 //    piles up in OBS's saved settings.
-//  - Text of other kinds (GDI+ on Windows): nothing; OBS notices the file itself.
+//  - Text (GDI+, Windows): its "file" set again; its update reads the file
+//    anew whenever it reads from a file, whatever changed, so its saved settings
+//    stay as they were.
+//  - Text of other kinds: nothing; OBS notices the file itself.
 //  - Media: its "local_file" set again (the source opens the file anew), then
 //    restarted.
 // Then, in every scene that holds an Image source and a Media source for the same

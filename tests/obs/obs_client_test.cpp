@@ -176,6 +176,38 @@ TEST(ObsClient, PushesOnePassAsOneBatch) {
                                             "SetSceneItemEnabled 2"}));
 }
 
+// OBS on Windows: a Text (GDI+) source reading a label is found from OBS's own
+// lists and asked to read it again by its "file", which leaves what OBS saves
+// for it as it was.
+TEST(ObsClient, PushesAGdiplusTextSourceWithItsOwnSettings) {
+  const Json settings = {{"read_from_file", true},
+                         {"file", kFolder + "current-match-blue-score.txt"},
+                         {"font", {{"face", "Arial"}, {"size", 88}}}};
+  FakeObsServer server;
+  server.inputs = {{"Blue score", "text_gdiplus_v3", settings},
+                   {"Typed text", "text_gdiplus_v3", {{"text", "Finals"}, {"file", kFolder + "current-match-blue-score.txt"}}}};
+  ASSERT_TRUE(server.listen());
+  ObsClient client({});
+  client.configure(settings_for(server));
+  ASSERT_TRUE(wait_for([&] { return client.ready(); }));
+  const auto showing = client.inputs().inputs_showing(kFolder + "current-match-blue-score.txt");
+  ASSERT_EQ(showing.size(), 1u);
+  EXPECT_EQ(showing[0]->role, ObsInputRole::text);
+
+  LabelPassFiles pass;
+  pass.replaced = {kFolder + "current-match-blue-score.txt"};
+  for (int round = 1; round <= 2; ++round) {
+    client.push(pass);
+    ASSERT_TRUE(wait_for([&] { return server.of_type("SetInputSettings").size() == static_cast<std::size_t>(round); }));
+  }
+  for (const auto& sent : server.of_type("SetInputSettings")) {
+    EXPECT_EQ(sent.data, (Json{{"inputName", "Blue score"},
+                               {"inputSettings", {{"file", kFolder + "current-match-blue-score.txt"}}},
+                               {"overlay", true}}));
+  }
+  EXPECT_EQ(server.inputs[0].settings, settings);
+}
+
 TEST(ObsClient, ReconnectsAfterTheServerWentAway) {
   auto server = std::make_unique<FakeObsServer>();
   ASSERT_TRUE(server->listen());

@@ -16,12 +16,16 @@ struct KindCase {
 };
 
 // Every platform's kinds of text, image and media sources, told apart by the
-// setting that names the file, not by a list of kinds.
+// setting that names the file (GDI+, which shares "file" with the Image source,
+// by its kind).
 TEST(ObsInputMap, FindsTheInputsThatReadAFileWhateverTheirKind) {
   const std::vector<KindCase> cases = {
       {"freetype_from_file", "text_ft2_source_v2", {{"from_file", true}, {"text_file", "/labels/a.file"}}, true, ObsInputRole::text},
       {"freetype_typed_text", "text_ft2_source_v2", {{"text_file", "/labels/a.file"}}, false, ObsInputRole::text},
-      {"gdiplus_from_file", "text_gdiplus_v2", {{"read_from_file", true}, {"text_file", "/labels/a.file"}}, true, ObsInputRole::text},
+      {"gdiplus_from_file", "text_gdiplus_v2", {{"read_from_file", true}, {"file", "/labels/a.file"}}, true, ObsInputRole::text},
+      {"gdiplus_v3_from_file", "text_gdiplus_v3", {{"read_from_file", true}, {"file", "/labels/a.file"}}, true, ObsInputRole::text},
+      // GDI+ keeps "file" when it shows its own text: neither a text nor an image of the file.
+      {"gdiplus_typed_text", "text_gdiplus_v2", {{"file", "/labels/a.file"}}, false, ObsInputRole::text},
       {"image", "image_source", {{"file", "/labels/a.file"}}, true, ObsInputRole::image},
       {"media_local", "ffmpeg_source", {{"local_file", "/labels/a.file"}}, true, ObsInputRole::media},
       {"media_stream", "ffmpeg_source", {{"is_local_file", false}, {"local_file", "/labels/a.file"}}, false, ObsInputRole::media},

@@ -26,7 +26,7 @@ ObsInputMap label_inputs() {
                 {{"from_file", true}, {"chatlog_mode", true}, {"log_lines", 4}, {"text_file", kFolder + "schedule-teams.txt"}});
   map.set_input("Blue icon", "image_source", {{"file", kFolder + "current-match-blue-icon.png"}});
   map.set_input("Blue hero", "ffmpeg_source", {{"local_file", kFolder + "current-match-blue-hero.mp4"}});
-  map.set_input("Windows text", "text_gdiplus_v2", {{"read_from_file", true}, {"text_file", kFolder + "current-match-blue-score.txt"}});
+  map.set_input("Windows text", "text_gdiplus_v2", {{"read_from_file", true}, {"file", kFolder + "current-match-blue-score.txt"}});
   map.set_input("Red score", "text_ft2_source_v2", {{"from_file", true}, {"text_file", kFolder + "current-match-red-score.txt"}});
   return map;
 }
@@ -42,16 +42,19 @@ TEST(ObsPushPlan, AsksEachInputOfAReplacedFileToShowItInThePassOrder) {
   const Json requests = plan_push(files, inputs, items);
 
   EXPECT_EQ(types_and_inputs(requests),
-            (std::vector<std::string>{"SetInputSettings Blue score", "SetInputSettings Blue icon",
-                                      "SetInputSettings Blue hero", "TriggerMediaInputAction Blue hero",
-                                      "SetInputSettings Schedule"}));
+            (std::vector<std::string>{"SetInputSettings Blue score", "SetInputSettings Windows text",
+                                      "SetInputSettings Blue icon", "SetInputSettings Blue hero",
+                                      "TriggerMediaInputAction Blue hero", "SetInputSettings Schedule"}));
   EXPECT_EQ(requests[0]["requestData"]["inputSettings"], (Json{{"log_lines", 7}}));
   EXPECT_EQ(requests[0]["requestData"]["overlay"], true);
-  EXPECT_EQ(requests[1]["requestData"]["inputSettings"], (Json{{"file", kFolder + "current-match-blue-icon.png"}}));
-  EXPECT_EQ(requests[2]["requestData"]["inputSettings"], (Json{{"local_file", kFolder + "current-match-blue-hero.mp4"}}));
-  EXPECT_EQ(requests[3]["requestData"]["mediaAction"], "OBS_WEBSOCKET_MEDIA_INPUT_ACTION_RESTART");
+  // GDI+ reads its file on every update: its own "file" again changes nothing it saves.
+  EXPECT_EQ(requests[1]["requestData"]["inputSettings"], (Json{{"file", kFolder + "current-match-blue-score.txt"}}));
+  EXPECT_EQ(requests[1]["requestData"]["overlay"], true);
+  EXPECT_EQ(requests[2]["requestData"]["inputSettings"], (Json{{"file", kFolder + "current-match-blue-icon.png"}}));
+  EXPECT_EQ(requests[3]["requestData"]["inputSettings"], (Json{{"local_file", kFolder + "current-match-blue-hero.mp4"}}));
+  EXPECT_EQ(requests[4]["requestData"]["mediaAction"], "OBS_WEBSOCKET_MEDIA_INPUT_ACTION_RESTART");
   // In chat-log mode the line count shows, so the path is spelled the other way.
-  EXPECT_EQ(requests[4]["requestData"]["inputSettings"], (Json{{"text_file", kFolder + "./schedule-teams.txt"}}));
+  EXPECT_EQ(requests[5]["requestData"]["inputSettings"], (Json{{"text_file", kFolder + "./schedule-teams.txt"}}));
 }
 
 // The text mechanisms flip one setting between two values, pass after pass, so
@@ -64,9 +67,10 @@ TEST(ObsPushPlan, TextSettingsAlternateBetweenTwoValues) {
   std::vector<Json> sent;
   for (int pass = 0; pass < 4; ++pass) {
     const Json requests = plan_push(files, inputs, items);
-    ASSERT_EQ(requests.size(), 2u) << "pass " << pass;
+    ASSERT_EQ(requests.size(), 3u) << "pass " << pass;
     sent.push_back(requests[0]["requestData"]["inputSettings"]["log_lines"]);
-    sent.push_back(requests[1]["requestData"]["inputSettings"]["text_file"]);
+    EXPECT_EQ(requests[1]["requestData"]["inputSettings"]["file"], kFolder + "current-match-blue-score.txt") << "pass " << pass;
+    sent.push_back(requests[2]["requestData"]["inputSettings"]["text_file"]);
   }
   EXPECT_EQ(sent, (std::vector<Json>{7, kFolder + "./schedule-teams.txt", 6, kFolder + "schedule-teams.txt", 7,
                                      kFolder + "./schedule-teams.txt", 6, kFolder + "schedule-teams.txt"}));

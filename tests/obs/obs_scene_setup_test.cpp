@@ -11,36 +11,58 @@
 
 #include "fake_obs_server.h"
 #include "obs/obs_client.h"
+#include "obs/obs_input_map.h"
 #include "obs/obs_scene_collection.h"
 
 namespace {
 
 const std::string kFolder = "/labels";
 
-std::vector<ObsSetupScene> zentrel_scenes() {
-  return obs_setup_scenes(obs_scene_collection(kFolder, ObsTextSource::freetype2, {"current-match-red-icon"}, 2));
+std::vector<ObsSetupScene> zentrel_scenes(ObsTextSource text_source = ObsTextSource::freetype2) {
+  return obs_setup_scenes(obs_scene_collection(kFolder, text_source, {"current-match-red-icon"}, 2));
 }
 
+// Each platform's text source, and what the push then finds of it: every label
+// text as a text reading its file, never as an image.
 TEST(ObsSetupScenes, TakesTheExportedScenesSourcesAndPlaces) {
-  const std::vector<ObsSetupScene> scenes = zentrel_scenes();
-  ASSERT_EQ(scenes.size(), 3u);
-  EXPECT_EQ(scenes[0].name, "Zentrel – Scoreboard");
-  bool blue_score = false, red_icon = false;
-  for (const ObsSetupItem& item : scenes[0].items) {
-    if (item.input_settings.value("text_file", "") == kFolder + "/current-match-blue-score.txt") {
-      blue_score = true;
-      EXPECT_EQ(item.input_kind, "text_ft2_source_v2");
-      EXPECT_GT(item.transform.at("positionX").get<double>(), 0.0);
-      EXPECT_EQ(item.transform.at("boundsType"), "OBS_BOUNDS_MAX_ONLY");
+  struct Case {
+    ObsTextSource text_source;
+    const char* kind;
+    const char* file_key;
+  };
+  for (const Case& test : {Case{ObsTextSource::freetype2, "text_ft2_source_v2", "text_file"},
+                           Case{ObsTextSource::gdiplus, "text_gdiplus_v2", "file"}}) {
+    SCOPED_TRACE(test.kind);
+    const std::vector<ObsSetupScene> scenes = zentrel_scenes(test.text_source);
+    ASSERT_EQ(scenes.size(), 3u);
+    EXPECT_EQ(scenes[0].name, "Zentrel – Scoreboard");
+    bool blue_score = false, red_icon = false;
+    ObsInputMap inputs;
+    for (const ObsSetupScene& scene : scenes) {
+      for (const ObsSetupItem& item : scene.items) inputs.set_input(item.input_name, item.input_kind, item.input_settings);
     }
-    if (item.input_settings.value("local_file", "") == kFolder + "/current-match-red-icon.mp4") {
-      red_icon = true;
-      EXPECT_TRUE(item.muted);
-      EXPECT_EQ(item.transform.at("boundsType"), "OBS_BOUNDS_SCALE_INNER");
+    for (const ObsSetupItem& item : scenes[0].items) {
+      if (item.input_settings.value(test.file_key, "") == kFolder + "/current-match-blue-score.txt") {
+        blue_score = true;
+        EXPECT_EQ(item.input_kind, test.kind);
+        EXPECT_GT(item.transform.at("positionX").get<double>(), 0.0);
+        EXPECT_EQ(item.transform.at("boundsType"), "OBS_BOUNDS_MAX_ONLY");
+      }
+      if (item.input_settings.value("local_file", "") == kFolder + "/current-match-red-icon.mp4") {
+        red_icon = true;
+        EXPECT_TRUE(item.muted);
+        EXPECT_EQ(item.transform.at("boundsType"), "OBS_BOUNDS_SCALE_INNER");
+      }
+      if (item.input_kind == test.kind && item.input_settings.contains(test.file_key)) {
+        const ObsInput* input = inputs.find(item.input_name);
+        ASSERT_NE(input, nullptr) << item.input_name;
+        EXPECT_EQ(input->role, ObsInputRole::text) << item.input_name;
+      }
     }
+    EXPECT_TRUE(blue_score);
+    EXPECT_TRUE(red_icon);
+    EXPECT_EQ(inputs.inputs_showing(kFolder + "/standings-complete.txt").size(), 1u);
   }
-  EXPECT_TRUE(blue_score);
-  EXPECT_TRUE(red_icon);
 }
 
 struct ConnectedObs {

@@ -3,6 +3,8 @@
 # and runs the unpacked program as a user with a fresh home folder; then lintian.
 # Usage: package_test.sh BUILD_DIR CPACK VERSION
 set -euo pipefail
+# shellcheck source=tests/packaging/started_program.sh
+source "$(dirname "$0")/started_program.sh"
 build_dir="$(realpath "${1:?build folder}")"
 cpack="${2:?cpack command}"
 version="${3:?version}"
@@ -66,26 +68,14 @@ done
 echo "-- a first start as a user with a fresh home folder"
 home="$work/home"
 mkdir "$home"
-port="$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1]); s.close()')"
+port="$(free_port)"
 find "$root" | sort >"$work/root-before"
 # No display and no QT_QPA_PLATFORM: only the -platform argument, passed on to Qt, lets it start.
 env -i PATH="$PATH" LANG=C.UTF-8 HOME="$home" ZENTREL_WEB_HOST=127.0.0.1 ZENTREL_WEB_PORT="$port" \
   "$zentrel" -platform offscreen >"$work/program.log" 2>&1 &
 program_pid=$!
 web="http://127.0.0.1:$port"
-answered=""
-for _ in $(seq 1 600); do
-  if curl -sf -o "$work/current.json" "$web/match/current"; then
-    answered=yes
-    break
-  fi
-  kill -0 "$program_pid" 2>/dev/null || break
-  sleep 0.1
-done
-if [ -z "$answered" ]; then
-  cat "$work/program.log"
-  fail "the web controller did not answer on $web"
-fi
+wait_for_web_controller "$web" "$program_pid" "$work/program.log" || fail "the web controller did not answer on $web"
 curl -sf "$web/" | grep -qi '<html' || fail "the remote page (from the installed templates) is not served"
 curl -sf -o /dev/null "$web/static/tbd-team-icon.png" || fail "the installed static folder is not served"
 curl -sf "$web/overlay/scoreboard" | grep -qF '/overlay/theme/default/overlay.css' || fail "the scoreboard overlay is not served"
