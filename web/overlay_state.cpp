@@ -29,7 +29,12 @@ void add_picks(Json& scoreboard, const MatchPicksView& picks, const std::vector<
   Json view = picks.to_json();
   scoreboard["pick"] = picks.next_pick;
   scoreboard["pick_called"] = picks.called;
-  for (Json& game : view["games"]) game["winner"] = screen_side(game["winner"].get<int>(), swapped);
+  for (Json& game : view["games"]) {
+    const int winner = game["winner"].get<int>();
+    game["winner"] = screen_side(winner, swapped);
+    const bool has_team = winner >= 0 && static_cast<std::size_t>(winner) < teams.size();
+    game["winner_tricode"] = has_team ? teams[static_cast<std::size_t>(winner)].get_tricode() : "";
+  }
   scoreboard["games"] = std::move(view["games"]);
   scoreboard["games_played"] = picks.games.size();
   if (view["veto"].is_null()) {

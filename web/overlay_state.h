@@ -15,7 +15,7 @@ class Tournament;
 //               and red the second, the other way round while `swapped`. Also
 //               "pick" (the next game's, "" when none), "pick_called" ("Map"),
 //               "games_played", "games": [{"number", "pick", "winner" ("blue",
-//               "red")}] and "veto": null, or {"format", "complete", "steps":
+//               "red"), "winner_tricode"}] and "veto": null, or {"format", "complete", "steps":
 //               [{"number", "action", "side" ("blue", "red", null), "team"
 //               (tricode), "choice", "taken", "next"}]}.
 //   schedule    every match in schedule order: {"number", "current" (in play),

@@ -74,7 +74,7 @@ TEST_F(PickRoutesTest, AGamePlayedShowsWithItsPickAndTheNextComesFromTheVeto) {
   EXPECT_EQ(view["games"], Json::parse(R"([{"number": 1, "pick": "Mirage", "winner": 1}])"));
   EXPECT_EQ(view["next"], "Dust");
   const Json board = get("/overlay/state").json()["scoreboard"];
-  EXPECT_EQ(board["games"], Json::parse(R"([{"number": 1, "pick": "Mirage", "winner": "red"}])"));
+  EXPECT_EQ(board["games"], Json::parse(R"([{"number": 1, "pick": "Mirage", "winner": "red", "winner_tricode": "BRV"}])"));
   EXPECT_EQ(board["games_played"], 1);
   ASSERT_EQ(get("/undo").status, 200);
   EXPECT_EQ(picks()["next"], "Mirage");
