@@ -24,6 +24,7 @@
 
   var $ = function (id) { return document.getElementById(id); };
   var buttons = Array.prototype.slice.call(document.querySelectorAll("button[data-path]"));
+  var pickButtons = ["pick-button", "pick-clear", "veto-blue", "veto-red", "veto-decider", "veto-undo"];
   var view = { match: {}, teams: [], swap_state: false };
   var logoKeys = { blue: "", red: "" };
   var pollTimer = null;
@@ -251,6 +252,8 @@
   function setBusy(value) {
     busy = value;
     buttons.forEach(function (button) { button.disabled = value; });
+    pickButtons.forEach(function (id) { $(id).disabled = value; });
+    if (!value) renderPicks();
   }
 
   function runCommand(path) {
@@ -352,6 +355,7 @@
     });
     setText("veto-next", next ? "next is a " + next.action : "complete");
     fillList("veto-choice", (picks.pool || []).filter(function (name) { return !used[name]; }), function (name) { return name; });
+    if (busy) return;
     var deciding = Boolean(next && next.action === "decider");
     $("veto-blue").disabled = !next || deciding;
     $("veto-red").disabled = !next || deciding;
