@@ -27,6 +27,12 @@ Tournament picks_tournament(const std::string& default_veto = "") {
   return t;
 }
 
+std::vector<std::string> history_picks(const Tournament& t) {
+  std::vector<std::string> picks;
+  for (const Game& game : t.game_history) picks.push_back(game.pick);
+  return picks;
+}
+
 // A veto action: a step by side 0 or 1 (-1: no side), or "undo" as its choice.
 struct VetoMove {
   int side;
@@ -141,9 +147,7 @@ TEST(GamePicks, EachGameKeepsItsPickAndTheNextStartsWithout) {
   t.set_game_pick("M", "Free text map");
   t.game_complete(1);
   t.game_complete(0);  // no pick set
-  std::vector<std::string> picks;
-  for (const Game& game : t.game_history) picks.push_back(game.pick);
-  EXPECT_EQ(picks, (std::vector<std::string>{"Dust", "Free text map", ""}));
+  EXPECT_EQ(history_picks(t), (std::vector<std::string>{"Dust", "Free text map", ""}));
 }
 
 TEST(GamePicks, VetoFillsTheGamesInOrderAndAHandSetPickWins) {
@@ -156,9 +160,7 @@ TEST(GamePicks, VetoFillsTheGamesInOrderAndAHandSetPickWins) {
   t.game_complete(1);
   EXPECT_EQ(t.game_pick_of(t.get_match("M")), "Mirage");
   t.game_complete(0);
-  std::vector<std::string> picks;
-  for (const Game& game : t.game_history) picks.push_back(game.pick);
-  EXPECT_EQ(picks, (std::vector<std::string>{"Dust", "Inferno", "Mirage"}));
+  EXPECT_EQ(history_picks(t), (std::vector<std::string>{"Dust", "Inferno", "Mirage"}));
 }
 
 TEST(GamePicks, UndoRestoresTheGamePickWithTheGame) {
