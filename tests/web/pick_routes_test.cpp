@@ -45,7 +45,9 @@ TEST_F(PickRoutesTest, PickAndVetoRoutesTakeStepsNamingTheScreensSideAndRefuseWi
     const HttpReply reply = get(step.path);
     ASSERT_EQ(reply.error, "");
     EXPECT_EQ(reply.status, step.status);
-    if (step.status == 400) EXPECT_EQ(reply.json()["message"], step.message);
+    if (step.status == 400) {
+      EXPECT_EQ(reply.json()["message"], step.message);
+    }
   }
   const Match match = tournament.get_match(ids.match1);
   EXPECT_EQ(match.pick, "Dust");
