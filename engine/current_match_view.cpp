@@ -13,6 +13,8 @@ CurrentMatchView CurrentMatchView::take(const Tournament& tournament) {
   if (shown < 0 || shown >= static_cast<long long>(tournament.schedule.size())) return view;
   view.match = tournament.get_match(tournament.schedule[static_cast<std::size_t>(shown)]);
   view.teams = tournament.get_teams_from_ids(view.match->teams);
+  MatchPicksView picks = MatchPicksView::of(tournament, *view.match);
+  if (picks.in_use) view.picks = std::move(picks);
   return view;
 }
 
@@ -22,5 +24,6 @@ Json CurrentMatchView::to_json() const {
   Json view = Json::object();
   view["match"] = match ? match->to_dict(true) : Json::object();
   view["teams"] = std::move(teams_json);
+  if (picks) view["picks"] = picks->to_json();
   return view;
 }

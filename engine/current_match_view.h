@@ -6,6 +6,7 @@
 
 #include "engine/json.h"
 #include "engine/match.h"
+#include "engine/match_picks_view.h"
 #include "engine/team.h"
 
 class Tournament;
@@ -23,6 +24,7 @@ long long shown_match_position(long long current_match, std::size_t schedule_len
 struct CurrentMatchView {
   std::optional<Match> match;  // none: no match to show
   std::vector<Team> teams;     // its teams, side 0 first
+  std::optional<MatchPicksView> picks;  // its picks and veto; none when the tournament uses none
 
   // Takes the store lock. Throws ResourceNotFound for a team id the store lacks.
   static CurrentMatchView take(const Tournament& tournament);

@@ -7,6 +7,7 @@ Json Game::to_dict() const {
   object["match"] = match;
   object["winner"] = winner;
   object["scores"] = scores;
+  if (!pick.empty()) object["pick"] = pick;
   return object;
 }
 
@@ -16,5 +17,6 @@ Game Game::from_dict(const Json& object) {
   reader.read("match", game.match);
   reader.read("winner", game.winner);
   reader.read("scores", game.scores);
+  reader.read("pick", game.pick);
   return game;
 }

@@ -18,6 +18,9 @@ Json Match::to_dict(bool state) const {
     object["in_progress"] = in_progress;
     object["winner"] = winner;
   }
+  if (!veto.empty()) object["veto"] = veto;
+  if (state && !pick.empty()) object["pick"] = pick;
+  if (state && !veto_steps.empty()) object["veto_steps"] = veto_steps_to_json(veto_steps);
   return object;
 }
 
@@ -35,6 +38,9 @@ Match Match::from_dict(const Json& object) {
   reader.read("finished", match.finished);
   reader.read("in_progress", match.in_progress);
   reader.read("winner", match.winner);
+  reader.read("veto", match.veto);
+  reader.read("pick", match.pick);
+  if (reader.has("veto_steps")) match.veto_steps = veto_steps_from_json(object.at("veto_steps"));
   return match;
 }
 

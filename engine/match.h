@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/json.h"
+#include "engine/veto_step.h"
 
 inline constexpr int WINNER_NONE = 2;
 inline constexpr int WINNER_TIE = 3;
@@ -20,6 +21,12 @@ struct Match {
   bool finished = false;
   bool in_progress = false;
   int winner = WINNER_NONE;
+  // Picks and veto; each key is written only when set. `veto` is the match's own
+  // format (none: the tournament's default), `pick` the pick of its next game
+  // set by hand, `veto_steps` the veto as far as it has gone.
+  std::string veto;
+  std::string pick;
+  std::vector<VetoStep> veto_steps;
 
   // State form when `state`, else the basic form ("id", "teams", "best_of").
   Json to_dict(bool state = false) const;

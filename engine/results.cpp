@@ -76,11 +76,15 @@ void Tournament::game_complete(int side) {
   if (current_match >= static_cast<long long>(schedule.size())) return;
   const long long position = current_match;
   const std::string match_id = schedule[static_cast<std::size_t>(position)];
+  // The game keeps what it was played on; the next game starts without a hand-set pick.
+  const std::string pick = game_pick_of(get_match(match_id));
   process_game(position, side);
   Game game;
   game.match = match_id;
   game.winner = side;
+  game.pick = pick;
   game_history.push_back(game);
+  stored_match(match_id).pick.clear();
 }
 
 void Tournament::update_match_scores() {
@@ -103,8 +107,14 @@ void Tournament::update_match_scores() {
 void Tournament::undo() {
   auto guard = lock();
   if (game_history.empty()) throw NothingToUndo();
+  const Game undone = game_history.back();
   game_history.pop_back();
   update_match_scores();
+  // The game is to be played again on what it was played on; a pick the veto
+  // gives anyway stays the veto's, so undoing a veto step still changes it.
+  Match& match = stored_match(undone.match);
+  match.pick.clear();
+  if (game_pick_of(match) != undone.pick) match.pick = undone.pick;
 }
 
 bool Tournament::swap_matches(long long scheduleid1, long long scheduleid2) {

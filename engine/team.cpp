@@ -16,6 +16,7 @@ Json Team::to_dict(bool state, bool b64images) const {
   if (state) object["points"] = points;
   object["logo_big"] = logo_big;
   object["logo_small"] = logo_small;
+  if (!players.empty()) object["players"] = players_to_json(players);
   if (b64images) {
     const auto logo = get_logo_b64();
     object["logo_small_b64"] = logo ? Json(*logo) : Json(nullptr);
@@ -32,6 +33,7 @@ Team Team::from_dict(const Json& object) {
   reader.read("points", team.points);
   reader.read("logo_big", team.logo_big);
   reader.read("logo_small", team.logo_small);
+  if (reader.has("players")) team.players = players_from_json(object.at("players"));
   return team;
 }
 

@@ -2,8 +2,10 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/json.h"
+#include "engine/player.h"
 
 struct Team {
   std::string id;
@@ -12,6 +14,7 @@ struct Team {
   int points = 0;
   std::string logo_big;
   std::string logo_small;
+  std::vector<Player> players{};  // the roster; "players" written only when there are any
 
   // State form when `state`, else the basic form (no "points"); with `b64images`
   // the object also ends with "logo_small_b64" (Base64 text or null).

@@ -9,6 +9,7 @@
 #include "engine/json.h"
 #include "engine/match.h"
 #include "engine/ordered_map.h"
+#include "engine/pick_pool.h"
 #include "engine/team.h"
 
 using PointsConfig = OrderedMap<std::string, int>;
@@ -37,6 +38,8 @@ struct TournamentFields {
   std::string output_folder = "streamlabels/";
   std::string base_dir;
   OrderedMap<std::string, std::string> mapping;  // tricode -> team id
+  PickPool pick_pool;
+  std::string default_veto;  // the veto format of a match without its own
 };
 
 // The one tournament of the run.
@@ -98,6 +101,23 @@ class Tournament : public TournamentFields {
   void update_match_scores();
   void undo();
   bool swap_matches(long long scheduleid1, long long scheduleid2);
+
+  // ---- picks and veto (engine/picks.cpp) ----
+  // The match's veto format: its own, else the tournament's default.
+  std::string veto_format_of(const Match& match) const;
+  // The pick of the match's next game: the one set by hand, else what the
+  // veto chose for that game, else none.
+  std::string game_pick_of(const Match& match) const;
+  // Sets (empty text: clears) the pick of the match's next game.
+  void set_game_pick(const std::string& match_id, const std::string& pick);
+  // The next step of the match's veto, made by `side` (0, 1; ignored for a
+  // decider). An empty decider takes the one pool pick left. Throws PickRefused.
+  void add_veto_step(const std::string& match_id, int side, const std::string& choice);
+  void undo_veto_step(const std::string& match_id);
+  // The match's own veto format (empty: the default's); its steps start again.
+  void set_match_veto(const std::string& match_id, const std::string& format);
+  // The pick pool and the default veto format; throws PickRefused for a format it cannot read.
+  void set_pick_settings(const PickPool& pool, const std::string& veto_format);
 
   // ---- standings and read views ----
   std::vector<Standing> get_standings() const;

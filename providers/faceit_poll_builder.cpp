@@ -59,16 +59,32 @@ int score_of(const Json& faction) {
   return static_cast<int>(std::clamp(score.get<long long>(), -MAX_SCORE, MAX_SCORE));
 }
 
+// The team's members, by nickname, where the reply lists them; a roster is
+// extra, so one the reply leaves out or shapes otherwise is no failure.
+std::vector<Player> members_of(const Json& team) {
+  std::vector<Player> players;
+  const auto members = team.find("members");
+  if (members == team.end() || !members->is_array()) return players;
+  for (const Json& member : *members) {
+    if (!member.is_object()) continue;
+    const auto nickname = member.find("nickname");
+    if (nickname == member.end() || !nickname->is_string() || nickname->get_ref<const std::string&>().empty()) continue;
+    players.push_back({nickname->get<std::string>(), "", ""});
+  }
+  return players;
+}
+
 bool schedule_order(const Match& a, const Match& b) {
   return std::pair(a.finished, a.in_progress) > std::pair(b.finished, b.in_progress);
 }
 
 }  // namespace
 
-void FaceitPollBuilder::add_team(const std::string& id, const std::string& name) {
+void FaceitPollBuilder::add_team(const std::string& id, const std::string& name, std::vector<Player> players) {
   Team team;
   team.id = id;
   team.name = name;
+  team.players = std::move(players);
   team.tricode = determine_tricode(name, given_tricodes_);
   given_tricodes_.push_back(team.tricode);
   poll_.teams.set(id, team);
@@ -79,7 +95,8 @@ void FaceitPollBuilder::add_subscriptions(const Json& subscriptions) {
   for (const Json& item : entries_of(items, "items", SUBSCRIPTIONS_RECORD)) {
     const Json& team = required_field(item, "team", SUBSCRIPTIONS_RECORD);
     const std::string id = id_text(required_field(team, "id", SUBSCRIPTIONS_RECORD), "id", SUBSCRIPTIONS_RECORD);
-    add_team(id, text_value(required_field(team, "name", SUBSCRIPTIONS_RECORD), "name", SUBSCRIPTIONS_RECORD));
+    add_team(id, text_value(required_field(team, "name", SUBSCRIPTIONS_RECORD), "name", SUBSCRIPTIONS_RECORD),
+             members_of(team));
   }
 }
 

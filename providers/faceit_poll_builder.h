@@ -7,7 +7,8 @@
 #include "providers/faceit.h"
 
 // Turns the FACEIT replies into teams and matches, giving each new team a tricode
-// that differs from those given before in the same poll.
+// that differs from those given before in the same poll; a subscribed team's
+// "members" with a nickname become its roster.
 //
 // Choices where the service's data leaves a gap: a side that no faction fills,
 // or whose faction has a number other than 1 or 2, stays open (the placeholder);
@@ -24,7 +25,7 @@ class FaceitPollBuilder {
   FaceitPoll result() const;
 
  private:
-  void add_team(const std::string& id, const std::string& name);
+  void add_team(const std::string& id, const std::string& name, std::vector<Player> players = {});
   void read_faction(const Json& faction, Match& match);
   std::string entity_slot(const Json& entity);
   Match bracket_match(const Json& record);

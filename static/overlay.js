@@ -4,12 +4,14 @@
 // The page's markup names what it shows with data attributes:
 //   data-field="path"   text of the state at that path ("scoreboard.blue.name")
 //   data-logo="path"    an <img> whose src is the logo URL at that path
-//   data-show="key"     hidden while state[key] is null or an empty list
+//   data-show="key"     hidden while state[key] is null, "" or an empty list
 //   data-side="blue"    gets the class is-placeholder while that side waits for a team
 //   data-list="key"     one copy of its <template> per entry of state[key];
 //                       inside, paths are relative to the entry, each copy's
-//                       root gets is-current / is-finished, and data-team="0|1"
-//                       gets is-placeholder
+//                       root gets is-current / is-finished / is-taken / is-next
+//                       and, from the entry's side and action, is-side-blue /
+//                       is-side-red and action-ban / action-pick / action-decider;
+//                       data-team="0|1" gets is-placeholder
 // A changed score gets the class score-changed for its animation.
 //
 // Zentrel builds the state ("scoreboard", "schedule", "standings") and sends
@@ -40,7 +42,7 @@
   }
 
   function isEmpty(value) {
-    return value === null || value === undefined || (Array.isArray(value) && value.length === 0);
+    return value === null || value === undefined || value === "" || (Array.isArray(value) && value.length === 0);
   }
 
   // The elements of `root` itself: not those of a list's entries (nor of its
@@ -106,13 +108,21 @@
     logo: function (binding, value) { showLogo(binding, value || ""); },
     show: function (binding, value) { binding.element.hidden = value; },
     placeholder: function (binding, value) { binding.element.classList.toggle("is-placeholder", value); },
-    current: function (binding, value) { binding.element.classList.toggle("is-current", value); },
-    finished: function (binding, value) { binding.element.classList.toggle("is-finished", value); }
+    flag: function (binding, value) { binding.element.classList.toggle("is-" + binding.flag, value); },
+    // A value shown as a class: side "blue" is is-side-blue; the last one goes.
+    named: function (binding, value) {
+      if (binding.shownClass) binding.element.classList.remove(binding.shownClass);
+      binding.shownClass = typeof value === "string" && value ? binding.flag + value : "";
+      if (binding.shownClass) binding.element.classList.add(binding.shownClass);
+    }
   };
+
+  var ENTRY_FLAGS = ["current", "finished", "taken", "next"];
+  var ENTRY_NAMED = { side: "is-side-", action: "action-" };
 
   function valueFor(binding, data) {
     if (binding.kind === "show") return isEmpty(valueAt(data, binding.path));
-    if (binding.kind === "placeholder" || binding.kind === "current" || binding.kind === "finished") {
+    if (binding.kind === "placeholder" || binding.kind === "flag") {
       var owner = valueAt(data, binding.path);
       return Boolean(owner && owner[binding.flag]);
     }
@@ -176,7 +186,10 @@
       var copy = list.template.content.cloneNode(true);
       var entry = { roots: Array.prototype.slice.call(copy.children), bindings: [] };
       entry.roots.forEach(function (root) {
-        entry.bindings.push(binding("current", root, "", "current"), binding("finished", root, "", "finished"));
+        ENTRY_FLAGS.forEach(function (flag) { entry.bindings.push(binding("flag", root, "", flag)); });
+        Object.keys(ENTRY_NAMED).forEach(function (key) {
+          entry.bindings.push(binding("named", root, key, ENTRY_NAMED[key]));
+        });
         entry.bindings = entry.bindings.concat(bindingsOf(root));
       });
       list.entries.push(entry);

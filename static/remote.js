@@ -24,6 +24,7 @@
 
   var $ = function (id) { return document.getElementById(id); };
   var buttons = Array.prototype.slice.call(document.querySelectorAll("button[data-path]"));
+  var pickButtons = ["pick-button", "pick-clear", "veto-blue", "veto-red", "veto-decider", "veto-undo"];
   var view = { match: {}, teams: [], swap_state: false };
   var logoKeys = { blue: "", red: "" };
   var pollTimer = null;
@@ -64,7 +65,7 @@
   // Zentrel answers the repeat with the first reply and never applies it twice.
   // A time-out is not retried: the command arrived and the window is busy.
   function sendCommand(path) {
-    var target = path + "?id=" + newCommandId();
+    var target = path + (path.indexOf("?") < 0 ? "?" : "&") + "id=" + newCommandId();
     return fetchWithTimeout(target, COMMAND_TIMEOUT_MS).catch(function (error) {
       if (error && error.name === "AbortError") throw error;
       return fetchWithTimeout(target, COMMAND_TIMEOUT_MS);
@@ -163,8 +164,9 @@
 
   // A body of "/match/current", read or pushed.
   function showMatch(data) {
-    view = { match: data.match || {}, teams: data.teams || [], swap_state: Boolean(data.swap_state) };
+    view = { match: data.match || {}, teams: data.teams || [], swap_state: Boolean(data.swap_state), picks: data.picks || null };
     render();
+    renderPicks();
     setOnline(true);
   }
 
@@ -250,6 +252,8 @@
   function setBusy(value) {
     busy = value;
     buttons.forEach(function (button) { button.disabled = value; });
+    pickButtons.forEach(function (id) { $(id).disabled = value; });
+    if (!value) renderPicks();
   }
 
   function runCommand(path) {
@@ -303,6 +307,98 @@
         setTimeout(function () { setBusy(false); }, COOLDOWN_MS);
       });
   }
+
+  // ---- picks and veto ----
+
+  function sideName(side) {
+    if (side !== 0 && side !== 1) return "";
+    var team = view.teams[side];
+    var colour = (side === 0) !== Boolean(view.swap_state) ? "Blue" : "Red";
+    return team ? (team.tricode || team.name || colour) : colour;
+  }
+
+  function fillList(id, items, make) {
+    var list = $(id);
+    var texts = items.map(make);
+    var known = Array.prototype.map.call(list.children, function (item) { return item.textContent; });
+    if (JSON.stringify(known) === JSON.stringify(texts)) return;
+    list.textContent = "";
+    texts.forEach(function (text) {
+      var item = document.createElement(list.tagName === "SELECT" ? "option" : list.tagName === "DATALIST" ? "option" : "li");
+      item.textContent = text;
+      if (item.tagName === "OPTION") item.value = text;
+      list.appendChild(item);
+    });
+  }
+
+  function renderPicks() {
+    var picks = view.picks;
+    $("picks").classList.toggle("hidden", !picks);
+    if (!picks) return;
+    setText("pick-called", picks.called);
+    setText("pick-current", picks.next || "none set");
+    fillList("pick-games", picks.games || [], function (game) {
+      return "Game " + game.number + ": " + (game.pick || "–") + ", won by " + sideName(game.winner);
+    });
+    fillList("pick-pool", picks.pool || [], function (name) { return name; });
+    var veto = picks.veto;
+    $("veto").classList.toggle("hidden", !veto);
+    if (!veto) return;
+    var used = {};
+    var next = null;
+    fillList("veto-steps", veto.steps, function (step) {
+      if (step.taken) used[step.choice] = true;
+      if (step.next) next = step;
+      if (!step.taken) return step.number + ". " + step.action;
+      var who = step.action === "decider" ? "Decider" : sideName(step.side) + " " + step.action + "s";
+      return step.number + ". " + who + " " + step.choice;
+    });
+    setText("veto-next", next ? "next is a " + next.action : "complete");
+    fillList("veto-choice", (picks.pool || []).filter(function (name) { return !used[name]; }), function (name) { return name; });
+    if (busy) return;
+    var deciding = Boolean(next && next.action === "decider");
+    $("veto-blue").disabled = !next || deciding;
+    $("veto-red").disabled = !next || deciding;
+    $("veto-decider").disabled = !deciding;
+  }
+
+  // A pick or veto command: answered with the rule's message when refused.
+  function runPickCommand(path, done) {
+    if (busy) return;
+    setBusy(true);
+    sendCommand(path)
+      .then(function (response) {
+        setOnline(true);
+        if (response.ok) { showFeedback(done, "ok"); return; }
+        if (response.status === 401) { showFeedback("Not done: this device is not paired.", "blocked"); checkPairing(); return; }
+        return messageOf(response).then(function (message) {
+          showFeedback((response.status === 400 ? "Refused: " : "Not done: ") + (message || "status " + response.status + "."), response.status === 400 ? "refused" : "blocked");
+        });
+      })
+      .catch(function () {
+        setOnline(false);
+        showFeedback("Not sent: cannot reach Zentrel.", "error");
+      })
+      .finally(function () {
+        readCurrentMatch();
+        setTimeout(function () { setBusy(false); }, COOLDOWN_MS);
+      });
+  }
+
+  $("pick-form").addEventListener("submit", function (event) {
+    event.preventDefault();
+    var name = $("pick-name").value.trim();
+    runPickCommand("/pick?name=" + encodeURIComponent(name), name ? "Pick set: " + name + "." : "Pick cleared.");
+    $("pick-name").value = "";
+  });
+  $("pick-clear").addEventListener("click", function () { runPickCommand("/pick", "Pick cleared."); });
+  ["blue", "red", "decider"].forEach(function (which) {
+    $("veto-" + which).addEventListener("click", function () {
+      var choice = $("veto-choice").value || "";
+      runPickCommand("/veto/" + which + "?name=" + encodeURIComponent(choice), "Veto step taken: " + choice + ".");
+    });
+  });
+  $("veto-undo").addEventListener("click", function () { runPickCommand("/veto/undo", "Veto step taken back."); });
 
   // ---- pairing ----
   // The page never sees the token: the server keeps it in an HttpOnly cookie.
@@ -379,9 +475,10 @@
   });
 
   var initial = initialStatus();
-  view = { match: initial.match || {}, teams: initial.teams || [], swap_state: false };
+  view = { match: initial.match || {}, teams: initial.teams || [], swap_state: false, picks: initial.picks || null };
   setText("server-address", address);
   render();
+  renderPicks();
   readCurrentMatch();
   followEvents();
   pairFromAddress();

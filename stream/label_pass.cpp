@@ -13,6 +13,7 @@
 #include "stream/label_text.h"
 #include "stream/match_label_files.h"
 #include "stream/match_labels.h"
+#include "stream/pick_label_files.h"
 #include "stream/schedule_label_files.h"
 #include "stream/standings_label_files.h"
 
@@ -59,6 +60,7 @@ bool write_labels(const Tournament& tournament, bool swap, LabelPassFiles* files
     match_at(current == 0 ? 0 : current - 1);
     match_at(current);
     write_current_match_files(folder, schedule, tournament.current_match, swap);
+    write_pick_files(folder, tournament, match_at(current), swap);
     if (current_match_written) current_match_written();
   }
   // Behind a newer state the rest of this one is stale: the next pass writes it.

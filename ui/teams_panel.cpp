@@ -6,9 +6,13 @@
 #include "ui/list_rows.h"
 #include "ui/number_text.h"
 #include "ui/picture_choice.h"
+#include "ui/roster_text.h"
 #include "ui/widget_values.h"
 
 #include <QCheckBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QPlainTextEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -49,9 +53,28 @@ QListWidgetItem* first_selected(const QListWidget* list) {
   return selection.isEmpty() ? nullptr : selection.first();
 }
 
+// The roster field is the form's own, added in code below the edit fields.
+QPlainTextEdit* add_players_field(QGroupBox* group) {
+  auto* grid = static_cast<QGridLayout*>(group->layout());
+  const int row = grid->rowCount();
+  auto* caption = new QLabel(QObject::tr("Players, one a line: name | pronouns | picture"), group);
+  caption->setObjectName("edit_team_players_caption");
+  auto* field = new QPlainTextEdit(group);
+  field->setObjectName("edit_team_players_field");
+  field->setTabChangesFocus(true);
+  field->setMaximumHeight(120);
+  grid->addWidget(caption, row, 0, 1, grid->columnCount());
+  grid->addWidget(field, row + 1, 0, 1, grid->columnCount());
+  return field;
+}
+
 }  // namespace
 
-TeamsPanel::TeamsPanel(PanelContext context) : context_(std::move(context)) { italic_font_.setItalic(true); }
+TeamsPanel::TeamsPanel(PanelContext context)
+    : context_(std::move(context)),
+      players_field_(add_players_field(context_.window.findChild<QGroupBox*>("edit_team_group"))) {
+  italic_font_.setItalic(true);
+}
 
 void TeamsPanel::connect_buttons() {
   const auto on_click = [this](QAbstractButton* button, void (TeamsPanel::*command)()) {
@@ -151,6 +174,7 @@ void TeamsPanel::team_selected() {
     }
     show_picture(form_.edit_team_icon_label, team.logo_small, kNoLogo);
     show_picture(form_.edit_team_hero_label, team.logo_big, kNoHeroIcon);
+    players_field_->setPlainText(roster_text(team.players));
   });
 }
 
@@ -164,10 +188,12 @@ void TeamsPanel::edit_team() {
     team.logo_small = marker_or_empty(form_.edit_team_icon_label);
     team.logo_big = marker_or_empty(form_.edit_team_hero_label);
     team.points = points_from_text(form_.edit_team_points_field->text());
+    team.players = roster_from_text(players_field_->toPlainText());
     context_.service.edit_team(team);
     for (QLineEdit* field : {form_.edit_team_name_field, form_.edit_team_tricode_field, form_.edit_team_points_field}) {
       field->clear();
     }
+    players_field_->clear();
     clear_picture(form_.edit_team_icon_label, kNoIcon);
     form_.edit_match_button->setEnabled(false);
   });

@@ -9,10 +9,11 @@
 #include "ui/panel_context.h"
 
 class QLabel;
+class QPlainTextEdit;
 struct Team;
 
-// The teams tab: the team list, adding a team, editing the selected one and
-// deleting it behind its confirmation.
+// The teams tab: the team list, adding a team, editing the selected one (its
+// roster too) and deleting it behind its confirmation.
 class TeamsPanel : public QObject {
  public:
   explicit TeamsPanel(PanelContext context);
@@ -41,6 +42,7 @@ class TeamsPanel : public QObject {
 
   PanelContext context_;
   const FormWidgets& form_ = context_.form;
+  QPlainTextEdit* players_field_;  // the selected team's roster, below its other fields
   QFont italic_font_;  // the placeholder team's row
   std::optional<std::string> selected_team_;
 };

@@ -25,6 +25,7 @@ class LabelPassQueue;
 class MatchesPanel;
 class ObsConnection;
 class ObsLinkPanel;
+class PicksPanel;
 class ResultsPanel;
 class SettingsPanel;
 class TeamsPanel;
@@ -148,6 +149,7 @@ class Ui : public QMainWindow {
   std::unique_ptr<TeamsPanel> teams_;
   std::unique_ptr<MatchesPanel> matches_;
   std::unique_ptr<SettingsPanel> settings_panel_;
+  std::unique_ptr<PicksPanel> picks_;
   std::unique_ptr<FileMenuPanel> file_menu_;
   std::unique_ptr<ObsLinkPanel> obs_link_;
   std::unique_ptr<ImportPanel> imports_;

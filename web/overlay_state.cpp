@@ -1,10 +1,12 @@
 #include "web/overlay_state.h"
 
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "engine/current_match_view.h"
+#include "engine/match_picks_view.h"
 #include "engine/tournament.h"
 #include "web/overlay_logos.h"
 
@@ -15,8 +17,42 @@ struct MatchCopy {
   std::vector<Team> teams;
 };
 
+// Sides in match order become the screen's: "blue", "red", or null.
+Json screen_side(int side, bool swapped) {
+  if (side != 0 && side != 1) return nullptr;
+  return (side == 0) != swapped ? "blue" : "red";
+}
+
+// The scoreboard's picks and the veto overlay's steps, with the sides as the
+// screen has them and the team that took each step.
+void add_picks(Json& scoreboard, const MatchPicksView& picks, const std::vector<Team>& teams, bool swapped) {
+  Json view = picks.to_json();
+  scoreboard["pick"] = picks.next_pick;
+  scoreboard["pick_called"] = picks.called;
+  for (Json& game : view["games"]) {
+    const int winner = game["winner"].get<int>();
+    game["winner"] = screen_side(winner, swapped);
+    const bool has_team = winner >= 0 && static_cast<std::size_t>(winner) < teams.size();
+    game["winner_tricode"] = has_team ? teams[static_cast<std::size_t>(winner)].get_tricode() : "";
+  }
+  scoreboard["games"] = std::move(view["games"]);
+  scoreboard["games_played"] = picks.games.size();
+  if (view["veto"].is_null()) {
+    scoreboard["veto"] = nullptr;
+    return;
+  }
+  for (Json& step : view["veto"]["steps"]) {
+    const int side = step["side"].is_null() ? -1 : step["side"].get<int>();
+    step["side"] = screen_side(side, swapped);
+    const bool has_team = side >= 0 && static_cast<std::size_t>(side) < teams.size();
+    step["team"] = has_team ? teams[static_cast<std::size_t>(side)].get_tricode() : "";
+  }
+  scoreboard["veto"] = std::move(view["veto"]);
+}
+
 struct StateCopy {
   std::vector<MatchCopy> schedule;
+  std::optional<MatchPicksView> current_picks;
   std::vector<std::pair<Team, int>> standings;
   long long current_match = 0;
   std::string blank_image;
@@ -31,6 +67,10 @@ StateCopy copy_state(const Tournament& tournament) {
     Match match = tournament.get_match(match_id);
     std::vector<Team> teams = tournament.get_teams_from_ids(match.get_team_ids());
     copy.schedule.push_back({std::move(match), std::move(teams)});
+  }
+  const long long shown = shown_match_position(copy.current_match, copy.schedule.size());
+  if (shown >= 0 && shown < static_cast<long long>(copy.schedule.size())) {
+    copy.current_picks = MatchPicksView::of(tournament, copy.schedule[static_cast<std::size_t>(shown)].match);
   }
   for (const auto& [team_id, points] : tournament.get_standings()) {
     copy.standings.emplace_back(tournament.get_team(team_id), points);
@@ -94,6 +134,7 @@ Json overlay_state(const Tournament& tournament, bool swapped, OverlayLogos& log
       entry["score"] = score_at(current.match, side);
       scoreboard[name] = std::move(entry);
     }
+    add_picks(scoreboard, *copy.current_picks, current.teams, swapped);
   }
 
   Json schedule = Json::array();

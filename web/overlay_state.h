@@ -12,7 +12,12 @@ class Tournament;
 //               schedule: {"number", "best_of", "best_of_text", "swapped",
 //               "blue": side, "red": side}; a side is {"id", "name",
 //               "tricode", "score", "logo" (URL), "placeholder"}. Blue is the first team
-//               and red the second, the other way round while `swapped`.
+//               and red the second, the other way round while `swapped`. Also
+//               "pick" (the next game's, "" when none), "pick_called" ("Map"),
+//               "games_played", "games": [{"number", "pick", "winner" ("blue",
+//               "red"), "winner_tricode"}] and "veto": null, or {"format", "complete", "steps":
+//               [{"number", "action", "side" ("blue", "red", null), "team"
+//               (tricode), "choice", "taken", "next"}]}.
 //   schedule    every match in schedule order: {"number", "current" (in play),
 //               "finished", "best_of", "teams": [two teams of {"id",
 //               "name", "tricode", "logo", "placeholder"}], "scores": [two numbers]}

@@ -5,6 +5,7 @@
 #include "app/commands/control_state.h"
 #include "base/logger.h"
 #include "engine/errors.h"
+#include "engine/pick_refused.h"
 #include "web/access_log.h"
 #include "web/json_reply.h"
 #include "web/overlay_themes.h"
@@ -41,6 +42,9 @@ void run_route(const Route& route, const WebRequest& request, const std::string&
   } catch (const CommandNotDone&) {
     answer_failure(response, 503,
                    "The command was taken but is not done yet; check the score before sending it again.");
+    return;
+  } catch (const PickRefused& error) {
+    answer_failure(response, 400, error.message());
     return;
   } catch (const ResourceNotFound& error) {
     answer_failure(response, 404, error.message());

@@ -5,6 +5,7 @@
 #include "web/event_controller.h"
 #include "web/overlay_controller.h"
 #include "web/pairing_controller.h"
+#include "web/pick_controller.h"
 #include "web/read_controller.h"
 #include "web/route_table.h"
 #include "web/web_message.h"
@@ -63,6 +64,7 @@ class WebRoutes {
   const RequestGuard& guard_;
   DeviceRegistry* devices_ = nullptr;
   CommandController commands_;
+  PickController picks_;
   ReadController reads_;
   PairingController pairing_;
   OverlayController overlays_;

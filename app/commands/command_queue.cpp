@@ -24,6 +24,12 @@ const char* name_of(const QueuedCommand& command) {
       return "swap_sides";
     case QueuedCommand::Kind::refresh_labels:
       return "refresh_stream";
+    case QueuedCommand::Kind::set_pick:
+      return "set_pick";
+    case QueuedCommand::Kind::veto_step:
+      return "veto_step";
+    case QueuedCommand::Kind::undo_veto_step:
+      return "undo_veto_step";
   }
   return "";
 }
@@ -38,6 +44,12 @@ Change run(TournamentService& service, const QueuedCommand& command) {
       return service.swap_sides();
     case QueuedCommand::Kind::refresh_labels:
       return service.refresh_labels();
+    case QueuedCommand::Kind::set_pick:
+      return service.set_game_pick(command.text);
+    case QueuedCommand::Kind::veto_step:
+      return service.veto_step(command.side, command.text);
+    case QueuedCommand::Kind::undo_veto_step:
+      return service.undo_veto_step();
   }
   return Change();
 }

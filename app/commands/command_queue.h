@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 #include "app/commands/command_backlog.h"
 #include "app/commands/command_completion.h"
@@ -14,10 +15,11 @@ class TournamentService;
 // A command sent from another thread, as a value: what to do and the tournament
 // generation it was checked against.
 struct QueuedCommand {
-  enum class Kind { win, undo, swap_sides, refresh_labels };
+  enum class Kind { win, undo, swap_sides, refresh_labels, set_pick, veto_step, undo_veto_step };
   Kind kind = Kind::refresh_labels;
-  int side = 0;  // a win's side: 0 the current match's first team
+  int side = 0;  // a win's or veto step's side: 0 the current match's first team
   std::uint64_t generation = 0;
+  std::string text;  // a pick, a veto step's choice
 };
 
 // The one queue from other threads (the web controller's) to the thread that

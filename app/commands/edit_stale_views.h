@@ -18,6 +18,7 @@ enum class Edit {
   match_edited,
   match_deleted,
   tournament_settings,
+  pick,  // a game's pick or a veto step
   cleared,   // File → New
   replaced,  // Open, a replacement
   imported,
@@ -50,6 +51,8 @@ constexpr StaleViews views_of(Edit edit) {
     case Edit::match_edited:
     case Edit::match_deleted:
       return StaleViews::matches | kScheduleAndMatch;
+    case Edit::pick:
+      return StaleViews::current_match | StaleViews::picks;
     case Edit::tournament_settings:
       return StaleViews::window;
     case Edit::cleared:
@@ -64,16 +67,16 @@ constexpr StaleViews views_of(Edit edit) {
 
 // What the stream labels show: a change to any of it makes them stale.
 constexpr StaleViews kShownOnLabels = StaleViews::teams | StaleViews::matches | StaleViews::schedule |
-                                      StaleViews::standings | StaleViews::current_match;
+                                      StaleViews::standings | StaleViews::current_match | StaleViews::picks;
 
 }  // namespace edit_detail
 
-// A game and a side swap are on air before they count as done (labels_now);
+// A game, a side swap and a pick are on air before they count as done (labels_now);
 // every other edit of what the labels show writes them when automatic writing
 // is on (labels). The run's first tournament is written by start-up itself.
 constexpr StaleViews stale_after(Edit edit) {
   const StaleViews views = edit_detail::views_of(edit);
-  if (edit == Edit::game || edit == Edit::side_swap) return views | StaleViews::labels_now;
+  if (edit == Edit::game || edit == Edit::side_swap || edit == Edit::pick) return views | StaleViews::labels_now;
   if (edit == Edit::loaded || !includes(views, edit_detail::kShownOnLabels)) return views;
   return views | StaleViews::labels;
 }

@@ -61,6 +61,20 @@ class TournamentService {
   Change edit_match(const std::string& match_id, const Match& match);
   Change delete_match(const std::string& match_id);
 
+  // ---- picks and veto (tournament_service_picks.cpp) ----
+  // Each acts on the match in play and throws PickRefused when there is none
+  // (every match decided) or its rule says no. A team's roster is part of the
+  // team (edit_team).
+  // The pick of its next game; empty text clears the one set by hand.
+  Change set_game_pick(const std::string& pick);
+  // The next step of its veto; `side` 0 is its first team.
+  Change veto_step(int side, const std::string& choice);
+  Change undo_veto_step();
+  // A match's own veto format (empty: the tournament's default); its veto starts again.
+  Change set_match_veto(const std::string& match_id, const std::string& format);
+  // The pick pool and the tournament's default veto format.
+  Change edit_pick_settings(const PickPool& pool, const std::string& default_veto);
+
   // ---- whole tournaments ----
   // File → New: keeps the points rule, the default best-of and the placeholder.
   Change new_tournament();
@@ -115,6 +129,7 @@ class TournamentService {
   // the tournament changed, its views or labels are only asked for again.
   Change finish(std::string command, StaleViews stale, bool shown_again = false);
   DeviceRegistry& devices() const;
+  std::string match_in_play() const;
 
   Tournament& tournament_;
   ControlState& control_;

@@ -36,6 +36,8 @@ Json file_object(const TournamentFields& fields, bool savestate) {
   Json points = Json::object();
   for (const auto& [result, value] : fields.pts_config) points[result] = value;
   object["pts_config"] = std::move(points);
+  if (!fields.pick_pool.empty()) object["pick_pool"] = fields.pick_pool.to_dict();
+  if (!fields.default_veto.empty()) object["default_veto"] = fields.default_veto;
   return object;
 }
 

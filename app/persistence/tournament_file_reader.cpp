@@ -4,6 +4,8 @@
 #include "app/startup/folders.h"
 #include "base/json_syntax.h"
 #include "engine/errors.h"
+#include "engine/pick_refused.h"
+#include "engine/veto.h"
 #include "engine/tournament.h"
 
 #include <limits>
@@ -59,6 +61,7 @@ void TournamentFileReader::read_into(Tournament& fresh) const {
     read_numbers(fresh);
     read_game_history(fresh);
     read_points(fresh);
+    read_picks(fresh);
     check_schedule(fresh);
     check_current_match(fresh);
     check_game_history(fresh);
@@ -191,6 +194,33 @@ void TournamentFileReader::read_points(Tournament& fresh) const {
              static_cast<int>(whole_number("\"pts_config\" " + quoted(result), value, INT_MIN_VALUE, INT_MAX_VALUE)));
   }
   fresh.pts_config = rule;
+}
+
+// A file without them has no pick pool and no default veto (the open one's go).
+void TournamentFileReader::read_picks(Tournament& fresh) const {
+  fresh.pick_pool = PickPool();
+  fresh.default_veto.clear();
+  if (const Json* pool = find("pick_pool")) {
+    try {
+      fresh.pick_pool = PickPool::from_dict(*pool);
+    } catch (const RecordFormatError& error) {
+      fail(quoted("pick_pool") + ": " + error.message(), error.kind());
+    }
+  }
+  for (const auto& [id, match] : fresh.matches) check_veto_format("match " + quoted(id) + "'s \"veto\"", match.veto);
+  const Json* veto = find("default_veto");
+  if (veto == nullptr) return;
+  if (!veto->is_string()) fail("\"default_veto\" must be text, but it is " + veto->dump());
+  fresh.default_veto = veto->get<std::string>();
+  check_veto_format("\"default_veto\"", fresh.default_veto);
+}
+
+void TournamentFileReader::check_veto_format(const std::string& where, const std::string& format) const {
+  try {
+    parse_veto_format(format);
+  } catch (const PickRefused& error) {
+    fail(where + ": " + error.message(), error.kind());
+  }
 }
 
 void TournamentFileReader::check_schedule(const Tournament& fresh) const {

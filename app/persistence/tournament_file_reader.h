@@ -27,9 +27,11 @@ class TournamentFileReader {
   void read_game_history(Tournament& fresh) const;
   void read_numbers(Tournament& fresh) const;
   void read_points(Tournament& fresh) const;
+  void read_picks(Tournament& fresh) const;
   void check_schedule(const Tournament& fresh) const;
   void check_current_match(const Tournament& fresh) const;
   void check_game_history(const Tournament& fresh) const;
+  void check_veto_format(const std::string& where, const std::string& format) const;
 
   // The value under `key`; nullptr when it is absent or null.
   const Json* find(const char* key) const;

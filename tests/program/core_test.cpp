@@ -71,7 +71,7 @@ TEST_F(CoreTest, TheCleanEndFinishesWhatWasLetInBeforeTheFrontsStop) {
   {  // let in as a web route lets it in, and queued: this thread has not run it
     const CommandAdmission::Ticket ticket = core.control().commands.enter();
     ASSERT_TRUE(ticket);
-    const QueuedCommand win{QueuedCommand::Kind::win, 1, core.control().tournament_generation.load()};
+    const QueuedCommand win{QueuedCommand::Kind::win, 1, core.control().tournament_generation.load(), ""};
     ASSERT_TRUE(core.commands().submit(win).has_value());
   }
   std::string score_when_stopped, history_when_stopped;

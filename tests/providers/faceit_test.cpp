@@ -82,6 +82,9 @@ TEST_F(FaceitImport, PollGivesTeamsInOrderFoundAndMatchesInScheduleOrder) {
                                                                      {"team_OrVaK07", "TO"},
                                                                      {"team__vexor_", "TVE"}}));
   EXPECT_EQ(result.teams.at(VEXOR).id, VEXOR);
+  // Members with a nickname make the roster; one without, or a list in another shape, adds nobody.
+  EXPECT_EQ(result.teams.at(OUTLAWS).players, (std::vector<Player>{{"sh4dow", "", ""}, {"Kestrel", "", ""}}));
+  EXPECT_TRUE(result.teams.at(ORVAK).players.empty());
 
   // Both matches against the bye are gone, finished or not.
   EXPECT_EQ(match_ids(result.matches),

@@ -20,6 +20,7 @@
 #include "base/file_io.h"
 #include "support/test_helpers.h"
 #include "engine/match_rules.h"
+#include "engine/pick_refused.h"
 #include "engine/tournament.h"
 #include "stream/label_pass_queue.h"
 #include "stream/label_writer.h"
@@ -88,6 +89,15 @@ TEST_F(TournamentServiceTest, EveryCommandGoesThroughThePipelineOnceAndSaysWhatI
        StaleViews::current_match | StaleViews::labels_now, false, false},
       {"add team", [](TournamentService& s) { return s.add_team(Team{"", "Echo", "", 0, "", ""}); },
        StaleViews::teams, true, false},
+      {"pick settings",
+       [](TournamentService& s) { return s.edit_pick_settings(PickPool{"Map", {{"Dust", ""}, {"Nuke", ""}}}, "ban"); },
+       StaleViews::settings | StaleViews::picks | StaleViews::labels, true, false},
+      {"set pick", [](TournamentService& s) { return s.set_game_pick("Dust"); },
+       StaleViews::picks | StaleViews::current_match | StaleViews::labels_now, true, false},
+      {"veto step", [](TournamentService& s) { return s.veto_step(1, "Nuke"); },
+       StaleViews::picks | StaleViews::labels_now, true, false},
+      {"undo veto step", [](TournamentService& s) { return s.undo_veto_step(); },
+       StaleViews::picks | StaleViews::labels_now, true, false},
       {"new", [](TournamentService& s) { return s.new_tournament(); },
        StaleViews::window | StaleViews::replaced, true, true},
       {"refresh views", [](TournamentService& s) { return s.refresh_views(); },
@@ -109,6 +119,29 @@ TEST_F(TournamentServiceTest, EveryCommandGoesThroughThePipelineOnceAndSaysWhatI
     EXPECT_EQ(change.generation, generation + (c.replaced ? 1 : 0));
     EXPECT_EQ(service.generation(), change.generation);
   }
+}
+
+// The pick commands act on the match in play and go on air with it.
+TEST_F(TournamentServiceTest, PicksFollowTheMatchInPlayAndAreRefusedWithoutOne) {
+  service.edit_pick_settings(PickPool{"Map", {{"Dust", ""}, {"Nuke", ""}, {"Mirage", ""}}}, "pick, decider");
+  service.set_game_pick("Nuke");
+  service.win(0);
+  EXPECT_EQ(tournament.game_history.back().pick, "Nuke");
+  service.veto_step(1, "Dust");
+  EXPECT_EQ(tournament.game_pick_of(tournament.get_match(matches[0])), "");  // game 2: the decider's, not yet taken
+  service.veto_step(-1, "Mirage");
+  EXPECT_EQ(tournament.game_pick_of(tournament.get_match(matches[0])), "Mirage");
+  service.undo();
+  EXPECT_EQ(tournament.game_pick_of(tournament.get_match(matches[0])), "Nuke");
+  service.win(0);
+  service.win(0);
+  service.win(1);  // every match decided
+  seen.clear();
+  EXPECT_THROW(service.set_game_pick("Dust"), PickRefused);
+  EXPECT_THROW(service.veto_step(0, "Dust"), PickRefused);
+  EXPECT_TRUE(seen.empty());
+  EXPECT_THROW(service.edit_pick_settings(PickPool(), "strike"), PickRefused);
+  EXPECT_EQ(tournament.default_veto, "pick, decider");
 }
 
 TEST_F(TournamentServiceTest, ARefusedCommandThrowsTheRuleAndChangesNothing) {

@@ -70,6 +70,24 @@ void expect_same_tournament(const Tournament& actual, const Tournament& expected
   EXPECT_TRUE(actual.pts_config == expected.pts_config);
   EXPECT_EQ(actual.default_best_of, expected.default_best_of);
   EXPECT_EQ(actual.placeholder_team, expected.placeholder_team);
+  EXPECT_EQ(actual.pick_pool, expected.pick_pool);
+  EXPECT_EQ(actual.default_veto, expected.default_veto);
+}
+
+// Picks, veto and rosters on top of fill(): a pool with a picture, a default
+// veto and one match's own, veto steps, a hand-set pick and picked games.
+void fill_picks(Tournament& t) {
+  PickPool pool;
+  pool.called = "Map";
+  pool.picks = {{"Dust", "/maps/dust.png"}, {"Nuke", ""}, {"Mirage", ""}};
+  t.set_pick_settings(pool, "ban, pick, decider");
+  t.set_match_veto("m4", "pick, pick");
+  t.add_veto_step("m4", 1, "Nuke");
+  t.set_game_pick("m4", "Mirage");
+  t.game_history[0].pick = "Dust";
+  Team team = t.get_team("t1");
+  team.players = {{"Ana", "she/her", "/pics/ana.png"}, {"Bo", "", ""}};
+  t.edit_team(team);
 }
 
 class TournamentFile : public ::testing::Test {
@@ -153,6 +171,40 @@ TEST_F(TournamentFile, AStateSaveLoadsBackEverything) {
   expect_same_tournament(loaded, original);
   EXPECT_EQ(loaded.current_match, 3);
   EXPECT_EQ(loaded.get_team("t1").name, NORDIC);
+}
+
+TEST_F(TournamentFile, PicksVetoAndRostersLoadBackAndAFileWithoutThemStaysByteForByte) {
+  const std::string without = read_text(save_to(original, path("without"), true));
+  load_from(loaded, path("without.json"));
+  EXPECT_EQ(read_text(save_to(loaded, path("again"), true)), without);
+  for (const char* key : {"pick_pool", "default_veto", "players", "veto", "pick"}) {
+    EXPECT_EQ(without.find(std::string("\"") + key + "\""), std::string::npos) << key;
+  }
+
+  fill_picks(original);
+  const std::string with = read_text(save_to(original, path("with"), true));
+  EXPECT_NE(with.find(R"("pts_config": {"win": 3, "tie": 1, "loss": 0}, "pick_pool": {"called": "Map", "picks": )"
+                      R"([{"name": "Dust", "picture": "/maps/dust.png"}, {"name": "Nuke"}, {"name": "Mirage"}]}, )"
+                      R"("default_veto": "ban, pick, decider"})"),
+            std::string::npos)
+      << with;
+  EXPECT_NE(with.find(R"("veto": "pick, pick", "pick": "Mirage", "veto_steps": [{"side": 1, "choice": "Nuke"}])"),
+            std::string::npos)
+      << with;
+  load_from(loaded, path("with.json"));
+  expect_same_tournament(loaded, original);
+
+  // A plain save keeps the set-up (pool, formats, rosters), not the veto's progress.
+  load_from(loaded, save_to(original, path("plain-with")));
+  EXPECT_EQ(loaded.pick_pool, original.pick_pool);
+  EXPECT_EQ(loaded.get_match("m4").veto, "pick, pick");
+  EXPECT_TRUE(loaded.get_match("m4").veto_steps.empty());
+  EXPECT_EQ(loaded.get_team("t1").players, original.get_team("t1").players);
+
+  // Opening a file without them leaves none of the open tournament's behind.
+  load_from(loaded, path("without.json"));
+  EXPECT_TRUE(loaded.pick_pool.empty());
+  EXPECT_EQ(loaded.default_veto, "");
 }
 
 TEST_F(TournamentFile, APlainSaveLoadsBackTheSetUpWithoutResults) {
@@ -279,6 +331,15 @@ TEST_F(TournamentFile, ABadFileIsRefusedWithItsNameAndTheTournamentStaysAsItWas)
        "bad.json",
        {"entry 1 of \"game_history\"", "\"m7\""}},
       {"points rule not a number", R"({"pts_config": {"win": "three"}})", "bad.json", {"\"pts_config\" \"win\""}},
+      {"a veto format it cannot read", R"({"default_veto": "ban, strike"})", "bad.json",
+       {"\"default_veto\"", "\"strike\" is no veto step"}, "PickRefused"},
+      {"a match's veto format it cannot read",
+       R"({"matches": [{"id": "m1", "veto": "decider, ban"}], "schedule": ["m1"]})", "bad.json",
+       {"match \"m1\"'s \"veto\"", "decider must be its last step"}, "PickRefused"},
+      {"a pick pool that is no object", R"({"pick_pool": ["Dust"]})", "bad.json", {"\"pick_pool\""},
+       "RecordFormatError"},
+      {"players not a list", R"({"teams": [{"id": "a", "players": "Ana"}]})", "bad.json",
+       {"entry 1 of \"teams\" (id \"a\")", "players"}, "RecordFormatError"},
       {"bad UTF-8", "{\"teams\": [{\"name\": \"\xC3(\"}]}", "bad.json", {"not valid JSON"}},
       {"a number too large",
        "{\"teams\": [],\n \"default_best_of\": 1e999}",
