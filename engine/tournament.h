@@ -1,10 +1,12 @@
 #pragma once
 
 #include <mutex>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "engine/bracket_source.h"
 #include "engine/game.h"
 #include "engine/json.h"
 #include "engine/match.h"
@@ -37,6 +39,7 @@ struct TournamentFields {
   std::string output_folder = "streamlabels/";
   std::string base_dir;
   OrderedMap<std::string, std::string> mapping;  // tricode -> team id
+  std::optional<BracketSource> bracket_source;    // none: built by hand or from a file without one
 };
 
 // The one tournament of the run.

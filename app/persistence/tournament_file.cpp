@@ -36,6 +36,11 @@ Json file_object(const TournamentFields& fields, bool savestate) {
   Json points = Json::object();
   for (const auto& [result, value] : fields.pts_config) points[result] = value;
   object["pts_config"] = std::move(points);
+  // Only for an imported tournament, so any other file is written as before.
+  if (fields.bracket_source) {
+    const BracketSource& source = *fields.bracket_source;
+    object["bracket_source"] = {{"provider", source.provider}, {"code", source.code}, {"follow", source.follow}};
+  }
   return object;
 }
 

@@ -8,6 +8,7 @@
 
 #include <limits>
 #include <set>
+#include <utility>
 
 namespace {
 
@@ -59,6 +60,7 @@ void TournamentFileReader::read_into(Tournament& fresh) const {
     read_numbers(fresh);
     read_game_history(fresh);
     read_points(fresh);
+    read_bracket_source(fresh);
     check_schedule(fresh);
     check_current_match(fresh);
     check_game_history(fresh);
@@ -191,6 +193,26 @@ void TournamentFileReader::read_points(Tournament& fresh) const {
              static_cast<int>(whole_number("\"pts_config\" " + quoted(result), value, INT_MIN_VALUE, INT_MAX_VALUE)));
   }
   fresh.pts_config = rule;
+}
+
+void TournamentFileReader::read_bracket_source(Tournament& fresh) const {
+  const Json* stored = find("bracket_source");
+  if (stored == nullptr) return;
+  if (!stored->is_object()) fail("\"bracket_source\" must be an object, but it is " + stored->dump());
+  BracketSource source;
+  for (const auto& [key, target] : {std::pair{"provider", &source.provider}, std::pair{"code", &source.code}}) {
+    const auto value = stored->find(key);
+    if (value == stored->end() || !value->is_string() || value->get_ref<const std::string&>().empty()) {
+      fail(std::string("\"bracket_source\" needs a text ") + quoted(key));
+    }
+    *target = value->get<std::string>();
+  }
+  const auto follow = stored->find("follow");
+  if (follow != stored->end()) {
+    if (!follow->is_boolean()) fail("\"bracket_source\" \"follow\" must be true or false, but it is " + follow->dump());
+    source.follow = follow->get<bool>();
+  }
+  fresh.bracket_source = source;
 }
 
 void TournamentFileReader::check_schedule(const Tournament& fresh) const {
