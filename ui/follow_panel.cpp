@@ -29,8 +29,11 @@ FollowPanel::FollowPanel(PanelContext context, QMainWindow& window) : context_(s
   follow_action_->setCheckable(true);
   differences_action_ = new QAction(&menu);
   differences_action_->setObjectName("bracket_differences");
-  menu.insertAction(context_.form.actionRecover, follow_action_);
-  menu.insertAction(context_.form.actionRecover, differences_action_);
+  // Right after Recover…, with the other entries about where the tournament comes from.
+  const QList<QAction*> entries = menu.actions();
+  QAction* after_recover = entries.value(entries.indexOf(context_.form.actionRecover) + 1);
+  menu.insertAction(after_recover, follow_action_);
+  menu.insertAction(after_recover, differences_action_);
   QObject::connect(follow_action_, &QAction::triggered, this, [this](bool on) { set_follow(on); });
   QObject::connect(differences_action_, &QAction::triggered, this, [this] { show_differences(); });
 
