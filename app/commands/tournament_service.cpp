@@ -140,8 +140,12 @@ Change TournamentService::loaded() { return finish("load", stale_after(Edit::loa
 Change TournamentService::merge_bracket(const BracketUpdate& update) {
   const BracketMerge merge = ::merge_bracket(tournament_, *update.view, update.service);
   for (const std::string& change : merge.changes) log_.info(update.service + " update: " + change + ".");
-  Change change = merge.stale == StaleViews::none ? finish("bracket_update", StaleViews::none, true)
-                                                  : finish("bracket_update", merge.stale);
+  // Most polls bring no news: nothing to redraw or send, so the pipeline does not run.
+  Change change;
+  change.command = "bracket_update";
+  change.allowed = desk_.allowed();
+  change.generation = generation();
+  if (merge.stale != StaleViews::none) change = finish("bracket_update", merge.stale);
   if (update.merged) update.merged(merge);
   return change;
 }

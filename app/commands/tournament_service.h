@@ -84,8 +84,8 @@ class TournamentService {
   void load_at_start(const std::string& path);
   Change loaded();
   // A poll of the tournament's bracket service merged in (merge_bracket), and
-  // its `merged` told what the merge found. A merge that changes nothing is no
-  // change of the tournament.
+  // its `merged` told what the merge found. A merge that changes nothing runs
+  // no pipeline: its Change has nothing stale and is done at once.
   Change merge_bracket(const BracketUpdate& update);
 
   // ---- settings ----
