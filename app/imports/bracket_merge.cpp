@@ -103,27 +103,28 @@ class Merge {
       compare_result(stored, offered);
       return;
     }
-    bool teams_agree = true;
-    for (std::size_t slot = 0; slot < std::min<std::size_t>(2, offered.teams.size()); ++slot) {
-      const std::string team = known(offered.teams[slot]);
-      std::string& ours = stored.teams.at(slot);
-      if (team == ours) continue;
-      if (ours == PLACEHOLDER_ID) {
-        ours = team;
-        changed("filled in the teams of " + match_name(stored), stored.id == on_air);
-      } else if (team != PLACEHOLDER_ID) {
-        teams_agree = false;
+    if (stored.teams.size() != 2) return;  // not a match the service could have made
+    std::vector<std::string> theirs;
+    for (const std::string& team : offered.teams) theirs.push_back(known(team));
+    theirs.resize(2, PLACEHOLDER_ID);
+    for (std::size_t slot = 0; slot < 2; ++slot) {
+      const std::string& ours = stored.teams.at(slot);
+      if (ours != theirs[slot] && ours != PLACEHOLDER_ID && theirs[slot] != PLACEHOLDER_ID) {
+        note(stored, service_ + " has " + teams_text(theirs) + "; the match keeps its teams");
+        return;
       }
     }
-    if (!teams_agree) {
-      std::vector<std::string> theirs;
-      for (const std::string& team : offered.teams) theirs.push_back(known(team));
-      note(stored, service_ + " has " + teams_text(theirs) + "; the match keeps its teams");
-      return;
+    for (std::size_t slot = 0; slot < 2; ++slot) {
+      if (stored.teams[slot] != PLACEHOLDER_ID || theirs[slot] == PLACEHOLDER_ID) continue;
+      stored.teams[slot] = theirs[slot];
+      changed("filled in the teams of " + match_name(stored), stored.id == on_air);
     }
     const bool complete = std::none_of(stored.teams.begin(), stored.teams.end(),
                                        [](const std::string& team) { return team == PLACEHOLDER_ID; });
-    if (offered.result && complete) record_result(stored.id, *offered.result);
+    // A result that would not finish exactly on its last game would give games to the match on air.
+    if (offered.result && complete && offered.result->finishes_on_last_game()) {
+      record_result(stored.id, *offered.result);
+    }
   }
 
   void compare_result(const Match& stored, const BracketMatch& offered) {
@@ -183,7 +184,11 @@ class Merge {
 
 }  // namespace
 
+// Built apart and put in place whole, so a merge that fails half way changes nothing.
 BracketMerge merge_bracket(Tournament& tournament, const BracketView& view, const std::string& service) {
   auto guard = tournament.lock();
-  return Merge(tournament, view, service).run();
+  Tournament merged = tournament.snapshot();
+  BracketMerge merge = Merge(merged, view, service).run();
+  if (merge.stale != StaleViews::none) tournament = merged;
+  return merge;
 }

@@ -77,6 +77,13 @@ const std::vector<MergeCase> CASES = {
      .on_air = "502",
      .matches = {{"501", {{"101", "102"}, {2, 0}, true}}, {"503", {{"101", "666"}}}},
      .differences = {{"501", "not on {service}; kept"}}},
+    {.name = "match whose known teams the service names otherwise keeps them",
+     .polled = {{"501", 0, 1}, {"502", 3, 0, true, 2, 0}, {"503", -1, -1}},
+     .schedule = {"501", "502", "503"},
+     .on_air = "501",
+     .matches = {{"502", {{"103", "104"}}}},
+     .differences = {{"502", "Charlie vs Delta ({service} match 502): {service} has Delta vs Alpha; the match keeps "
+                             "its teams"}}},
     {.name = "match added by the service is appended",
      .polled = {{"501", 0, 1}, {"502", 2, 3}, {"503", -1, -1}, {"504", 1, 3}},
      .schedule = {"501", "502", "503", "504"},
