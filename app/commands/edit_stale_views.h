@@ -22,6 +22,7 @@ enum class Edit {
   replaced,  // Open, a replacement
   imported,
   loaded,    // the run's first tournament
+  bracket_followed,  // a poll of the followed bracket service merged in
 };
 
 namespace edit_detail {
@@ -50,6 +51,8 @@ constexpr StaleViews views_of(Edit edit) {
     case Edit::match_edited:
     case Edit::match_deleted:
       return StaleViews::matches | kScheduleAndMatch;
+    case Edit::bracket_followed:
+      return StaleViews::teams | StaleViews::matches | kScheduleAndMatch;
     case Edit::tournament_settings:
       return StaleViews::window;
     case Edit::cleared:

@@ -193,7 +193,8 @@ void BracketFollower::failed(std::exception_ptr failure) {
   if (!provider_) return;
   const std::string why = reason_of(failure);
   delay_ = std::min(status_.state == FollowStatus::State::failed ? delay_ * 2 : timing_.interval, timing_.longest);
-  log_.warning("The " + provider_->name + " update failed: " + why + ". The tournament is left as it was; next try in " +
+  log_.warning("The " + provider_->name + " update failed: " + why +
+               ". The tournament is left as it was; next try in " +
                std::to_string(delay_.count() / 1000) + " s.");
   FollowStatus status = status_of(FollowStatus::State::failed, provider_->name);
   status.last_update = status_.last_update;

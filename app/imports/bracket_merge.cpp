@@ -1,8 +1,10 @@
 #include "app/imports/bracket_merge.h"
 
 #include <algorithm>
+#include <array>
 #include <unordered_set>
 
+#include "app/commands/edit_stale_views.h"
 #include "engine/tournament.h"
 #include "providers/tricode.h"
 
@@ -24,9 +26,10 @@ class Merge {
     }
     for (const BracketMatch& match : view_.matches) follow(match, match_on_air());
     note_removed();
+    // A change to the match on air, or a result recorded, is on air before the merge counts as done.
     if (changed_) {
-      merge_.stale = StaleViews::teams | StaleViews::matches | StaleViews::schedule | StaleViews::standings |
-                     StaleViews::current_match | (on_air_changed_ ? StaleViews::labels_now : StaleViews::labels);
+      merge_.stale = stale_after(Edit::bracket_followed) |
+                     (on_air_changed_ ? StaleViews::labels_now : StaleViews::none);
     }
     return merge_;
   }

@@ -119,7 +119,8 @@ class BracketMerging : public ::testing::TestWithParam<std::tuple<FakeProvider, 
   // The service's view polled as the follower does, merged through the service's command.
   std::pair<Change, BracketMerge> merge(FakeProvider provider) {
     BracketUpdate update;
-    update.view = std::make_shared<BracketView>(provider_of(provider).follow(bracket_source(service, provider), nullptr));
+    const ImportProvider& description = provider_of(provider);
+    update.view = std::make_shared<BracketView>(description.follow(bracket_source(service, provider), nullptr));
     update.service = service_name(provider);
     BracketMerge found;
     update.merged = [&found](const BracketMerge& merge) { found = merge; };

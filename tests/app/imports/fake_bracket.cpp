@@ -72,7 +72,9 @@ void serve_bracket(FakeService& service, FakeProvider provider, const FakeBracke
     return;
   }
   Json items = Json::array();
-  for (int index = 0; index < 4; ++index) items.push_back({{"team", {{"id", team_id(index)}, {"name", NAMES.at(index)}}}});
+  for (int index = 0; index < 4; ++index) {
+    items.push_back({{"team", {{"id", team_id(index)}, {"name", NAMES.at(index)}}}});
+  }
   Json matches = Json::object();
   for (const FakeBracketMatch& match : bracket) matches[match.id] = faceit_match(match);
   const std::string path = "/championships/v1/championship/" + BRACKET_CODE;
@@ -87,5 +89,6 @@ ImportSource bracket_source(const FakeService& service, FakeProvider provider) {
 }
 
 void FollowedStore::import(FakeProvider provider, const FakeService& fake) {
-  service.take_import(run_import(provider_of(provider), service.snapshot(), bracket_source(fake, provider), nullptr, log));
+  const ImportSource source = bracket_source(fake, provider);
+  service.take_import(run_import(provider_of(provider), service.snapshot(), source, nullptr, log));
 }
