@@ -67,15 +67,26 @@ TEST_P(Following, MergesEachPollAndStopsWhenAnotherTournamentIsOpened) {
   EXPECT_LE(polls(), after_new + 1) << "at most the poll under way ends";
 }
 
+// An error status and a reply without any match both count as failures.
 TEST_P(Following, AFailingServiceLeavesTheTournamentAsItWasUntilItAnswersAgain) {
   const std::string name = service_name(GetParam());
-  serve_bracket(fake, GetParam(), FINAL_KNOWN, true);
   const Tournament before = store.tournament.snapshot();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return follower.status().state == FollowStatus::State::failed; }, kWaitMs));
-  EXPECT_EQ(status_text().rfind(name + ": update failed (", 0), 0u) << status_text();
-  EXPECT_NE(status_text().find("), no update yet"), std::string::npos) << status_text();
-  EXPECT_EQ(store.tournament.schedule, before.schedule);
-  EXPECT_EQ(store.tournament.get_match("503").teams, before.get_match("503").teams);
+  for (const bool error_status : {true, false}) {
+    serve_bracket(fake, GetParam(), error_status ? FINAL_KNOWN : FakeBracket{}, error_status);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return follower.status().state == FollowStatus::State::failed; }, kWaitMs));
+    EXPECT_EQ(status_text().rfind(name + ": update failed (", 0), 0u) << status_text();
+    // The first failure comes before any update; the second after one.
+    EXPECT_NE(status_text().find(error_status ? "), no update yet" : "), last update "), std::string::npos)
+        << status_text();
+    if (!error_status) {
+      EXPECT_NE(status_text().find(name + " sent no matches"), std::string::npos) << status_text();
+    }
+    EXPECT_EQ(store.tournament.schedule, before.schedule);
+    EXPECT_EQ(store.tournament.get_match("503").teams, before.get_match("503").teams);
+    EXPECT_TRUE(follower.differences().list().empty()) << "no match is taken for removed";
+    serve_bracket(fake, GetParam(), IMPORTED);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return follower.status().state == FollowStatus::State::followed; }, kWaitMs));
+  }
 
   serve_bracket(fake, GetParam(), FINAL_KNOWN);
   ASSERT_TRUE(QTest::qWaitFor([&] { return follower.status().state == FollowStatus::State::followed; }, kWaitMs));

@@ -39,6 +39,7 @@ struct MergeCase {
   // Match id and a piece of its difference's text ("{service}" for the service's name).
   std::map<std::string, std::string> differences = {};
   bool labels_at_once = false;
+  int polled_teams = 4;  // the teams the service has at the poll
 };
 
 void PrintTo(const MergeCase& merge_case, std::ostream* out) { *out << merge_case.name; }
@@ -89,6 +90,12 @@ const std::vector<MergeCase> CASES = {
      .schedule = {"501", "502", "503", "504"},
      .on_air = "501",
      .matches = {{"504", {{"102", "104"}}}}},
+    {.name = "team added by the service joins with its match",
+     .polled = {{"501", 0, 1}, {"502", 2, 3}, {"503", -1, -1}, {"504", 4, 1}},
+     .schedule = {"501", "502", "503", "504"},
+     .on_air = "501",
+     .matches = {{"504", {{"105", "102"}}}},
+     .polled_teams = 5},
 };
 
 std::string with_service(std::string text, const std::string& service) {
@@ -141,12 +148,17 @@ TEST_P(BracketMerging, FollowsTheServiceWithoutTakingAnythingAway) {
   ASSERT_NO_FATAL_FAILURE(play(merge_case.games));
   const std::vector<Game> played = store.tournament.game_history;
 
-  serve_bracket(service, provider, merge_case.polled);
+  serve_bracket(service, provider, merge_case.polled, false, merge_case.polled_teams);
   const auto [change, merged] = merge(provider);
   const Tournament& tournament = store.tournament;
 
   EXPECT_EQ(tournament.schedule, merge_case.schedule);
-  EXPECT_EQ(tournament.teams.size(), 5u) << "the four teams and the placeholder, none twice";
+  EXPECT_EQ(tournament.teams.size(), static_cast<std::size_t>(merge_case.polled_teams) + 1)
+      << "the service's teams and the placeholder, none twice";
+  std::vector<std::string> tricodes;
+  for (const auto& [id, team] : tournament.teams) tricodes.push_back(team.tricode);
+  std::sort(tricodes.begin(), tricodes.end());
+  EXPECT_EQ(std::adjacent_find(tricodes.begin(), tricodes.end()), tricodes.end()) << "a tricode of its own each";
   const std::string on_air = tournament.current_match < static_cast<long long>(tournament.schedule.size())
                                  ? tournament.get_current_match().id
                                  : "";
@@ -177,7 +189,7 @@ TEST_P(BracketMerging, ASecondPollOfTheSameNewsChangesNothing) {
   const auto& [provider, merge_case] = GetParam();
   ASSERT_NO_FATAL_FAILURE(import(provider));
   ASSERT_NO_FATAL_FAILURE(play(merge_case.games));
-  serve_bracket(service, provider, merge_case.polled);
+  serve_bracket(service, provider, merge_case.polled, false, merge_case.polled_teams);
   const BracketMerge first = merge(provider).second;
   const Tournament before = store.tournament.snapshot();
   const auto [change, second] = merge(provider);

@@ -10,7 +10,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const std::vector<std::string> NAMES = {"Alpha", "Bravo", "Charlie", "Delta"};
+const std::vector<std::string> NAMES = {"Alpha", "Bravo", "Charlie", "Delta", "Echo"};
 
 std::string team_id(int index) { return std::to_string(101 + index); }
 
@@ -57,13 +57,14 @@ const ImportProvider& provider_of(FakeProvider provider) {
   throw std::logic_error("no provider " + id);
 }
 
-void serve_bracket(FakeService& service, FakeProvider provider, const FakeBracket& bracket, bool failing) {
+void serve_bracket(FakeService& service, FakeProvider provider, const FakeBracket& bracket, bool failing,
+                   int teams) {
   const int status = failing ? 500 : 200;
   if (provider == FakeProvider::challonge) {
     Json matches = Json::array();
     for (const FakeBracketMatch& match : bracket) matches.push_back(challonge_match(match));
     Json participants = Json::array();
-    for (int index = 0; index < 4; ++index) {
+    for (int index = 0; index < teams; ++index) {
       participants.push_back({{"participant", {{"id", 101 + index}, {"name", NAMES.at(index)}}}});
     }
     const std::string path = "/v1/tournaments/" + BRACKET_CODE;
@@ -72,7 +73,7 @@ void serve_bracket(FakeService& service, FakeProvider provider, const FakeBracke
     return;
   }
   Json items = Json::array();
-  for (int index = 0; index < 4; ++index) {
+  for (int index = 0; index < teams; ++index) {
     items.push_back({{"team", {{"id", team_id(index)}, {"name", NAMES.at(index)}}}});
   }
   Json matches = Json::object();

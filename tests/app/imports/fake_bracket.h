@@ -17,7 +17,8 @@
 
 // A small bracket as either service tells it, served by a fake of that service
 // on loopback from the replies its public API documents: four teams ("101" to
-// "104": Alpha, Bravo, Charlie, Delta) and matches named by id.
+// "104": Alpha, Bravo, Charlie, Delta; a fifth, "105" Echo, when asked for) and
+// matches named by id.
 struct FakeBracketMatch {
   std::string id;
   int team1 = -1;  // index into the four teams; -1: not known yet
@@ -37,8 +38,10 @@ std::string service_name(FakeProvider provider);
 const ImportProvider& provider_of(FakeProvider provider);
 
 // Serves `bracket` from `service` as `provider` would (again after a change;
-// `service` may already run). `failing`: every request gets status 500.
-void serve_bracket(FakeService& service, FakeProvider provider, const FakeBracket& bracket, bool failing = false);
+// `service` may already run), with the first `teams` teams. `failing`: every
+// request gets status 500.
+void serve_bracket(FakeService& service, FakeProvider provider, const FakeBracket& bracket, bool failing = false,
+                   int teams = 4);
 
 // Where the provider fetches from: the fake, with a key for a provider that needs one.
 ImportSource bracket_source(const FakeService& service, FakeProvider provider);
