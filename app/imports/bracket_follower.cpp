@@ -176,8 +176,9 @@ void BracketFollower::polled(std::shared_ptr<const BracketView> view, std::uint6
   update->view = std::move(view);
   update->service = provider_->name;
   const std::uint64_t round = round_;
-  update->merged = [this, round](const BracketMerge& merge) {
-    if (round == round_) merged(merge);
+  // The update may wait in the queue longer than this follower lives.
+  update->merged = [this, round, alive = std::weak_ptr<const bool>(alive_)](const BracketMerge& merge) {
+    if (!alive.expired() && round == round_) merged(merge);
   };
   // A full queue drops this poll; the next one brings the same news.
   (void)commands_.submit(std::move(update), generation);

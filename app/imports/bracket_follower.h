@@ -86,6 +86,7 @@ class BracketFollower {
   BracketDifferences differences_;
   std::map<int, Observer> observers_;
   int next_observer_ = 0;
+  std::shared_ptr<const bool> alive_ = std::make_shared<const bool>(true);
   QTimer timer_;
   BackgroundJob job_;  // last: its destructor cancels and waits before the rest goes
 };
