@@ -1,10 +1,12 @@
 #pragma once
 
 #include <mutex>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "engine/bracket_source.h"
 #include "engine/game.h"
 #include "engine/json.h"
 #include "engine/match.h"
@@ -40,6 +42,7 @@ struct TournamentFields {
   OrderedMap<std::string, std::string> mapping;  // tricode -> team id
   PickPool pick_pool;
   std::string default_veto;  // the veto format of a match without its own
+  std::optional<BracketSource> bracket_source;    // none: built by hand or from a file without one
 };
 
 // The one tournament of the run.

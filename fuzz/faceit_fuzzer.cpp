@@ -1,11 +1,13 @@
 // The FACEIT import from the replies on: the input is
 // {"subscriptions": reply, "brackets": [reply, ...]}, each reply as the service
 // sends it. The import either loads it or refuses it with one of the program's
-// errors; the loaded tournament then serves the views the window shows. Any
+// errors; the loaded tournament then serves the views the window shows and
+// follows the same replies as a later poll of the service. Any
 // other exception, a crash or undefined behaviour is a finding.
 #include <cstddef>
 #include <cstdint>
 
+#include "app/imports/bracket_merge.h"
 #include "engine/errors.h"
 #include "engine/json.h"
 #include "engine/tournament.h"
@@ -34,10 +36,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (brackets.is_array()) {
       for (const Json& bracket : brackets) builder.add_bracket(bracket);
     }
-    load_from_faceit(tournament, builder.result());
+    const FaceitPoll poll = builder.result();
+    load_from_faceit(tournament, poll);
     tournament.get_standings();
     tournament.get_schedule_standings_json();
     tournament.get_current_match_data_json();
+    merge_bracket(tournament, faceit_bracket_view(poll), "FACEIT");
+    tournament.get_schedule_standings_json();
   } catch (const ZentrelError&) {
   }
   return 0;

@@ -71,6 +71,8 @@ Core::Core(CoreOptions options)
     label_passes_.set_after_pass([obs = obs_.get()](const LabelPassFiles& files) { obs->push(files); },
                                  LabelPassQueue::Report::current_match_first);
   }
+  follower_ = std::make_unique<BracketFollower>(*tournament_, config_, settings_, commands_, control_, pipeline_,
+                                                log_, options.follow_timing);
 }
 
 void Core::follow_program_settings() {
@@ -86,6 +88,7 @@ Core::~Core() {
 }
 
 void Core::shut_down(const std::function<void()>& stop_fronts) {
+  follower_->stop();
   // No web command is taken from here on, and those already let in are applied
   // first, so the last label pass and the kept copy hold everything that was
   // answered 200; then reads stop being served.

@@ -9,6 +9,7 @@
 
 #include "app/commands/change_pipeline.h"
 #include "app/commands/command_queue.h"
+#include "app/imports/bracket_follower.h"
 #include "app/persistence/config.h"
 #include "app/commands/control_state.h"
 #include "app/access/device_registry.h"
@@ -51,6 +52,8 @@ struct CoreOptions {
   RecoveryWriter::Clock recovery_clock = std::chrono::system_clock::now;
   DeviceRegistry::Clock device_clock;
   int command_limit = CommandBacklog::kDefaultLimit;
+  // How often an imported tournament's bracket service is polled while followed.
+  BracketFollower::Timing follow_timing;
 
   // The program's own: everything start-up made, every part on.
   static CoreOptions for_program(CoreObjects&& started);
@@ -87,6 +90,7 @@ class Core {
   CommandQueue& commands() { return commands_; }
   DeviceRegistry* devices() { return devices_.get(); }  // null without devices
   ObsConnection* obs() { return obs_.get(); }           // null without OBS
+  BracketFollower& follower() { return *follower_; }
 
   // What became of the last run's results at start (`recover_last_run`).
   const StartRecovery& start_recovery() const { return start_recovery_; }
@@ -96,7 +100,7 @@ class Core {
   // whoever shows the connection's state follows its signals.
   void follow_program_settings();
 
-  // The one clean end, in order: no command is let in and those let in are
+  // The one clean end, in order: the bracket service is no longer polled; no command is let in and those let in are
   // applied; the last label pass and the recovery copy are written and the run
   // is marked ended; `stop_fronts` runs (reads stop being served); OBS is told
   // no more and the pass under way ends; the devices are flushed.
@@ -121,4 +125,6 @@ class Core {
   std::unique_ptr<RunMarker> run_marker_;
   StartRecovery start_recovery_;
   std::optional<int> settings_observer_;  // the pipeline's, while settings are followed
+  // Last: its poll under way ends before the queue and the pipeline go.
+  std::unique_ptr<BracketFollower> follower_;
 };

@@ -40,16 +40,22 @@ std::string text_of(const Json& record, const char* field) {
   return text_value(required_field(record, field, "Challonge record"), field, "Challonge record");
 }
 
+// The team of a participant, with a tricode not in `given`, which it joins.
+Team participant_team(const Json& participant, std::vector<std::string>& given) {
+  Team team;
+  team.id = text_of(participant, "id");
+  team.name = challonge_team_name(participant);
+  team.tricode = shortened_tricode(determine_tricode(text_of(participant, "name"), given), 3);
+  given.push_back(team.tricode);
+  return team;
+}
+
 void add_teams(Tournament& tournament, const std::vector<Json>& participants, const Logger& log) {
   std::vector<std::string> given;
   given.reserve(participants.size());
   for (const Json& participant : participants) {
-    Team team;
-    team.id = text_of(participant, "id");
-    log.debug("found new team with id " + team.id);
-    team.name = challonge_team_name(participant);
-    team.tricode = shortened_tricode(determine_tricode(text_of(participant, "name"), given), 3);
-    given.push_back(team.tricode);
+    log.debug("found new team with id " + text_of(participant, "id"));
+    const Team team = participant_team(participant, given);
     tournament.mapping.set(team.tricode, team.id);
     tournament.add_team(team);
   }
@@ -178,6 +184,35 @@ ChallongeLoad load_from_challonge(Tournament& tournament, const Json& poll_resul
   }
   tournament = fresh;
   return result;
+}
+
+BracketView challonge_bracket_view(const Json& poll_result) {
+  const std::vector<Json> matches_list = normalised(poll_result, "matches", normalise_challonge_match);
+  const std::vector<Json> participants = normalised(poll_result, "participants", normalise_challonge_participant);
+  BracketView view;
+  std::vector<std::string> given;
+  for (const Json& participant : participants) {
+    Team team = participant_team(participant, given);
+    const std::string id = team.id;
+    view.teams.set(id, std::move(team));
+  }
+  for (const Json& record : matches_list) {
+    BracketMatch match;
+    match.id = text_of(record, "id");
+    // A match without an id cannot be told again from one poll to the next.
+    if (match.id.empty()) continue;
+    match.teams = {text_of(record, "player1_id"), text_of(record, "player2_id")};
+    if (text_of(record, "state") == "complete") {
+      try {
+        match.result = result_replay(record);
+        match.best_of = match.result->best_of;
+      } catch (const std::exception&) {
+        // Several sets in one score: the import could not replay it either.
+      }
+    }
+    view.matches.push_back(std::move(match));
+  }
+  return view;
 }
 
 void update_match_history_from_challonge(Tournament& tournament, const std::vector<Json>& matches_list) {

@@ -6,6 +6,7 @@
 #include "base/logger.h"
 #include "engine/errors.h"
 #include "engine/json.h"
+#include "providers/bracket_view.h"
 #include "providers/http_client.h"
 
 class CancelSignal;
@@ -48,6 +49,12 @@ class ChallongeReplayError : public ZentrelError {
 // labels: whoever puts the result in the store decides about them.
 // Its records go to `log` under the name "root".
 ChallongeLoad load_from_challonge(Tournament& tournament, const Json& poll_result, const Logger& log);
+// The poll as a view of the bracket (the service's match order), for following
+// the tournament: the same teams and tricodes as the import gives, and each
+// complete match's result as the import replays it. Throws RecordFormatError for
+// a malformed entry.
+BracketView challonge_bracket_view(const Json& poll_result);
+
 // Replays the finished matches' results and fills pending matches' teams. Throws
 // ChallongeReplayError for a complete match whose result cannot be replayed.
 void update_match_history_from_challonge(Tournament& tournament, const std::vector<Json>& matches_list);

@@ -111,6 +111,20 @@ FaceitPoll poll_faceit(const std::string& championship_id, const std::string& ap
   return builder.result();
 }
 
+BracketView faceit_bracket_view(const FaceitPoll& poll_result) {
+  BracketView view;
+  view.teams = poll_result.teams;
+  for (const Match& match : poll_result.matches) {
+    BracketMatch followed;
+    followed.id = match.id;
+    followed.teams = match.teams;
+    followed.best_of = match.best_of;
+    if (match.finished) followed.result = result_replay(match);
+    view.matches.push_back(std::move(followed));
+  }
+  return view;
+}
+
 // Built apart and put in place whole, so a failed load changes nothing.
 void load_from_faceit(Tournament& tournament, const FaceitPoll& poll_result) {
   Tournament fresh = tournament.snapshot();

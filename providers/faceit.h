@@ -6,6 +6,7 @@
 #include "engine/match.h"
 #include "engine/ordered_map.h"
 #include "engine/team.h"
+#include "providers/bracket_view.h"
 #include "providers/http_client.h"
 
 class CancelSignal;
@@ -31,6 +32,10 @@ struct FaceitPoll {
 // time, NetworkError; a `cancel` signalled meanwhile, RequestCancelled.
 FaceitPoll poll_faceit(const std::string& championship_id, const std::string& api_base, HttpTimeouts timeouts = {},
                        CancelSignal* cancel = nullptr);
+
+// The poll as a view of the bracket (the poll's match order), for following the
+// championship: its teams, and each finished match's result as the load replays it.
+BracketView faceit_bracket_view(const FaceitPoll& poll_result);
 
 // Replaces the tournament with a polled championship and replays its results.
 // Built apart and put in place whole: a load that throws leaves the tournament

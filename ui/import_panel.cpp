@@ -83,7 +83,7 @@ void ImportPanel::start(const ImportProvider& provider, const ImportSource& sour
   busy_.emplace(window_.statusBar(), QString::fromStdString(provider.busy_message), [this] { job_.cancel(); });
   job_.start(
       [this, provider, source, base = service_.snapshot(), log = log_](CancelSignal& cancel) -> BackgroundJob::Finish {
-        auto built = std::make_shared<BuiltImport>(provider.fetch(base, source, &cancel, log));
+        auto built = std::make_shared<BuiltImport>(run_import(provider, base, source, &cancel, log));
         return [this, built, provider] { take(*built, provider); };
       },
       [this](std::exception_ptr failure) { failed(failure); });

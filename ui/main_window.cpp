@@ -8,6 +8,7 @@
 #include "stream/label_pass_queue.h"
 #include "ui/command_guard.h"
 #include "ui/file_menu_panel.h"
+#include "ui/follow_panel.h"
 #include "ui/import_panel.h"
 #include "ui/matches_panel.h"
 #include "ui/obs_link_panel.h"
@@ -91,6 +92,7 @@ Ui::Ui(Config& loaded_config, Tournament& tournament, const InstallSettings& set
   obs_link_ = std::make_unique<ObsLinkPanel>(context, *this);
   imports_ = std::make_unique<ImportPanel>(*this, *context.form.menuFile, context.form.actionRecover, config_,
                                            settings, dialogs, service_, error_dialog_, log_);
+  follow_ = std::make_unique<FollowPanel>(context, *this);
   update_notice_ = std::make_unique<UpdateNotice>(*statusBar(), config_, settings, service_, error_dialog_);
   show();
   setWindowIcon(QIcon(QString::fromStdString(resource_folder + "/static/qorvi.ico")));
@@ -100,6 +102,7 @@ Ui::Ui(Config& loaded_config, Tournament& tournament, const InstallSettings& set
 Ui::~Ui() {
   // The workers end first: a finished import must not reach a window half gone.
   imports_.reset();
+  follow_.reset();
   update_notice_.reset();
   pipeline_.remove_observer(observer_id_);
   label_passes_.wait_until_written();
@@ -227,6 +230,8 @@ std::string Ui::get_ip() { return routed_ipv4_address(); }
 void Ui::set_obs_connection(ObsConnection* obs) {
   obs_link_->set_obs_connection(obs);
 }
+
+void Ui::set_bracket_follower(BracketFollower* follower) { follow_->set_follower(follower); }
 
 void Ui::set_import_timeouts(HttpTimeouts timeouts) { imports_->set_timeouts(timeouts); }
 

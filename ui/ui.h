@@ -20,6 +20,8 @@ class Config;
 class DeviceRegistry;
 class Dialogs;
 class FileMenuPanel;
+class BracketFollower;
+class FollowPanel;
 class ImportPanel;
 class LabelPassQueue;
 class MatchesPanel;
@@ -82,6 +84,9 @@ class Ui : public QMainWindow {
   // The connection shown in the status bar; it follows the saved program
   // settings by itself (see follow_program_settings).
   void set_obs_connection(ObsConnection* obs);
+  // The follower of the tournament's bracket service shown in the status bar
+  // and the File menu.
+  void set_bracket_follower(BracketFollower* follower);
   // Time limits of the provider imports' requests and of the update check.
   void set_import_timeouts(HttpTimeouts timeouts);
   void set_version_check_timeouts(HttpTimeouts timeouts);
@@ -153,5 +158,6 @@ class Ui : public QMainWindow {
   std::unique_ptr<FileMenuPanel> file_menu_;
   std::unique_ptr<ObsLinkPanel> obs_link_;
   std::unique_ptr<ImportPanel> imports_;
+  std::unique_ptr<FollowPanel> follow_;
   std::unique_ptr<UpdateNotice> update_notice_;
 };

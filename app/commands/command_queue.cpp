@@ -61,27 +61,45 @@ CommandQueue::CommandQueue(QObject& store_context, TournamentService& service, c
     : store_context_(store_context), service_(service), control_(control), log_(std::move(log)), backlog_(limit) {}
 
 std::optional<CommandCompletion> CommandQueue::submit(const QueuedCommand& command) {
+  return post(command.generation, std::string("the web command ") + name_of(command),
+              [command](TournamentService& service) { return run(service, command); });
+}
+
+std::optional<CommandCompletion> CommandQueue::submit(std::shared_ptr<const BracketUpdate> update,
+                                                      std::uint64_t generation) {
+  std::string name = "the " + update->service + " update";
+  return post(generation, std::move(name),
+              [update = std::move(update)](TournamentService& service) { return service.merge_bracket(*update); });
+}
+
+std::optional<CommandCompletion> CommandQueue::post(std::uint64_t generation, std::string name,
+                                                    std::function<Change(TournamentService&)> run) {
   if (!backlog_.try_enter()) return std::nullopt;
   auto [completion, hold] = CommandCompletion::pending();
   // A call never delivered (the context gone first) drops its hold with it.
   QMetaObject::invokeMethod(
-      &store_context_, [this, command, hold = std::move(hold)]() mutable { apply(command, std::move(hold)); },
+      &store_context_,
+      [this, generation, name = std::move(name), run = std::move(run), hold = std::move(hold)]() mutable {
+        apply(generation, name, run, std::move(hold));
+      },
       Qt::QueuedConnection);
   return completion;
 }
 
 // A failure is logged, never thrown into Qt's event loop.
-void CommandQueue::apply(const QueuedCommand& command, CommandCompletion::Hold hold) {
+void CommandQueue::apply(std::uint64_t generation, const std::string& name,
+                         const std::function<Change(TournamentService&)>& run, CommandCompletion::Hold hold) {
   backlog_.leave();
-  if (control_.tournament_generation.load() != command.generation) {
-    log_.warning(std::string("Dropped the web command ") + name_of(command) +
-                 ": the tournament it was checked against was replaced.");
+  if (control_.tournament_generation.load() != generation) {
+    log_.warning("Dropped " + name + ": the tournament it was checked against was replaced.");
     return;
   }
   try {
-    run(service_, command).done.release_when_done(std::move(hold));
+    run(service_).done.release_when_done(std::move(hold));
   } catch (const std::exception& failure) {
-    log_.error(std::string("The web command ") + name_of(command) + " failed: " + failure.what());
+    std::string text = name;
+    text[0] = 'T';
+    log_.error(text + " failed: " + failure.what());
   }
 }
 

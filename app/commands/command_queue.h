@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -8,9 +10,20 @@
 #include "app/commands/command_completion.h"
 #include "base/logger.h"
 
+struct BracketMerge;
+struct Change;
+struct BracketView;
 struct ControlState;
 class QObject;
 class TournamentService;
+
+// A poll of the tournament's bracket service, to be merged into the tournament.
+struct BracketUpdate {
+  std::shared_ptr<const BracketView> view;
+  std::string service;  // the service's name in texts
+  // Told, on the store's thread, what the merge found.
+  std::function<void(const BracketMerge&)> merged;
+};
 
 // A command sent from another thread, as a value: what to do and the tournament
 // generation it was checked against.
@@ -43,6 +56,9 @@ class CommandQueue {
 
   // Any thread. Nothing, and nothing queued, when too many commands already wait.
   std::optional<CommandCompletion> submit(const QueuedCommand& command);
+  // The same for a bracket update checked against `generation`: merged in turn
+  // with the commands, never while one of them runs.
+  std::optional<CommandCompletion> submit(std::shared_ptr<const BracketUpdate> update, std::uint64_t generation);
 
   // Commands submitted and not yet taken up on the store's thread.
   int waiting() const { return backlog_.waiting(); }
@@ -53,7 +69,12 @@ class CommandQueue {
   static void apply_queued();
 
  private:
-  void apply(const QueuedCommand& command, CommandCompletion::Hold hold);
+  // Queues `run` onto the store's thread, where it is applied unless the
+  // tournament generation moved on from `generation`.
+  std::optional<CommandCompletion> post(std::uint64_t generation, std::string name,
+                                        std::function<Change(TournamentService&)> run);
+  void apply(std::uint64_t generation, const std::string& name, const std::function<Change(TournamentService&)>& run,
+             CommandCompletion::Hold hold);
 
   QObject& store_context_;
   TournamentService& service_;

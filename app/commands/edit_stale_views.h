@@ -23,6 +23,7 @@ enum class Edit {
   replaced,  // Open, a replacement
   imported,
   loaded,    // the run's first tournament
+  bracket_followed,  // a poll of the followed bracket service merged in
 };
 
 namespace edit_detail {
@@ -53,6 +54,8 @@ constexpr StaleViews views_of(Edit edit) {
       return StaleViews::matches | kScheduleAndMatch;
     case Edit::pick:
       return StaleViews::current_match | StaleViews::picks;
+    case Edit::bracket_followed:
+      return StaleViews::teams | StaleViews::matches | kScheduleAndMatch;
     case Edit::tournament_settings:
       return StaleViews::window;
     case Edit::cleared:

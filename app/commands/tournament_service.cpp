@@ -7,6 +7,8 @@
 #include "app/commands/change_pipeline.h"
 #include "app/persistence/config.h"
 #include "app/access/device_registry.h"
+#include "app/commands/command_queue.h"
+#include "app/imports/bracket_merge.h"
 #include "app/imports/import_providers.h"
 #include "app/persistence/program_settings.h"
 #include "app/imports/provider_import.h"
@@ -131,6 +133,30 @@ Change TournamentService::take_import(BuiltImport built) {
 void TournamentService::load_at_start(const std::string& path) { load_from(tournament_, path); }
 
 Change TournamentService::loaded() { return finish("load", stale_after(Edit::loaded)); }
+
+Change TournamentService::merge_bracket(const BracketUpdate& update) {
+  const BracketMerge merge = ::merge_bracket(tournament_, *update.view, update.service);
+  for (const std::string& change : merge.changes) log_.info(update.service + " update: " + change + ".");
+  // Most polls bring no news: nothing to redraw or send, so the pipeline does not run.
+  Change change;
+  change.command = "bracket_update";
+  change.allowed = desk_.allowed();
+  change.generation = generation();
+  if (merge.stale != StaleViews::none) change = finish("bracket_update", merge.stale);
+  if (update.merged) update.merged(merge);
+  return change;
+}
+
+Change TournamentService::set_bracket_follow(bool on) {
+  if (!tournament_.bracket_source || tournament_.bracket_source->follow == on) {
+    return finish("bracket_follow", StaleViews::none, true);
+  }
+  {
+    auto guard = tournament_.lock();
+    tournament_.bracket_source->follow = on;
+  }
+  return finish("bracket_follow", StaleViews::settings);
+}
 
 Change TournamentService::edit_tournament_settings(const PointsConfig& points, int default_best_of,
                                                    const std::optional<std::string>& placeholder_logo) {

@@ -13,6 +13,7 @@
 class ChangePipeline;
 class Config;
 class DeviceRegistry;
+struct BracketUpdate;
 struct BuiltImport;
 struct ProgramSettings;
 
@@ -96,11 +97,18 @@ class TournamentService {
   // load_at_start(), then, once the window is set up, announces it with loaded().
   void load_at_start(const std::string& path);
   Change loaded();
+  // A poll of the tournament's bracket service merged in (merge_bracket), and
+  // its `merged` told what the merge found. A merge that changes nothing runs
+  // no pipeline: its Change has nothing stale and is done at once.
+  Change merge_bracket(const BracketUpdate& update);
 
   // ---- settings ----
   // The points rule, the default best-of and the placeholder's small logo (none: kept).
   Change edit_tournament_settings(const PointsConfig& points, int default_best_of,
                                   const std::optional<std::string>& placeholder_logo);
+  // "Follow <service>" of a tournament imported from a service that can be
+  // followed; nothing changes for any other.
+  Change set_bracket_follow(bool on);
   // "Write edits to the stream labels at once", stored in config.cfg.
   Change set_auto_write_labels(bool on);
   // The program settings panel's Save: every field into the configuration, then

@@ -9,6 +9,7 @@
 #include "base/logger.h"
 #include "engine/json.h"
 #include "engine/tournament.h"
+#include "providers/bracket_view.h"
 
 class CancelSignal;
 class Config;
@@ -63,4 +64,14 @@ struct ImportProvider {
   std::string notice_after;  // error catalogue code shown after the import, or empty
   std::vector<RememberedKey> remembered;
   Fetch fetch;
+  // The service's current view of an imported tournament, for following it
+  // while it is open; empty for a provider whose imports cannot be followed.
+  // Throws as `fetch` does. Runs off the store's thread.
+  using Follow = std::function<BracketView(const ImportSource& source, CancelSignal* cancel)>;
+  Follow follow;
 };
+
+// The provider's import, which keeps where it came from in the tournament when
+// the provider can follow it ("Follow <name>" on).
+BuiltImport run_import(const ImportProvider& provider, Tournament base, const ImportSource& source,
+                       CancelSignal* cancel, const Logger& log);

@@ -33,6 +33,14 @@ BuiltImport fetch_faceit(Tournament base, const ImportSource& source, CancelSign
   return built;
 }
 
+BracketView follow_challonge(const ImportSource& source, CancelSignal* cancel) {
+  return challonge_bracket_view(poll_challonge(source.code, source.api_key, source.api_base, source.timeouts, cancel));
+}
+
+BracketView follow_faceit(const ImportSource& source, CancelSignal* cancel) {
+  return faceit_bracket_view(poll_faceit(source.code, source.api_base, source.timeouts, cancel));
+}
+
 ImportProvider challonge() {
   return {.id = "challonge",
           .name = "Challonge",
@@ -50,7 +58,8 @@ ImportProvider challonge() {
                                     }},
           .notice_after = "CHALLONGE_WARNING",
           .remembered = {{"use_challonge", false, true}, {"challonge_id", false, true}},
-          .fetch = fetch_challonge};
+          .fetch = fetch_challonge,
+          .follow = follow_challonge};
 }
 
 ImportProvider faceit() {
@@ -65,7 +74,8 @@ ImportProvider faceit() {
           .notice_after = "",
           // Open leaves the keys a FACEIT import sets as they were: nothing reads them.
           .remembered = {},
-          .fetch = fetch_faceit};
+          .fetch = fetch_faceit,
+          .follow = follow_faceit};
 }
 
 std::vector<ImportProvider>& registry() {

@@ -38,6 +38,11 @@ Json file_object(const TournamentFields& fields, bool savestate) {
   object["pts_config"] = std::move(points);
   if (!fields.pick_pool.empty()) object["pick_pool"] = fields.pick_pool.to_dict();
   if (!fields.default_veto.empty()) object["default_veto"] = fields.default_veto;
+  // Only for an imported tournament, so any other file is written as before.
+  if (fields.bracket_source) {
+    const BracketSource& source = *fields.bracket_source;
+    object["bracket_source"] = {{"provider", source.provider}, {"code", source.code}, {"follow", source.follow}};
+  }
   return object;
 }
 

@@ -10,6 +10,7 @@
 
 #include <limits>
 #include <set>
+#include <utility>
 
 namespace {
 
@@ -62,6 +63,7 @@ void TournamentFileReader::read_into(Tournament& fresh) const {
     read_game_history(fresh);
     read_points(fresh);
     read_picks(fresh);
+    read_bracket_source(fresh);
     check_schedule(fresh);
     check_current_match(fresh);
     check_game_history(fresh);
@@ -221,6 +223,26 @@ void TournamentFileReader::check_veto_format(const std::string& where, const std
   } catch (const PickRefused& error) {
     fail(where + ": " + error.message(), error.kind());
   }
+}
+
+void TournamentFileReader::read_bracket_source(Tournament& fresh) const {
+  const Json* stored = find("bracket_source");
+  if (stored == nullptr) return;
+  if (!stored->is_object()) fail("\"bracket_source\" must be an object, but it is " + stored->dump());
+  BracketSource source;
+  for (const auto& [key, target] : {std::pair{"provider", &source.provider}, std::pair{"code", &source.code}}) {
+    const auto value = stored->find(key);
+    if (value == stored->end() || !value->is_string() || value->get_ref<const std::string&>().empty()) {
+      fail(std::string("\"bracket_source\" needs a text ") + quoted(key));
+    }
+    *target = value->get<std::string>();
+  }
+  const auto follow = stored->find("follow");
+  if (follow != stored->end()) {
+    if (!follow->is_boolean()) fail("\"bracket_source\" \"follow\" must be true or false, but it is " + follow->dump());
+    source.follow = follow->get<bool>();
+  }
+  fresh.bracket_source = source;
 }
 
 void TournamentFileReader::check_schedule(const Tournament& fresh) const {

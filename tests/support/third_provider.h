@@ -21,5 +21,6 @@ inline ImportProvider third_provider() {
                                     [](Config&, const std::string&) { return std::vector<std::string>(); }},
           .notice_after = "",
           .remembered = {{"use_bracketly", false}, {"bracketly_id", false}},
-          .fetch = nullptr};
+          .fetch = nullptr,
+          .follow = nullptr};
 }

@@ -345,6 +345,14 @@ TEST_F(TournamentFile, ABadFileIsRefusedWithItsNameAndTheTournamentStaysAsItWas)
        "{\"teams\": [],\n \"default_best_of\": 1e999}",
        "bad.json",
        {"not valid JSON", "number out of range at line 2, column 21: 1e999 is too large"}},
+      {"a bracket source without its code",
+       R"({"bracket_source": {"provider": "challonge"}})",
+       "bad.json",
+       {"\"bracket_source\" needs a text \"code\""}},
+      {"a bracket source whose follow is not true or false",
+       R"({"bracket_source": {"provider": "faceit", "code": "c1", "follow": "yes"}})",
+       "bad.json",
+       {"\"follow\" must be true or false"}},
   };
   for (const Case& c : cases) {
     if (c.content) write_text(path(c.file), *c.content);
@@ -361,6 +369,25 @@ TEST_F(TournamentFile, ABadFileIsRefusedWithItsNameAndTheTournamentStaysAsItWas)
     }
     expect_same_tournament(loaded, before);
   }
+}
+
+// Only an imported tournament has the key; every other file is written as before.
+TEST_F(TournamentFile, TheBracketSourceIsKeptAfterEverythingElseOnlyWhenThereIsOne) {
+  const std::string without = read_text(save_to(original, path("without")));
+  original.bracket_source = BracketSource{"challonge", "spring-cup", false};
+  const std::string with = read_text(save_to(original, path("with"), true));
+  const std::string key = R"(, "bracket_source": {"provider": "challonge", "code": "spring-cup", "follow": false}})";
+  ASSERT_GE(with.size(), key.size());
+  EXPECT_EQ(with.substr(with.size() - key.size()), key);
+  EXPECT_EQ(without.find("bracket_source"), std::string::npos);
+
+  load_from(loaded, path("with.json"));
+  EXPECT_EQ(loaded.bracket_source, original.bracket_source);
+  load_from(loaded, path("without.json"));
+  EXPECT_FALSE(loaded.bracket_source) << "the file read before leaves nothing behind";
+  write_text(path("follow.json"), R"({"bracket_source": {"provider": "faceit", "code": "c1"}})");
+  load_from(loaded, path("follow.json"));
+  EXPECT_EQ(loaded.bracket_source, (BracketSource{"faceit", "c1", true}));
 }
 
 TEST_F(TournamentFile, AFailedSaveRaisesAndLeavesTheEarlierFile) {
