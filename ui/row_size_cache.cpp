@@ -7,22 +7,26 @@ constexpr int kMostSizes = 8192;
 
 }  // namespace
 
-// The key holds everything of the resolved option that the size depends on for a
-// plain text row: the text, the font, the features and the decoration's size.
+bool RowSizeCache::Key::operator==(const Key& other) const {
+  return text == other.text && font == other.font && features == other.features && decoration == other.decoration &&
+         width == other.width && direction == other.direction;
+}
+
+uint qHash(const RowSizeCache::Key& key, uint seed) noexcept {
+  return qHash(key.text, seed) ^ qHash(key.font, seed) ^ static_cast<uint>(key.features) ^
+         static_cast<uint>(key.width << 8);
+}
+
 QSize RowSizeCache::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
   if (index.data(Qt::SizeHintRole).isValid()) return QStyledItemDelegate::sizeHint(option, index);
   QStyleOptionViewItem resolved = option;
   initStyleOption(&resolved, index);
-  const QString key = resolved.text + QChar(0) + resolved.font.key() + QChar(0) +
-                      QString::number(static_cast<int>(resolved.features)) + QChar(0) +
-                      QString::number(resolved.decorationSize.width()) + 'x' +
-                      QString::number(resolved.decorationSize.height()) + QChar(0) +
-                      QString::number(resolved.rect.width()) + QChar(0) +
-                      QString::number(static_cast<int>(resolved.direction));
+  Key key{resolved.text,           resolved.font, static_cast<int>(resolved.features), resolved.decorationSize,
+          resolved.rect.width(), static_cast<int>(resolved.direction)};
   const auto known = sizes_.constFind(key);
   if (known != sizes_.constEnd()) return *known;
   const QSize size = QStyledItemDelegate::sizeHint(option, index);
   if (sizes_.size() >= kMostSizes) sizes_.clear();
-  sizes_.insert(key, size);
+  sizes_.insert(std::move(key), size);
   return size;
 }

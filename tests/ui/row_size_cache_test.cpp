@@ -32,12 +32,15 @@ TEST(RowSizeCache, SizeFollowsTheRowsTextAndFont) {
   QListWidgetItem* row = list.item(0);
   QFont bold = list.font();
   bold.setBold(true);
+  QFont struck = list.font();
+  struck.setStrikeOut(true);
   QFont large = list.font();
   large.setPointSizeF(large.pointSizeF() * 3);
   const std::vector<std::pair<QString, QFont>> steps = {
       {"A vs B, 0-0, BO3", list.font()},
       {"Alpha Squadron of the North vs Bravo, 1-0, BO3", list.font()},
       {"Alpha Squadron of the North vs Bravo, 1-0, BO3", bold},
+      {"Alpha Squadron of the North vs Bravo, 1-0, BO3", struck},
       {"Alpha Squadron of the North vs Bravo, 1-0, BO3", large},
       {"A vs B, 0-0, BO3", list.font()},
       {"A vs B, 0-0, BO3", large},
