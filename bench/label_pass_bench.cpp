@@ -157,12 +157,13 @@ class BareWriter {
     return true;
   }
 
-  bool atomic() {
+  bool atomic(bool dated = false) {
     std::string temp;
     for (const auto& [name, bytes] : next_set()) {
       temp.clear();
       temp.append(1, '.').append(name).append(".tmp");
-      if (!write_one(temp.c_str(), bytes) || ::renameat(directory_, temp.c_str(), directory_, name.c_str()) != 0) {
+      if (!write_one(temp.c_str(), bytes, dated) ||
+          ::renameat(directory_, temp.c_str(), directory_, name.c_str()) != 0) {
         return false;
       }
     }
@@ -175,10 +176,16 @@ class BareWriter {
     return *sets_[turn_];
   }
 
-  bool write_one(const char* name, const std::string& bytes) {
+  bool write_one(const char* name, const std::string& bytes, bool dated = false) {
     const int fd = ::openat(directory_, name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0) return false;
-    const bool written = ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+    bool written = ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+    if (dated) {
+      timespec now{};
+      ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
+      const timespec times[2] = {{0, UTIME_OMIT}, {now.tv_sec + 1, 0}};
+      written = ::futimens(fd, times) == 0 && written;
+    }
     return ::close(fd) == 0 && written;
   }
 
@@ -196,8 +203,8 @@ double median(std::vector<double> values) {
 // that ran back to back.
 struct Figures {
   double unchanged = 0;
-  double pass = 0, plain = 0, atomic = 0;
-  double pass_per_plain = 0, pass_per_atomic = 0;
+  double pass = 0, plain = 0, atomic = 0, dated = 0;
+  double pass_per_plain = 0, pass_per_atomic = 0, pass_per_dated = 0;
   std::size_t files = 0, replaced = 0;
 };
 
@@ -276,14 +283,17 @@ void BM_FullPass(benchmark::State& state) {
   const Files to_second = changed_files(first, second);
   BareWriter plain_writer(bench.folder("plain"), to_first, to_second);
   BareWriter atomic_writer(bench.folder("atomic"), to_first, to_second);
+  BareWriter dated_writer(bench.folder("dated"), to_first, to_second);
   plain_writer.plain();
-  atomic_writer.atomic();  // both now hold the second state, as the label folder does
+  atomic_writer.atomic();  // all now hold the second state, as the label folder does
+  dated_writer.atomic(true);
 
-  std::vector<double> pass, plain, atomic;
+  std::vector<double> pass, plain, atomic, dated;
   const std::vector<std::pair<std::vector<double>*, std::function<bool()>>> writers = {
       {&pass, [&] { return bench.pass(true) == static_cast<long>(to_first.size()); }},
       {&plain, [&] { return plain_writer.plain(); }},
       {&atomic, [&] { return atomic_writer.atomic(); }},
+      {&dated, [&] { return dated_writer.atomic(true); }},
   };
   std::size_t turn = 0;
   for (auto _ : state) {
@@ -304,8 +314,10 @@ void BM_FullPass(benchmark::State& state) {
   result.pass = median(pass);
   result.plain = median(plain);
   result.atomic = median(atomic);
+  result.dated = median(dated);
   result.pass_per_plain = median(ratios(pass, plain));
   result.pass_per_atomic = median(ratios(pass, atomic));
+  result.pass_per_dated = median(ratios(pass, dated));
   result.files = first.size();
   result.replaced = to_first.size();
   state.counters["files"] = static_cast<double>(result.files);
@@ -315,17 +327,19 @@ void BM_FullPass(benchmark::State& state) {
   state.counters["atomic_ms"] = result.atomic * 1e3;
   state.counters["pass/plain"] = result.pass_per_plain;
   state.counters["pass/atomic"] = result.pass_per_atomic;
+  state.counters["pass/dated"] = result.pass_per_dated;
 }
 
 void print_summary() {
   const auto& all = figures();
   if (all.empty()) return;
-  std::printf("\n%7s %6s %9s %13s %13s %9s %9s %10s %11s\n", "matches", "files", "replaced", "unchanged ms",
-              "full pass ms", "plain ms", "atomic ms", "pass/plain", "pass/atomic");
+  std::printf("\n%7s %6s %9s %13s %13s %9s %9s %9s %10s %11s %10s\n", "matches", "files", "replaced",
+              "unchanged ms", "full pass ms", "plain ms", "atomic ms", "dated ms", "pass/plain", "pass/atomic",
+              "pass/dated");
   for (const auto& [matches, f] : all) {
-    std::printf("%7d %6zu %9zu %13.2f %13.2f %9.2f %9.2f %10.2f %11.2f\n", matches, f.files, f.replaced,
-                f.unchanged * 1e3, f.pass * 1e3, f.plain * 1e3, f.atomic * 1e3, f.pass_per_plain,
-                f.pass_per_atomic);
+    std::printf("%7d %6zu %9zu %13.2f %13.2f %9.2f %9.2f %9.2f %10.2f %11.2f %10.2f\n", matches, f.files,
+                f.replaced, f.unchanged * 1e3, f.pass * 1e3, f.plain * 1e3, f.atomic * 1e3, f.dated * 1e3,
+                f.pass_per_plain, f.pass_per_atomic, f.pass_per_dated);
   }
 }
 

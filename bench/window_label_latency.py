@@ -14,8 +14,10 @@ build before and after a change), all of them run side by side the same way.
 
 The data folders go to the system's temporary folder unless --folder names
 another (a tmpfs such as /dev/shm keeps a busy disk out of the figures).
+--load N adds N busy processes for the run (besides whatever else the machine
+runs), so every program meets a loaded machine alike.
 
-Usage: window_label_latency.py [--wins N, default 64] [--folder DIR] ZENTREL_EXECUTABLE [...]
+Usage: window_label_latency.py [--wins N, default 64] [--folder DIR] [--load N] ZENTREL_EXECUTABLE [...]
 """
 import argparse
 import contextlib
@@ -80,6 +82,17 @@ def running_program(executable, matches, on_xvfb, place):
         shutil.rmtree(folder, ignore_errors=True)
 
 
+@contextlib.contextmanager
+def busy_processes(count):
+    spinners = [subprocess.Popen([sys.executable, "-c", "while True: pass"]) for _ in range(count)]
+    try:
+        yield
+    finally:
+        for spinner in spinners:
+            spinner.kill()
+            spinner.wait()
+
+
 def one_win(url, score_file, _pid):
     before = inode(score_file)
     start = time.perf_counter()
@@ -94,9 +107,10 @@ def one_win(url, score_file, _pid):
 def summary(name, times, cpu_ms):
     times = sorted(times)
     p50 = times[len(times) // 2]
+    p95 = times[min(len(times) - 1, int(0.95 * len(times)))]
     p99 = times[min(len(times) - 1, int(0.99 * len(times)))]
     late = sum(1 for t in times if t > LATE_MS)
-    return (f"{name:12s} {len(times)} wins: p50 {p50:.1f} ms, p99 {p99:.1f} ms, max {times[-1]:.1f} ms, "
+    return (f"{name:12s} {len(times)} wins: min {times[0]:.1f} ms, p50 {p50:.1f} ms, p95 {p95:.1f} ms, p99 {p99:.1f} ms, max {times[-1]:.1f} ms, "
             f"{late} over {LATE_MS} ms, GUI thread {cpu_ms / len(times):.2f} ms CPU per win")
 
 
@@ -104,6 +118,7 @@ def main():
     parser = argparse.ArgumentParser(usage=__doc__)
     parser.add_argument("--wins", type=int, default=64)
     parser.add_argument("--folder", default=None)
+    parser.add_argument("--load", type=int, default=0)
     parser.add_argument("executables", nargs="+")
     arguments = parser.parse_args()
     if not shutil.which("xvfb-run"):
@@ -118,14 +133,18 @@ def main():
                 running[f"{number} {name}"] = programs.enter_context(
                     running_program(executable, matches, on_xvfb, arguments.folder))
         times = {name: [] for name in running}
+        programs.enter_context(busy_processes(arguments.load))
         cpu_before = {name: gui_thread_cpu_ms(program[2]) for name, program in running.items()}
+        load_seen = []
         for _ in range(arguments.wins):
+            load_seen.append(os.getloadavg()[0])
             for name, program in running.items():
                 times[name].append(one_win(*program))
                 time.sleep(pause.uniform(0, 0.040))
         time.sleep(0.5)  # the last repaint
         cpu = {name: gui_thread_cpu_ms(program[2]) - cpu_before[name] for name, program in running.items()}
-    print(f"{matches} matches, load average {os.getloadavg()[0]:.1f}")
+    print(f"{matches} matches, {arguments.load} busy processes added, load average "
+          f"{min(load_seen):.1f}-{max(load_seen):.1f} during the wins")
     for number, executable in enumerate(arguments.executables, 1):
         print(f"{number}: {executable}")
     for name, measured in times.items():

@@ -5,6 +5,7 @@
 #include "ui/command_guard.h"
 #include "ui/error_dialog.h"
 #include "ui/list_rows.h"
+#include "ui/row_size_cache.h"
 #include "ui/text_fit.h"
 
 #include <QLabel>
@@ -38,6 +39,9 @@ ResultsPanel::ResultsPanel(PanelContext context) : context_(std::move(context)) 
   red_text_ = new TextFit(form_.red_label);
   bold_font_.setBold(true);
   strike_font_.setStrikeOut(true);
+  for (QListWidget* list : {form_.schedule_list_widget, form_.standings_list_widget}) {
+    list->setItemDelegate(new RowSizeCache(list));
+  }
 }
 
 void ResultsPanel::connect_buttons() {

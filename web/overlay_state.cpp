@@ -82,13 +82,17 @@ class StateWriter {
  public:
   StateWriter(OverlayLogos& logos, std::string blank_image) : logos_(logos), blank_image_(std::move(blank_image)) {}
 
+  // A team shows in many matches: its object is built once per state.
   Json team(const Team& team) const {
+    const auto known = teams_.find(team.id);
+    if (known != teams_.end() && known->second.first == team) return known->second.second;
     Json object = Json::object();
     object["id"] = team.id;
     object["name"] = team.get_name();
     object["tricode"] = team.get_tricode();
     object["logo"] = OverlayLogos::url(team.id, version_for(team.logo_small));
     object["placeholder"] = team.id == PLACEHOLDER_ID;
+    teams_.insert_or_assign(team.id, std::pair{team, object});
     return object;
   }
 
@@ -107,6 +111,7 @@ class StateWriter {
   OverlayLogos& logos_;
   std::string blank_image_;
   mutable std::unordered_map<std::string, std::string> versions_;
+  mutable std::unordered_map<std::string, std::pair<Team, Json>> teams_;
 };
 
 int score_at(const Match& match, std::size_t side) {

@@ -101,6 +101,7 @@ void ReadController::forget_kept() const {
   for (SharedBuild* text : {&standings_text_, &current_match_text_, &schedule_text_, &matches_text_, &teams_text_}) {
     text->forget();
   }
+  for (KeptBodies* texts : {&schedule_item_texts_, &match_texts_}) texts->forget();
 }
 
 std::pair<Json, OrderedMap<std::string, Team>> ReadController::standings_and_teams() const {
@@ -150,6 +151,7 @@ void ReadController::get_all_teams(const WebRequest&, const std::string&, WebRes
   }));
 }
 
+// Built on every request: its logo is read afresh each time.
 void ReadController::get_team(const WebRequest&, const std::string& team_id, WebResponse& response) const {
   Json body = Json::object();
   body[team_id] = team_form(tournament_.get_team(team_id), logos_);
@@ -167,14 +169,16 @@ Json ReadController::schedule_body() const {
 }
 
 void ReadController::get_schedule(const WebRequest&, const std::string& item, WebResponse& response) const {
-  long long position = parse_whole_number(item);
-  Json body = Json::object();
-  {
-    auto guard = tournament_.lock();
-    if (position < 0) position += static_cast<long long>(tournament_.schedule.size());
-    body["schedule"] = tournament_.get_match_id_from_scheduleid(position);
-  }
-  send_json(response, body);
+  send_json_text(response, schedule_item_texts_.get(item, [&] {
+    long long position = parse_whole_number(item);
+    Json body = Json::object();
+    {
+      auto guard = tournament_.lock();
+      if (position < 0) position += static_cast<long long>(tournament_.schedule.size());
+      body["schedule"] = tournament_.get_match_id_from_scheduleid(position);
+    }
+    return json_text(body);
+  }));
 }
 
 void ReadController::get_all_matches(const WebRequest&, const std::string&, WebResponse& response) const {
@@ -188,7 +192,9 @@ void ReadController::get_all_matches(const WebRequest&, const std::string&, WebR
 }
 
 void ReadController::get_match(const WebRequest&, const std::string& match_id, WebResponse& response) const {
-  Json body = Json::object();
-  body[match_id] = tournament_.get_match(match_id).to_dict(true);
-  send_json(response, body);
+  send_json_text(response, match_texts_.get(match_id, [&] {
+    Json body = Json::object();
+    body[match_id] = tournament_.get_match(match_id).to_dict(true);
+    return json_text(body);
+  }));
 }

@@ -6,6 +6,7 @@
 #include "engine/json.h"
 #include "engine/ordered_map.h"
 #include "engine/team.h"
+#include "web/kept_bodies.h"
 #include "web/logo_cache.h"
 #include "web/shared_build.h"
 #include "web/web_message.h"
@@ -64,4 +65,8 @@ class ReadController {
   mutable SharedBuild schedule_text_{SharedBuild::Keeping::until_forgotten};
   mutable SharedBuild matches_text_{SharedBuild::Keeping::until_forgotten};
   mutable SharedBuild teams_text_{SharedBuild::Keeping::until_forgotten};
+  // The same for the routes of one schedule position or match, by parameter
+  // ("/team/<id>" reads its logo afresh on every request).
+  mutable KeptBodies schedule_item_texts_;
+  mutable KeptBodies match_texts_;
 };

@@ -4,7 +4,6 @@
 
 #include "base/file_io.h"
 #include "base/logger.h"
-#include "app/persistence/tournament_file.h"
 
 // A state not yet taken up is replaced by a newer one, unless either is a replacement.
 RecoveryWriter::RecoveryWriter(const std::string& data_folder, Logger log, Clock clock)
@@ -59,7 +58,7 @@ void RecoveryWriter::write(const Job& job) {
       log_.info("Kept the replaced tournament's results as " + kept);
     }
     std::filesystem::create_directories(recovery_.folder);
-    write_file_atomically(recovery_.latest, tournament_file_text(job.state, true));
+    write_file_atomically(recovery_.latest, text_.text_of(job.state, true));
     written_file_ = job.tournament_file;
     written_ = true;
   } catch (const std::exception& error) {

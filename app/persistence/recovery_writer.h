@@ -10,6 +10,7 @@
 #include "base/logger.h"
 #include "app/commands/command_completion.h"
 #include "app/persistence/recovery_files.h"
+#include "app/persistence/tournament_text.h"
 #include "engine/tournament.h"
 
 // Keeps recovery/latest.json equal to the open tournament, on a thread of its own.
@@ -74,6 +75,7 @@ class RecoveryWriter {
   // worker is idle: the file of the tournament last written to latest.json.
   std::string written_file_;
   bool written_ = false;
+  TournamentText text_;  // worker thread only
 
   CoalescingWorker<Job> worker_;  // last: started once everything above exists
 };

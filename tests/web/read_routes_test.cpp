@@ -236,21 +236,22 @@ TEST_F(ReadRoutesTest, TournamentStatusShowsEachKindOfChangeAtTheNextRead) {
   }
 }
 
-// The other kept lists, each after a change it shows.
+// The other kept lists and the kept bodies of one position or match, each
+// after a change it shows.
 TEST_F(ReadRoutesTest, EveryKeptListShowsAChangeAtTheNextRead) {
   struct Case {
-    std::string path;
+    std::function<std::string()> path;  // asked once the sample is built
     std::function<void()> change;
     std::function<void(const Json& before, const Json& after)> check;
   };
   const std::vector<Case> cases = {
-      {"/match/current", [this] { service.swap_sides(); },
+      {[] { return "/match/current"; }, [this] { service.swap_sides(); },
        [](const Json&, const Json& body) { EXPECT_EQ(body["swap_state"], true); }},
-      {"/schedule", [this] { service.move_match(0, 1); },
+      {[] { return "/schedule"; }, [this] { service.move_match(0, 1); },
        [this](const Json&, const Json& body) { EXPECT_EQ(body["schedule"][0], ids.match2); }},
-      {"/matches", [this] { service.delete_match(ids.match2); },
+      {[] { return "/matches"; }, [this] { service.delete_match(ids.match2); },
        [this](const Json&, const Json& body) { EXPECT_FALSE(body["matches"].contains(ids.match2)); }},
-      {"/teams",
+      {[] { return "/teams"; },
        [this] {
          Team echo;
          echo.name = "Echo";
@@ -258,18 +259,38 @@ TEST_F(ReadRoutesTest, EveryKeptListShowsAChangeAtTheNextRead) {
          service.add_team(echo);
        },
        [](const Json& before, const Json& body) { EXPECT_EQ(body["teams"].size(), before["teams"].size() + 1); }},
+      {[] { return "/schedule/0"; }, [this] { service.move_match(0, 1); },
+       [this](const Json&, const Json& body) { EXPECT_EQ(body["schedule"], ids.match2); }},
+      {[] { return "/schedule/-1"; }, [this] { service.delete_match(ids.match3); },
+       [this](const Json&, const Json& body) { EXPECT_EQ(body["schedule"], ids.match2); }},
+      {[this] { return "/matches/" + ids.match1; }, [this] { service.win(0); },
+       [this](const Json&, const Json& body) { EXPECT_EQ(body[ids.match1]["scores"], Json::array({1, 0})); }},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.path);
     tournament.clear_everything();
     ids = build_sample();
-    const Json before = get(c.path).json();
-    ASSERT_EQ(get(c.path).json(), before) << "kept between two reads";
+    const std::string path = c.path();
+    SCOPED_TRACE(path);
+    const Json before = get(path).json();
+    ASSERT_EQ(get(path).json(), before) << "kept between two reads";
     c.change();
-    const Json after = get(c.path).json();
+    const Json after = get(path).json();
     EXPECT_NE(after, before);
     c.check(before, after);
   }
+}
+
+// A position outside the schedule fails and keeps nothing: once the schedule
+// reaches it, it is found.
+TEST_F(ReadRoutesTest, APositionOutsideTheScheduleIsFoundOnceTheScheduleReachesIt) {
+  ASSERT_EQ(get("/schedule/3").status, 500);
+  ASSERT_EQ(get("/schedule/3").status, 500);
+  Match match;
+  match.teams = {ids.bravo, ids.charlie};
+  service.add_match(match);
+  const HttpReply reply = get("/schedule/3");
+  ASSERT_EQ(reply.status, 200) << reply.body;
+  EXPECT_EQ(reply.json()["schedule"], tournament.schedule.back());
 }
 
 // The kept body is written as it is; a range of it is cut from it like any body.
