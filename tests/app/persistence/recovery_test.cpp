@@ -65,6 +65,7 @@ TEST_F(RecoveryTest, TheWriterKeepsTheNewestStateOfABurst) {
   ASSERT_TRUE(written.back().wait_for(std::chrono::seconds(10)));
   EXPECT_EQ(read_text(recovery().latest), state_text());
   for (const CommandCompletion& completion : written) EXPECT_TRUE(completion.done());
+  writer.wait_until_written();  // a run counts once it has ended, a little after its completion
   EXPECT_GE(writer.writes(), 1);
   EXPECT_LE(writer.writes(), 40);
   EXPECT_EQ(read_text(file()).find("game_history\": [{"), std::string::npos) << "the tournament file is never touched";
