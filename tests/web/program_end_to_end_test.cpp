@@ -1,10 +1,5 @@
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <atomic>
 #include <chrono>
-#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -32,6 +27,8 @@
 #include "engine/team.h"
 #include "app/persistence/tournament_file.h"
 #include "engine/tournament.h"
+#include "support/quit_request.h"
+#include "support/test_sockets.h"
 
 // The real program, started offscreen from a data folder of its own, driven over
 // HTTP the way a phone would drive it, with its label files checked on disk.
@@ -46,16 +43,10 @@ QString program_path() {
 }
 
 int free_port() {
-  const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  address.sin_port = 0;
-  ::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  socklen_t length = sizeof address;
-  ::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
-  ::close(probe);
-  return ntohs(address.sin_port);
+  int port = 0;
+  const TestSocket probe = listen_on_loopback(port);
+  if (probe != no_test_socket) close_test_socket(probe);
+  return port;
 }
 
 bool copy_folder(const QString& from, const QString& to) {
@@ -322,7 +313,7 @@ TEST_F(ProgramEndToEndTest, AWinIsKeptByAKillRightAfterItsReply) {
   for (const Round& round : rounds) {
     SCOPED_TRACE(round.path + std::string(" ") + std::to_string(games));
     ASSERT_EQ(get(round.path)->status, 200);
-    ::kill(static_cast<pid_t>(process_.processId()), SIGKILL);
+    process_.kill();
     ASSERT_TRUE(process_.waitForFinished(10000));
     EXPECT_EQ(recovered_games(), ++games) << data_file("recovery/latest.json");
     std::ifstream log(data_ + "/logs/zentrel.log");
@@ -385,7 +376,7 @@ TEST_F(ProgramEndToEndTest, AQuitSignalStillSavesTheLastUseOfADevice) {
   ASSERT_EQ(win("/win/team2"), 200);
   ASSERT_EQ(last_used(), first_use) << "the next use waits for the minute";
 
-  ASSERT_EQ(::kill(static_cast<pid_t>(process_.processId()), SIGTERM), 0);
+  ASSERT_TRUE(request_quit(process_.processId()));
   ASSERT_TRUE(process_.waitForFinished(10000));
   EXPECT_EQ(process_.exitCode(), 0);
   ASSERT_TRUE(last_used().is_string());
@@ -398,18 +389,18 @@ TEST_F(ProgramEndToEndTest, AQuitSignalStillSavesTheLastUseOfADevice) {
 TEST_F(ProgramEndToEndTest, RemoteResultsSurviveEveryCleanQuitAndComeBackAtTheNextStart) {
   const std::string file_before = data_file("default-tournament.json");
   struct Stage {
-    int quit;
+    QuitRequest quit;
     const char* current_match;
     Json scores;
   };
   // The first match is a best-of-3 and the second a best-of-1: three wins decide both.
-  const std::vector<Stage> stages = {{SIGTERM, "m-first", {1, 0}},
-                                     {SIGINT, "m-second", {0, 0}},
-                                     {SIGHUP, "m-second", {1, 0}}};
+  const std::vector<Stage> stages = {{QuitRequest::terminate, "m-first", {1, 0}},
+                                     {QuitRequest::interrupt, "m-second", {0, 0}},
+                                     {QuitRequest::hang_up, "m-second", {1, 0}}};
   for (const Stage& stage : stages) {
-    SCOPED_TRACE(strsignal(stage.quit));
+    SCOPED_TRACE(quit_request_name(stage.quit));
     ASSERT_EQ(get("/win/team1")->status, 200);
-    ASSERT_EQ(::kill(static_cast<pid_t>(process_.processId()), stage.quit), 0);
+    ASSERT_TRUE(request_quit(process_.processId(), stage.quit));
     ASSERT_TRUE(process_.waitForFinished(10000));
     EXPECT_EQ(process_.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(process_.exitCode(), 0);
@@ -513,7 +504,7 @@ TEST_F(ProgramEndToEndTest, CommandsDuringTheCleanEndAreAppliedOrTurnedAwayNever
   }
   std::this_thread::sleep_for(400ms);
   quit_sent = true;
-  ASSERT_EQ(::kill(static_cast<pid_t>(process_.processId()), SIGTERM), 0);
+  ASSERT_TRUE(request_quit(process_.processId()));
   for (std::thread& phone : phones) phone.join();
   ASSERT_TRUE(process_.waitForFinished(10000));
   EXPECT_EQ(process_.exitCode(), 0);
