@@ -309,12 +309,17 @@ int set_modification_time(int file, const timespec& time) {
 
 int sync_file(int file) { return ::_commit(file); }
 
+// Through a handle of its own with the right to change the list: the one the file
+// was opened with (Qt's) may lack it.
 int restrict_file_to_owner(int file) {
   const OwnerOnlyAcl acl;
   if (!acl.list) return -1;
-  const DWORD result = SetSecurityInfo(handle_of(file), SE_FILE_OBJECT,
+  const HANDLE handle = ReOpenFile(handle_of(file), WRITE_DAC | READ_CONTROL, share_all, 0);
+  if (handle == INVALID_HANDLE_VALUE) return fail_with_last_error();
+  const DWORD result = SetSecurityInfo(handle, SE_FILE_OBJECT,
                                        DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION, nullptr,
                                        nullptr, acl.list, nullptr);
+  CloseHandle(handle);
   if (result != ERROR_SUCCESS) return fail_with(result);
   return 0;
 }

@@ -25,4 +25,4 @@ cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DZENTREL_TESTS="$tests" -DZENTREL_BENCH=OFF -DZENTREL_FUZZ=OFF
 cmake --build "$build_dir" -j "${ZENTREL_JOBS:-$(nproc)}"
 # The DLLs and Qt plugins the program needs, beside it.
-"$ZENTREL_WINDOWS_PREFIX/bin/win-deploy-dlls" "$build_dir/zentrel.exe"
+bash scripts/windows-deploy-dlls.sh "$ZENTREL_WINDOWS_PREFIX" "$build_dir/zentrel.exe"

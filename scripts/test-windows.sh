@@ -42,4 +42,7 @@ wineboot -i >/dev/null 2>&1
 "$wineserver" -w
 # One server for the whole run: without it the first test waited out its time-out.
 "$wineserver" -p
+# Wine's own services start with the first program and keep its output open: start
+# them here, so no test's output stays open behind it.
+wine cmd.exe /c exit >/dev/null 2>&1 </dev/null
 (cd build-windows && ctest --output-on-failure -j "${ZENTREL_TEST_JOBS:-$(nproc)}" "$@")

@@ -161,11 +161,14 @@ void HttpServer::drop_longest_waiting() {
 
 void HttpServer::hand_to_events(tcp::socket socket, EventStream stream, WebHeaders headers,
                                 std::string last_event_id) {
-  // The hub's streams live on the first lane: the connection moves there whole.
+  // The hub's streams live on the first lane: the connection moves there whole
+  // (where sockets cannot move, the first lane is the only one: it is there).
   beast::error_code error;
   const tcp::endpoint local = socket.local_endpoint(error);
   tcp::socket moved(io());
-  if (!error) {
+  if (!sockets_move_between_io_contexts) {
+    moved = std::move(socket);
+  } else if (!error) {
     const tcp::socket::native_handle_type handle = socket.release(error);
     if (!error) {
       moved.assign(local.protocol(), handle, error);

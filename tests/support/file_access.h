@@ -8,6 +8,8 @@
 unsigned permissions_of(const std::string& path);
 // As a user leaves a file: 0644, or on Windows an ACL that lets everyone read.
 bool make_readable_by_all(const std::string& path);
+// Why who may read a file cannot be checked here; null where it can.
+const char* file_access_unavailable();
 
 // While it lives, new files get the permissions a umask of `mask` leaves (POSIX;
 // Windows files take their folder's ACL, nothing to set).

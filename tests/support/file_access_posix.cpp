@@ -10,6 +10,8 @@ unsigned permissions_of(const std::string& path) {
 
 bool make_readable_by_all(const std::string& path) { return ::chmod(path.c_str(), 0644) == 0; }
 
+const char* file_access_unavailable() { return nullptr; }
+
 ScopedUmask::ScopedUmask(unsigned mask) : old_(::umask(static_cast<mode_t>(mask))) {}
 
 ScopedUmask::~ScopedUmask() { ::umask(static_cast<mode_t>(old_)); }

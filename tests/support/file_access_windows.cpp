@@ -35,6 +35,17 @@ bool make_readable_by_all(const std::string& path) {
   return set;
 }
 
+// Wine shows a file's access list made from its POSIX mode bits and keeps no list
+// set on it; real Windows keeps it.
+const char* file_access_unavailable() {
+  const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+  if (ntdll && GetProcAddress(ntdll, "wine_get_version")) {
+    return "Wine derives a file's access list from its POSIX mode bits and ignores a list set on it, so the "
+           "owner-only ACL cannot be checked under Wine";
+  }
+  return nullptr;
+}
+
 ScopedUmask::ScopedUmask(unsigned) {}
 
 ScopedUmask::~ScopedUmask() = default;

@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include "base/platform.h"
 #include "engine/json.h"
 #include "engine/match.h"
 #include "engine/team.h"
@@ -39,7 +40,7 @@ using namespace std::chrono_literals;
 // The program under test: $ZENTREL_BINARY, else the build tree's zentrel.
 QString program_path() {
   if (const char* given = std::getenv("ZENTREL_BINARY")) return QString::fromLocal8Bit(given);
-  return QCoreApplication::applicationDirPath() + "/../zentrel";
+  return QCoreApplication::applicationDirPath() + (on_windows ? "/../zentrel.exe" : "/../zentrel");
 }
 
 int free_port() {

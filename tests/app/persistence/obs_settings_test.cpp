@@ -31,6 +31,7 @@ TEST(ObsSettings, IllTypedValuesKeepTheirDefaults) {
 
 // config.cfg becomes readable by its owner alone once it holds the password.
 TEST(ObsSettings, ConfigWithAPasswordIsWrittenOwnerOnly) {
+  if (const char* why = file_access_unavailable()) GTEST_SKIP() << why;
   TempFolder data;
   LoadedConfig loaded = load_config(data.path());
   const ScopedUmask umask(022);

@@ -36,6 +36,7 @@ Moment config_read(const std::string& entry) {
 // Each moment a secret file is written or read, what it leaves on disk and what
 // it says: the log line names the file, never the secret.
 TEST(SecretFiles, AreOwnerOnlyFromTheMomentTheyAreWrittenOrRead) {
+  if (const char* why = file_access_unavailable()) GTEST_SKIP() << why;
   struct Case {
     const char* label;
     Moment moment;
@@ -118,6 +119,7 @@ TEST(SecretFiles, AreOwnerOnlyFromTheMomentTheyAreWrittenOrRead) {
 
 // Read again once owner-only, a file is left alone and nothing more is said.
 TEST(SecretFiles, AFileAlreadyOwnerOnlyIsReadWithoutANote) {
+  if (const char* why = file_access_unavailable()) GTEST_SKIP() << why;
   TempFolder data;
   write_readable_by_all(data.file("config.cfg"), config_with(R"("challonge_api_key": ")" + kSecret + "\""));
   EXPECT_TRUE(load_config(data.path()).warning);
