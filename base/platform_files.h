@@ -33,6 +33,8 @@ int stat_of_file(int file, struct stat& info);
 // ReplaceFileW; errno EBUSY when it stays held.
 int rename_in_folder(int folder, const std::string& from, const std::string& to);
 int remove_in_folder(int folder, const std::string& name);
+// rename(): replaces `to` when it exists, on Windows too.
+int rename_path(const std::string& from, const std::string& to);
 
 // The file a path names, following links.
 int stat_path(const std::string& path, struct stat& info);

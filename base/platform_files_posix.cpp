@@ -1,6 +1,7 @@
 #include "base/platform_files.h"
 
 #include <fcntl.h>
+#include <stdio.h>
 #include <unistd.h>
 
 int open_folder(const std::string& path) { return ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); }
@@ -33,6 +34,8 @@ int set_path_modification_time(const std::string& path, const timespec* time) {
   const timespec times[2] = {{0, UTIME_OMIT}, time ? *time : timespec{0, UTIME_NOW}};
   return ::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW);
 }
+
+int rename_path(const std::string& from, const std::string& to) { return ::rename(from.c_str(), to.c_str()); }
 
 int open_for_reading(const std::string& path) { return ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC); }
 

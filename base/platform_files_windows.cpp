@@ -284,6 +284,13 @@ int set_path_modification_time(const std::string& path, const timespec* time) {
   return set ? 0 : fail_with_last_error();
 }
 
+int rename_path(const std::string& from, const std::string& to) {
+  if (!MoveFileExW(wide_text(from).c_str(), wide_text(to).c_str(), MOVEFILE_REPLACE_EXISTING)) {
+    return fail_with_last_error();
+  }
+  return 0;
+}
+
 int open_for_reading(const std::string& path) {
   return open_path(wide_text(path), GENERIC_READ, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, _O_RDONLY);
 }

@@ -9,9 +9,10 @@
 // GUI thread, where a clean end may wait for label passes and the recovery file.
 // One per process; the previous handlers are put back when it is destroyed.
 //
-// On Windows the console's events (Ctrl+C, its window closed, log-off, shut-down)
-// and the named event of base/quit_event.h set the event the loop waits on, so
-// another process can end an instance that has no window the same clean way.
+// On Windows the console's events (Ctrl+C, its window closed, log-off, shut-down),
+// WM_CLOSE and the session's end sent to a hidden window of its own, and the
+// named event of base/quit_event.h set the event the loop waits on, so another
+// process can end an instance that shows no window the same clean way.
 class QuitSignals : public QObject {
   Q_OBJECT
 

@@ -16,14 +16,10 @@
 #include "providers/network_error.h"
 #include "providers/url_encoding.h"
 #include "support/fake_service.h"
+#include "support/test_helpers.h"
 #include "support/trickling_service.h"
 
 namespace {
-
-// Seen under Wine; not known for Windows itself.
-constexpr const char* kReadNotWoken =
-    "on Windows (under Wine) a socket shut down by the watchdog does not wake the request's read blocked on it: "
-    "the deadline and Cancel end a request only at its read time-out there";
 
 using namespace std::chrono_literals;
 
@@ -113,7 +109,7 @@ TEST(HttpClient, ServiceThatNeverAnswersFailsByTheReadTimeOut) {
 // Each byte comes well inside the read time-out; only the deadline for the whole
 // request ends these.
 TEST(HttpClient, AnAnswerThatTricklesInFailsAtTheWholeRequestDeadline) {
-  if (on_windows) GTEST_SKIP() << kReadNotWoken;
+  if (const char* why = blocked_reads_not_woken()) GTEST_SKIP() << why;
   struct Case {
     const char* label;
     std::string at_once;
@@ -163,7 +159,7 @@ TEST(HttpClient, TheDeadlineCountsFromTheStartOfEachRequest) {
 // A cancel from another thread ends a request that would otherwise wait for the
 // whole deadline, wherever the request is: waiting for the answer, or not yet sent.
 TEST(HttpClient, ACancelEndsTheRequestAtOnce) {
-  if (on_windows) GTEST_SKIP() << kReadNotWoken;
+  if (const char* why = blocked_reads_not_woken()) GTEST_SKIP() << why;
   struct Case {
     const char* label;
     std::chrono::milliseconds cancel_after;  // negative: cancelled before the request

@@ -105,7 +105,7 @@ class ProgramEndToEndTest : public ::testing::Test {
 
   void TearDown() override {
     if (process_.state() != QProcess::NotRunning) {
-      process_.terminate();
+      request_quit(process_.processId());
       if (!process_.waitForFinished(10000)) {
         process_.kill();
         process_.waitForFinished(5000);
@@ -335,7 +335,7 @@ TEST_F(ProgramEndToEndTest, AWinIsKeptByAKillRightAfterItsReply) {
 
 TEST_F(ProgramEndToEndTest, TerminationEndsCleanlyWithACurrentRecoveryFile) {
   ASSERT_EQ(get("/win/team1")->status, 200);
-  process_.terminate();
+  ASSERT_TRUE(request_quit(process_.processId()));
   ASSERT_TRUE(process_.waitForFinished(10000));
   EXPECT_EQ(process_.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(process_.exitCode(), 0);
@@ -352,7 +352,7 @@ TEST_F(ProgramEndToEndTest, TerminationEndsCleanlyWithACurrentRecoveryFile) {
 // end: the device registry's last uses, saved at most once a minute while the
 // program runs, are written before it ends.
 TEST_F(ProgramEndToEndTest, AQuitSignalStillSavesTheLastUseOfADevice) {
-  process_.terminate();
+  ASSERT_TRUE(request_quit(process_.processId()));
   ASSERT_TRUE(process_.waitForFinished(10000));
   const std::string token = "a-script-token-for-the-stream-deck";
   const std::string hash =
@@ -428,7 +428,7 @@ TEST_F(ProgramEndToEndTest, RemoteResultsSurviveEveryCleanQuitAndComeBackAtTheNe
 TEST_F(ProgramEndToEndTest, ATournamentItsFileDoesNotHoldComesBackAfterACleanQuit) {
   save_to(Tournament(), data_ + "/default-tournament.json");
   const std::string empty_file = data_file("default-tournament.json");
-  process_.terminate();
+  ASSERT_TRUE(request_quit(process_.processId()));
   ASSERT_TRUE(process_.waitForFinished(10000));
   EXPECT_EQ(process_.exitCode(), 0);
   ASSERT_EQ(kept_copies().size(), 1u);
@@ -445,7 +445,7 @@ TEST_F(ProgramEndToEndTest, ATournamentItsFileDoesNotHoldComesBackAfterACleanQui
 }
 
 TEST_F(ProgramEndToEndTest, AnUnchangedTournamentEndsAndStartsAsBefore) {
-  process_.terminate();
+  ASSERT_TRUE(request_quit(process_.processId()));
   ASSERT_TRUE(process_.waitForFinished(10000));
   EXPECT_EQ(process_.exitCode(), 0);
   EXPECT_FALSE(data_file_exists("recovery/running"));
@@ -462,7 +462,7 @@ TEST_F(ProgramEndToEndTest, AnUnchangedTournamentEndsAndStartsAsBefore) {
 // is in the state the clean end kept, and every command turned away was answered
 // 503 with a message. Nothing is answered 200 and then dropped.
 TEST_F(ProgramEndToEndTest, CommandsDuringTheCleanEndAreAppliedOrTurnedAwayNeverDropped) {
-  process_.terminate();
+  ASSERT_TRUE(request_quit(process_.processId()));
   ASSERT_TRUE(process_.waitForFinished(10000));
   write_long_tournament();
   // Nobody reads the access log while the phones are joined: it goes to a file,
@@ -562,7 +562,7 @@ TEST_F(ProgramEndToEndTest, ATakenPortIsExplainedAndTheSecondWindowWorksOn) {
   EXPECT_NE(said.find("ZENTREL_WEB_PORT="), std::string::npos) << said;
   EXPECT_EQ(said.find("bug"), std::string::npos) << said;
   EXPECT_EQ(second.state(), QProcess::Running) << "the window works on without the remote";
-  second.terminate();
+  request_quit(second.processId());
   if (!second.waitForFinished(10000)) second.kill();
   const auto first_reply = get("/tournament/all");
   ASSERT_TRUE(first_reply) << httplib::to_string(first_reply.error());

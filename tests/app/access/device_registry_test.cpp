@@ -125,7 +125,9 @@ TEST_F(DeviceRegistryTest, FileHoldsOnlyHashesIsOwnerOnlyAndSurvivesARestart) {
   EXPECT_EQ(text.find(device_token), std::string::npos);
   EXPECT_EQ(text.find(script_token), std::string::npos);
   EXPECT_EQ(text.find("Companion\""), std::string::npos) << "a revoked entry stays gone";
-  if (!file_access_unavailable()) EXPECT_EQ(permissions_of(path()), 0600u);
+  if (!file_access_unavailable()) {
+    EXPECT_EQ(permissions_of(path()), 0600u);
+  }
 
   auto reopened = open();
   EXPECT_EQ(reopened->device_for_token(device_token), "Pixel");

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "base/platform_files.h"
+#include "support/file_access.h"
 
 namespace {
 
@@ -78,6 +79,7 @@ TEST(ProviderKey, TheLocationInTheConfigNamesTheKeyFile) {
 }
 
 TEST(ProviderKey, ALocationThatIsNotTextFallsBackToTheDefaultKeyFileWithAWarning) {
+  if (const char* why = file_access_unavailable()) GTEST_SKIP() << why;
   TempFolder data;
   write_text(data.file("creds/challonge-api-key"), "default-place");
   // Owner-only already, so the location is the one thing to warn about.
