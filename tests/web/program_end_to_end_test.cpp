@@ -504,6 +504,9 @@ TEST_F(ProgramEndToEndTest, CommandsDuringTheCleanEndAreAppliedOrTurnedAwayNever
     });
   }
   std::this_thread::sleep_for(400ms);
+  // A slow machine (Wine) may not have answered a win yet: the quit comes amid the burst.
+  const auto until = std::chrono::steady_clock::now() + 10s;
+  while (answered == 0 && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(20ms);
   quit_sent = true;
   ASSERT_TRUE(request_quit(process_.processId()));
   for (std::thread& phone : phones) phone.join();
