@@ -1,14 +1,11 @@
 #include "base/file_io.h"
 
-#include <sys/stat.h>
-
 #include "base/file_errors.h"
+#include "base/platform_files.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -36,7 +33,7 @@ void write_file_atomically(const std::string& path, const std::string& bytes, bo
   QSaveFile file(native(path));
   if (!file.open(QIODevice::WriteOnly)) throw FileWriteError(path, file.errorString().toStdString());
   // Before a byte is written, so the secret is never readable by others.
-  if (owner_only && ::fchmod(file.handle(), S_IRUSR | S_IWUSR) != 0) {
+  if (owner_only && restrict_file_to_owner(file.handle()) != 0) {
     file.cancelWriting();
     throw FileWriteError(path, "cannot make it readable by its owner only");
   }
@@ -44,7 +41,7 @@ void write_file_atomically(const std::string& path, const std::string& bytes, bo
   // Qt 5's commit() ignores a failed flush of its buffer and a failed sync, and
   // would rename a short file over the good one: check both before committing.
   const bool written = file.write(bytes.data(), size) == size && file.flush();
-  const bool synced = written && ::fsync(file.handle()) == 0;
+  const bool synced = written && sync_file(file.handle()) == 0;
   if (!synced) {
     const std::string reason = written ? "cannot sync it to disk" : file.errorString().toStdString();
     file.cancelWriting();
@@ -54,10 +51,10 @@ void write_file_atomically(const std::string& path, const std::string& bytes, bo
 }
 
 std::optional<std::string> restrict_to_owner(const std::string& path) {
-  struct stat info {};
-  if (::stat(path.c_str(), &info) != 0) throw FileWriteError(path, "cannot read its permissions");
-  if ((info.st_mode & (S_IRWXG | S_IRWXO)) == 0) return std::nullopt;
-  if (::chmod(path.c_str(), info.st_mode & S_IRWXU) != 0) {
+  const int shared = readable_by_others(path);
+  if (shared < 0) throw FileWriteError(path, "cannot read its permissions");
+  if (shared == 0) return std::nullopt;
+  if (restrict_path_to_owner(path) != 0) {
     throw FileWriteError(path, "cannot make it readable by its owner only");
   }
   return path + " holds a secret and was readable by other users; it is now readable by its owner only.";

@@ -4,12 +4,15 @@
 
 #include <functional>
 
-class QSocketNotifier;
-
 // SIGTERM, SIGINT and SIGHUP end the run as Exit does. The handler only writes
 // the signal's number to a pipe; the event loop reads it and calls `quit` on the
 // GUI thread, where a clean end may wait for label passes and the recovery file.
 // One per process; the previous handlers are put back when it is destroyed.
+//
+// On Windows the console's events (Ctrl+C, its window closed, log-off, shut-down),
+// WM_CLOSE and the session's end sent to a hidden window of its own, and the
+// named event of base/quit_event.h set the event the loop waits on, so another
+// process can end an instance that shows no window the same clean way.
 class QuitSignals : public QObject {
   Q_OBJECT
 
@@ -21,5 +24,5 @@ class QuitSignals : public QObject {
   void on_readable();
 
   std::function<void()> quit_;
-  QSocketNotifier* notifier_ = nullptr;
+  QObject* notifier_ = nullptr;
 };

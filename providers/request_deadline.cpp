@@ -1,28 +1,25 @@
 #include "providers/request_deadline.h"
 
-#include <fcntl.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <utility>
 
+#include "base/socket_calls.h"
 #include "providers/cancel_signal.h"
 
 RequestDeadline::~RequestDeadline() {
   finish();
-  if (watched_ >= 0) ::close(watched_);
+  release_watch(watched_);
 }
 
-void RequestDeadline::watch(int socket) {
+void RequestDeadline::watch(std::intptr_t socket) {
   std::lock_guard<std::mutex> lock(mutex_);
-  if (watched_ >= 0) ::close(watched_);
-  watched_ = ::fcntl(socket, F_DUPFD_CLOEXEC, 0);
+  release_watch(watched_);
+  watched_ = watch_socket(socket);
   // A socket opened after the deadline or a cancel (a slow name lookup) fails at once.
   if (expired_ || cancelled_) shut_down_reading();
 }
 
 void RequestDeadline::shut_down_reading() {
-  if (watched_ >= 0) ::shutdown(watched_, SHUT_RD);
+  wake_reader(watched_);
 }
 
 void RequestDeadline::start(std::chrono::milliseconds limit, CancelSignal* cancel) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -16,6 +17,7 @@ class CancelSignal;
 // even when the HTTP library closes its own, so the watchdog can never shut down
 // an unrelated socket that got the number meanwhile. Only the reading side is
 // shut down, so the library's own closing writes never meet a broken pipe.
+// Windows wakes the read only through the socket itself (base/socket_calls.h).
 //
 // A cancel signal, when given, ends the request the same way at once.
 //
@@ -28,7 +30,7 @@ class RequestDeadline {
   RequestDeadline& operator=(const RequestDeadline&) = delete;
 
   // Every socket the request opens, handed over as soon as it exists.
-  void watch(int socket);
+  void watch(std::intptr_t socket);
 
   enum class Outcome { in_time, timed_out, cancelled };
 
@@ -42,7 +44,7 @@ class RequestDeadline {
 
   std::mutex mutex_;
   std::condition_variable finished_;
-  int watched_ = -1;
+  std::intptr_t watched_ = -1;
   bool running_ = false;
   bool expired_ = false;
   bool cancelled_ = false;

@@ -3,13 +3,17 @@
 #   scripts/install-deps.sh           building and running Zentrel (run.sh, package.sh)
 #   scripts/install-deps.sh --tests   that, and what the tests, benchmarks and fuzzing
 #                                     need on top (test.sh, bench.sh, fuzz.sh, CI)
+#   scripts/install-deps.sh --windows that, and the mingw-w64 cross compiler and Wine
+#                                     (build-windows.sh; its tests run under Wine)
 set -euo pipefail
 
 with_tests=false
+with_windows=false
 for argument in "$@"; do
   case "$argument" in
     --tests) with_tests=true ;;
-    *) echo "usage: $0 [--tests]" >&2; exit 2 ;;
+    --windows) with_windows=true ;;
+    *) echo "usage: $0 [--tests] [--windows]" >&2; exit 2 ;;
   esac
 done
 
@@ -34,7 +38,15 @@ TEST_PACKAGES=(
   clang libclang-rt-dev
 )
 
+WINDOWS_PACKAGES=(
+  g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev
+  wine wine64  # the Windows test programs run under Wine
+  iproute2  # their network namespace's loopback
+  fonts-dejavu-core  # Qt's offscreen platform on Windows has no fonts of its own
+)
+
 if $with_tests; then PACKAGES+=("${TEST_PACKAGES[@]}"); fi
+if $with_windows; then PACKAGES+=("${WINDOWS_PACKAGES[@]}"); fi
 
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds Zentrel with its tests and runs them all, then the fuzz targets briefly.
+# Builds Zentrel with its tests and runs them all, then the Windows build's tests
+# under Wine, then the fuzz targets briefly.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/build.sh build-tests -DZENTREL_TESTS=ON
@@ -11,5 +12,8 @@ if [ -f companion/package.json ]; then
 fi
 export QT_QPA_PLATFORM=offscreen
 (cd build-tests && ctest --output-on-failure -j "$(nproc)")
+# The Windows build's tests under Wine, when a Windows toolchain is at hand
+# (else it says they are skipped, and why).
+bash scripts/test-windows.sh
 # Each fuzz target for 30 s, built with clang in build-fuzz/.
 bash scripts/fuzz.sh 30

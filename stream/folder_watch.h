@@ -8,8 +8,8 @@
 
 // Which names in watched folders changed since the last look (inotify), so the
 // label writer need not stat files that nothing touched. It never blocks: the
-// events are read when asked for. Without inotify nothing is watched, and the
-// caller checks every file itself.
+// events are read when asked for. Without inotify (and on Windows) nothing is
+// watched, and the caller checks every file itself.
 class FolderWatch {
  public:
   FolderWatch();

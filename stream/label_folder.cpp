@@ -1,6 +1,5 @@
 #include "stream/label_folder.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,6 +13,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "base/platform_files.h"
 #include "stream/label_file_time.h"
 #include "stream/label_image_source.h"
 #include "stream/label_pass.h"
@@ -42,7 +42,7 @@ class TempFileGuard {
  public:
   TempFileGuard(int directory, const std::string& name) : directory_(directory), name_(name) {}
   ~TempFileGuard() {
-    if (armed_) ::unlinkat(directory_, name_.c_str(), 0);
+    if (armed_) remove_in_folder(directory_, name_);
   }
   void disarm() { armed_ = false; }
 
@@ -55,7 +55,7 @@ class TempFileGuard {
 // Reads exactly `size` bytes at `offset`; false on an error or an early end.
 bool read_exactly(int file, char* data, std::size_t size, std::uint64_t offset) {
   while (size > 0) {
-    const ssize_t got = ::pread(file, data, size, static_cast<off_t>(offset));
+    const std::ptrdiff_t got = read_at(file, data, size, offset);
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) return false;
     data += got;
@@ -79,7 +79,7 @@ LabelFolder::LabelFolder(const std::string& path, std::string blank_image, Label
     : path_(path), files_(files), blank_image_(std::move(blank_image)), memory_(memory) {
   while (path_.size() > 1 && path_.back() == '/') path_.pop_back();
   ensure_folder(path_);
-  directory_.reset(::open(path_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  directory_.reset(open_folder(path_));
   if (!directory_) throw LabelPassError(path_, failure_text("cannot open the label folder", errno));
   if (path_ != "/") path_ += '/';
   pass_ = memory_.start_pass(path_, directory_.get());
@@ -190,7 +190,7 @@ void LabelFolder::put(std::string_view name, const Content& content) {
   }
   name_.assign(name);
   struct stat info {};
-  const bool exists = ::fstatat(directory_.get(), name_.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0;
+  const bool exists = stat_in_folder(directory_.get(), name_, info) == 0;
   const bool as_left = exists && known && known->identity == identity_of(info);
   if (as_left) {
     if (same() && known->settled) {
@@ -207,7 +207,7 @@ void LabelFolder::put(std::string_view name, const Content& content) {
   }
   std::optional<time_t> previous;
   if (exists) {
-    previous = info.st_mtim.tv_sec;
+    previous = modification_time_of(info).tv_sec;
   } else if (known) {
     previous = known->identity.modified.tv_sec;  // a reader may still hold that one
   }
@@ -217,10 +217,10 @@ void LabelFolder::put(std::string_view name, const Content& content) {
 // A file that cannot be read counts as different and is replaced.
 bool LabelFolder::disk_holds(std::string_view name, const Content& content) {
   name_.assign(name);
-  const UniqueFd file(::openat(directory_.get(), name_.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  const UniqueFd file(open_in_folder(directory_.get(), name_));
   if (!file) return false;
   struct stat info {};
-  if (::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
+  if (stat_of_file(file.get(), info) != 0 || !S_ISREG(info.st_mode)) return false;
   const std::uint64_t expected =
       content.picture ? static_cast<std::uint64_t>(content.picture->identity.size) : content.text.size();
   if (static_cast<std::uint64_t>(info.st_size) != expected) return false;
@@ -255,28 +255,29 @@ void LabelFolder::replace(std::string_view name, std::optional<time_t> previous,
   const std::string_view bytes = bytes_of(content, name);
   temp_name_.clear();
   temp_name_.append(1, '.').append(name).append(".tmp");
-  UniqueFd file(::openat(directory_.get(), temp_name_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+  UniqueFd file(create_in_folder(directory_.get(), temp_name_));
   if (!file) fail(name, failure_text("cannot create a temporary file", errno));
   TempFileGuard guard(directory_.get(), temp_name_);
   const LabelFileTime time = label_file_time(previous, file_clock_now());
   write_all(file.get(), bytes.data(), bytes.size(), name);
   if (time.set) {
-    const timespec times[2] = {{0, UTIME_OMIT}, *time.set};
-    if (::futimens(file.get(), times) != 0) fail(name, failure_text("cannot set the modification time", errno));
+    if (set_modification_time(file.get(), *time.set) != 0) {
+      fail(name, failure_text("cannot set the modification time", errno));
+    }
   }
   // Watched, the rename's own event tells that the file is the one written here;
   // else the next pass needs its identity after the rename (which moves its
   // change time).
   struct stat info {};
   const bool watched = memory_.watches_labels();
-  if (watched && ::fstat(file.get(), &info) != 0) fail(name, failure_text("cannot write", errno));
+  if (watched && stat_of_file(file.get(), info) != 0) fail(name, failure_text("cannot write", errno));
   if (::close(file.release()) != 0) fail(name, failure_text("cannot write", errno));
   name_.assign(name);
-  if (::renameat(directory_.get(), temp_name_.c_str(), directory_.get(), name_.c_str()) != 0) {
+  if (rename_in_folder(directory_.get(), temp_name_, name_) != 0) {
     fail(name, failure_text("cannot replace the file", errno));
   }
   guard.disarm();
-  if (watched || ::fstatat(directory_.get(), name_.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0) {
+  if (watched || stat_in_folder(directory_.get(), name_, info) == 0) {
     remember(name, info, content, time.again_from.value_or(0), watched);
   } else {
     memory_.forget(name);

@@ -1,12 +1,12 @@
 #include "stream/label_image_source.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <array>
 #include <cerrno>
 #include <system_error>
 
+#include "base/platform_files.h"
 #include "stream/unique_fd.h"
 
 namespace {
@@ -19,7 +19,7 @@ std::string errno_text(int error) { return std::generic_category().message(error
 
 LabelImageSource choose_blank(const std::string& blank_image) {
   LabelImageSource source{image_extension, &blank_image, {}, {}};
-  if (::stat(blank_image.c_str(), &source.info) != 0) {
+  if (stat_path(blank_image, source.info) != 0) {
     source.failure = "cannot read the blank image " + blank_image + ": " + errno_text(errno);
   } else if (!S_ISREG(source.info.st_mode)) {
     source.failure = "the blank image " + blank_image + " is not a regular file";
@@ -51,7 +51,7 @@ std::string_view own_image_extension(std::string_view path) {
 LabelImageSource choose_label_image(const std::string& team_image, const std::string& blank_image) {
   if (team_image.empty()) return choose_blank(blank_image);
   LabelImageSource source{own_image_extension(team_image), &team_image, {}, {}};
-  if (::stat(team_image.c_str(), &source.info) == 0 && S_ISREG(source.info.st_mode)) return source;
+  if (stat_path(team_image, source.info) == 0 && S_ISREG(source.info.st_mode)) return source;
   return choose_blank(blank_image);
 }
 
@@ -60,9 +60,9 @@ LabelImageSource choose_label_image(const std::string& team_image, const std::st
 // copy fails rather than silently showing the blank image.
 std::string read_label_image(const LabelImageSource& source, const std::string& blank_image, std::string& bytes,
                              struct stat& info) {
-  const UniqueFd file(::open(source.path->c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  const UniqueFd file(open_for_reading(*source.path));
   if (!file) return cannot_read(source, blank_image, errno);
-  if (::fstat(file.get(), &info) != 0) return cannot_read(source, blank_image, errno);
+  if (stat_of_file(file.get(), info) != 0) return cannot_read(source, blank_image, errno);
   if (!S_ISREG(info.st_mode)) return cannot_read(source, blank_image, EINVAL);
   bytes.resize(static_cast<std::size_t>(info.st_size));
   std::size_t got = 0;

@@ -1,11 +1,11 @@
 #include "stream/label_memory.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <utility>
 
+#include "base/platform_files.h"
 #include "stream/label_file_time.h"
 
 namespace {
@@ -32,7 +32,7 @@ bool FileIdentity::settled_at(const timespec& seen) const {
 }
 
 FileIdentity identity_of(const struct stat& info) {
-  return {info.st_dev, info.st_ino, info.st_size, info.st_mtim, info.st_ctim};
+  return {info.st_dev, info.st_ino, info.st_size, modification_time_of(info), change_time_of(info)};
 }
 
 std::uint64_t LabelMemory::start_pass(const std::string& folder, int directory) {
@@ -44,7 +44,7 @@ std::uint64_t LabelMemory::start_pass(const std::string& folder, int directory) 
   if (watches_pictures()) {
     take_events();
     struct stat info {};
-    const bool same_folder = ::fstat(directory, &info) == 0 && info.st_dev == folder_device_ && info.st_ino == folder_inode_;
+    const bool same_folder = stat_of_file(directory, info) == 0 && info.st_dev == folder_device_ && info.st_ino == folder_inode_;
     if (label_watch_ < 0 || !same_folder) {
       all_labels_unclean();
       label_watch_ = watch_->watch(folder_);
@@ -97,8 +97,7 @@ void LabelMemory::all_pictures_unclean() {
 void LabelMemory::watch_folder_of(SourcePicture& picture) {
   picture.clean = false;
   if (!watches_pictures()) return;
-  struct stat info {};
-  if (::lstat(picture.path.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) return;  // its target is elsewhere
+  if (is_symbolic_link(picture.path)) return;  // its target is elsewhere
   const std::size_t slash = picture.path.rfind('/');
   const std::string prefix = slash == std::string::npos ? std::string() : picture.path.substr(0, slash + 1);
   picture.watch = watch_->watch(prefix.empty() ? std::string(".") : prefix);
@@ -180,10 +179,9 @@ time_t LabelMemory::redate(const timespec& now) {
     label->settled = false;
     const std::string path = folder_ + name;
     struct stat info {};
-    if (::lstat(path.c_str(), &info) != 0 || !identity_of(info).same_contents_as(label->identity)) continue;
+    if (stat_link(path, info) != 0 || !identity_of(info).same_contents_as(label->identity)) continue;
     const LabelFileTime time = label_file_time(label->identity.modified.tv_sec, now);
-    const timespec times[2] = {{0, UTIME_OMIT}, time.set ? *time.set : timespec{0, UTIME_NOW}};
-    if (::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW) != 0 || ::lstat(path.c_str(), &info) != 0) {
+    if (set_path_modification_time(path, time.set ? &*time.set : nullptr) != 0 || stat_link(path, info) != 0) {
       forget(name);
       continue;
     }

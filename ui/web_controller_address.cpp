@@ -2,11 +2,7 @@
 
 #include <QHostAddress>
 #include <QNetworkInterface>
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
+#include <QUdpSocket>
 
 namespace {
 
@@ -48,21 +44,10 @@ std::vector<std::string> lan_ipv4_addresses() {
 
 // A UDP connect sends nothing; it only picks the interface that would route there.
 std::string routed_ipv4_address() {
-  const int socket_fd = ::socket(AF_INET, SOCK_DGRAM, 0);
-  if (socket_fd < 0) return kLoopback;
-  std::string address = kLoopback;
-  sockaddr_in remote{};
-  remote.sin_family = AF_INET;
-  remote.sin_port = htons(1);
-  ::inet_pton(AF_INET, "10.255.255.255", &remote.sin_addr);
-  sockaddr_in local{};
-  socklen_t local_length = sizeof(local);
-  char text[INET_ADDRSTRLEN] = {};
-  if (::connect(socket_fd, reinterpret_cast<const sockaddr*>(&remote), sizeof(remote)) == 0 &&
-      ::getsockname(socket_fd, reinterpret_cast<sockaddr*>(&local), &local_length) == 0 &&
-      ::inet_ntop(AF_INET, &local.sin_addr, text, sizeof(text)) != nullptr) {
-    address = text;
-  }
-  ::close(socket_fd);
-  return address;
+  QUdpSocket socket;
+  socket.connectToHost(QHostAddress(QStringLiteral("10.255.255.255")), 1);
+  if (!socket.waitForConnected(1000)) return kLoopback;
+  const QHostAddress local = socket.localAddress();
+  if (local.protocol() != QAbstractSocket::IPv4Protocol) return kLoopback;
+  return local.toString().toStdString();
 }

@@ -1,6 +1,6 @@
 #include "web/command_access.h"
 
-#include <arpa/inet.h>
+#include "base/inet_address.h"
 
 #include <cctype>
 #include <cstring>

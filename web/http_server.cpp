@@ -1,12 +1,26 @@
 #include "web/http_server.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <thread>
 
+#include "base/platform.h"
+#include "base/socket_calls.h"
 #include "web/event_hub.h"
 #include "web/http_session.h"
+
+namespace {
+
+// The system's words, but a taken port reads the same on every system.
+std::string bind_failure_text(const beast::error_code& failure) {
+  if (failure == asio::error::address_in_use) return "Address already in use";
+  return failure.message();
+}
+
+// An Asio socket stays tied to the completion port of the context it was made
+// on: on Windows an event stream cannot move to the first lane, so one lane serves all.
+std::size_t lane_count(std::size_t io_threads) { return sockets_move_between_io_contexts ? io_threads : 1; }
+
+}  // namespace
 
 std::vector<std::unique_ptr<HttpServer::Lane>> HttpServer::make_lanes(std::size_t count) {
   std::vector<std::unique_ptr<Lane>> lanes;
@@ -21,7 +35,7 @@ HttpServer::HttpServer(ServerLimits limits, Handler handler, AccessLog access_lo
       at_once_(std::move(at_once)),
       access_log_(std::move(access_log)),
       every_reply_headers_(std::move(every_reply_headers)),
-      lanes_(make_lanes(limits.io_threads)),
+      lanes_(make_lanes(lane_count(limits.io_threads))),
       acceptor_(lanes_.front()->io),
       routes_(std::max<std::size_t>(1, limits.route_workers)) {}
 
@@ -46,8 +60,11 @@ bool HttpServer::bind(const std::string& host, int port, std::string* error, boo
   if (!failure) {
     const tcp::endpoint endpoint = endpoints.begin()->endpoint();
     acceptor_.open(endpoint.protocol(), failure);
-    // SO_REUSEADDR only: a second server on a taken port must fail, not share it.
-    if (!failure) acceptor_.set_option(asio::socket_base::reuse_address(true), failure);
+    // A second server on a taken port must fail, not share it.
+    if (!failure) {
+      const int refused = make_port_exclusive(static_cast<std::intptr_t>(acceptor_.native_handle()));
+      if (refused != 0) failure = beast::error_code(refused, asio::error::get_system_category());
+    }
     if (!failure) acceptor_.bind(endpoint, failure);
     if (!failure) acceptor_.listen(asio::socket_base::max_listen_connections, failure);
     if (!failure) port_ = acceptor_.local_endpoint(failure).port();
@@ -57,7 +74,7 @@ bool HttpServer::bind(const std::string& host, int port, std::string* error, boo
   acceptor_.close(ignored);
   port_ = 0;
   if (in_use) *in_use = failure == asio::error::address_in_use;
-  if (error) *error = "port " + std::to_string(port) + " on " + host + " cannot be opened: " + failure.message() + ".";
+  if (error) *error = "port " + std::to_string(port) + " on " + host + " cannot be opened: " + bind_failure_text(failure) + ".";
   return false;
 }
 
@@ -144,15 +161,18 @@ void HttpServer::drop_longest_waiting() {
 
 void HttpServer::hand_to_events(tcp::socket socket, EventStream stream, WebHeaders headers,
                                 std::string last_event_id) {
-  // The hub's streams live on the first lane: the connection moves there whole.
+  // The hub's streams live on the first lane: the connection moves there whole
+  // (where sockets cannot move, the first lane is the only one: it is there).
   beast::error_code error;
   const tcp::endpoint local = socket.local_endpoint(error);
   tcp::socket moved(io());
-  if (!error) {
+  if (!sockets_move_between_io_contexts) {
+    moved = std::move(socket);
+  } else if (!error) {
     const tcp::socket::native_handle_type handle = socket.release(error);
     if (!error) {
       moved.assign(local.protocol(), handle, error);
-      if (error) ::close(handle);
+      if (error) close_socket(static_cast<std::intptr_t>(handle));
     }
   }
   if (error) {

@@ -1,6 +1,7 @@
 #include "web/overlay_logos.h"
 
 #include "base/file_io.h"
+#include "base/platform_files.h"
 
 #include <cctype>
 #include <cstdio>
@@ -22,7 +23,7 @@ std::string content_hash(const std::string& bytes) {
 }
 
 bool regular_non_empty(const std::string& path, struct stat& info) {
-  return !path.empty() && ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0;
+  return !path.empty() && stat_path(path, info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0;
 }
 
 }  // namespace
@@ -34,7 +35,7 @@ std::string OverlayLogos::version_of(const std::string& path) {
   {
     std::lock_guard guard(mutex_);
     const auto entry = entries_.find(path);
-    if (entry != entries_.end() && entry->second.size == size && same_time(entry->second.modified, info.st_mtim)) {
+    if (entry != entries_.end() && entry->second.size == size && same_time(entry->second.modified, modification_time_of(info))) {
       return entry->second.version;
     }
   }
@@ -42,7 +43,7 @@ std::string OverlayLogos::version_of(const std::string& path) {
   const std::string version = bytes && !bytes->empty() ? content_hash(*bytes) : std::string();
   std::lock_guard guard(mutex_);
   if (entries_.size() >= max_entries) entries_.clear();
-  entries_[path] = Entry{size, info.st_mtim, version};
+  entries_[path] = Entry{size, modification_time_of(info), version};
   return version;
 }
 

@@ -1,7 +1,6 @@
 #include "web/request_guard.h"
 
-#include <arpa/inet.h>
-#include <unistd.h>
+#include "base/inet_address.h"
 
 #include <algorithm>
 #include <cctype>

@@ -13,6 +13,7 @@
 #include "base/file_errors.h"
 #include "base/file_io.h"
 #include "base/json_text.h"
+#include "base/platform_files.h"
 #include "engine/json.h"
 #include "engine/uuid.h"
 
@@ -111,7 +112,7 @@ void DeviceRegistry::load() {
   } catch (const std::exception& error) {
     entries_.clear();
     const std::string kept = file_path_ + ".bad";
-    std::rename(file_path_.c_str(), kept.c_str());
+    rename_path(file_path_, kept);
     log_.error("The paired devices in " + file_path_ + " cannot be read (" + error.what() +
                "); the file is kept as " + kept + " and every device must pair again.");
   }

@@ -1,18 +1,13 @@
 #include "app/startup/folders.h"
 
 #include "app/startup/app_errors.h"
+#include "base/executable_folder.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-
-#if defined(Q_OS_MACOS)
-#include <mach-o/dyld.h>
-
-#include <climits>
-#endif
 
 namespace {
 
@@ -33,15 +28,8 @@ std::string current_platform() {
 
 std::string current_executable_folder() {
   if (QCoreApplication::instance() != nullptr) return QCoreApplication::applicationDirPath().toStdString();
-    // Folders are resolved before the Qt application exists; the system knows.
-#if defined(Q_OS_MACOS)
-  char path[PATH_MAX];
-  uint32_t size = sizeof path;
-  if (_NSGetExecutablePath(path, &size) == 0) return QFileInfo(QString::fromUtf8(path)).canonicalPath().toStdString();
-#endif
-  const QFileInfo self("/proc/self/exe");
-  if (self.exists()) return QFileInfo(self.symLinkTarget()).absolutePath().toStdString();
-  return QDir::currentPath().toStdString();
+  // Folders are resolved before the Qt application exists; the system knows.
+  return executable_folder_of_process();
 }
 
 bool is_folder(const QString& path) { return QFileInfo(path).isDir(); }
@@ -53,6 +41,14 @@ std::string xdg_data_folder(const FolderInputs& inputs) {
   const QString data_home = QDir::isAbsolutePath(xdg_data_home) ? xdg_data_home
                                                                  : native(inputs.home_folder) + "/.local/share";
   return QDir::cleanPath(data_home + "/zentrel").toStdString();
+}
+
+// An installed program's data folder on Windows: %APPDATA%\zentrel (the
+// roaming application data of the account).
+std::string windows_data_folder(const FolderInputs& inputs) {
+  const QString app_data = QDir::fromNativeSeparators(native(inputs.app_data));
+  const QString roaming = QDir::isAbsolutePath(app_data) ? app_data : native(inputs.home_folder) + "/AppData/Roaming";
+  return QDir::cleanPath(roaming + "/zentrel").toStdString();
 }
 
 void make_folder(const QString& path, bool with_parents) {
@@ -116,10 +112,13 @@ void copy_missing_overlay_themes(const QString& resource_overlays, const QString
 
 FolderInputs FolderInputs::of_this_process() {
   return FolderInputs{current_executable_folder(), current_platform(), QDir::homePath().toStdString(),
-                      qEnvironmentVariable("XDG_DATA_HOME").toStdString()};
+                      qEnvironmentVariable("XDG_DATA_HOME").toStdString(),
+                      qEnvironmentVariable("APPDATA").toStdString()};
 }
 
 bool is_macos_platform(const std::string& platform) { return platform.rfind("darwin", 0) == 0; }
+
+bool is_windows_platform(const std::string& platform) { return platform == "win32"; }
 
 std::optional<std::string> package_resource_folder(const FolderInputs& inputs) {
   const QDir executable(native(inputs.executable_folder));
@@ -146,6 +145,9 @@ Folders resolve_folders(const FolderInputs& inputs) {
   } else if (folders.on_macos) {
     folders.resource_folder = *resources;
     folders.data_folder = QDir::cleanPath(native(inputs.home_folder) + "/Documents/zentrel").toStdString();
+  } else if (is_windows_platform(inputs.platform)) {
+    folders.resource_folder = *resources;
+    folders.data_folder = windows_data_folder(inputs);
   } else {
     // The program's own folders belong to the system; each user writes in theirs.
     folders.resource_folder = *resources;

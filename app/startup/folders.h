@@ -9,9 +9,10 @@ struct FolderInputs {
   std::string platform;           // "linux", "darwin", "win32", ...
   std::string home_folder;
   std::string xdg_data_home = {};  // $XDG_DATA_HOME; empty when unset
+  std::string app_data = {};       // %APPDATA% (Windows); empty when unset
 
-  // The running program's executable folder, platform, home folder and
-  // XDG data home.
+  // The running program's executable folder, platform, home folder,
+  // XDG data home and application data folder.
   static FolderInputs of_this_process();
 };
 
@@ -25,11 +26,14 @@ struct Folders {
 };
 
 bool is_macos_platform(const std::string& platform);
+bool is_windows_platform(const std::string& platform);
 
 // The package's resource folder when the program runs from a package: on macOS
 // the bundle's Contents/Resources (executable in Contents/MacOS), elsewhere the
 // installed layout's share/zentrel (executable in <prefix>/bin, so
-// "../share/zentrel" from the executable's folder). Nothing when not packaged.
+// "../share/zentrel" from the executable's folder; the Windows installer lays
+// it out the same way). Nothing when not packaged: a portable build keeps its
+// data beside the executable.
 std::optional<std::string> package_resource_folder(const FolderInputs& inputs);
 
 Folders resolve_folders(const FolderInputs& inputs);

@@ -5,8 +5,10 @@
 #include "base/file_io.h"
 #include "app/startup/folders.h"
 #include "base/json_syntax.h"
+#include "base/platform.h"
 
 #include <cstdlib>
+#include <string_view>
 
 namespace {
 
@@ -57,9 +59,11 @@ std::string* setting_for_key(InstallSettings& settings, const std::string& key) 
 }
 
 void apply_variable(std::string& setting, const char* variable, bool empty_variable_clears) {
-  const char* value = std::getenv(variable);
-  if (value == nullptr) return;
-  if (*value == '\0' && !empty_variable_clears) return;
+  const char* set = std::getenv(variable);
+  if (set == nullptr) return;
+  // Windows cannot hold an empty variable: there "off" stands for one.
+  const std::string_view value = on_windows && std::string_view(set) == empty_on_windows ? std::string_view() : set;
+  if (value.empty() && !empty_variable_clears) return;
   setting = value;
 }
 

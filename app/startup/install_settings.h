@@ -20,6 +20,10 @@ struct InstallSettings {
   std::string provider_setting(const std::string& file_key) const;
 };
 
+// On Windows, which cannot hold an empty environment variable, a variable set
+// to this value counts as set and empty.
+inline constexpr const char* empty_on_windows = "off";
+
 InstallSettings load_install_settings(const std::string& resource_folder);
 
 // The environment variables that override the settings: the own ones, then the providers'.

@@ -19,6 +19,7 @@ TEST(WriteFileAtomically, ReplacesTheWholeFile) {
 }
 
 TEST(WriteFileAtomically, AWriteThatFailsMidwayLeavesTheOldFileAndNoTemporaryFile) {
+  if (const char* why = full_disk_unavailable()) GTEST_SKIP() << why;
   // Small texts sit in Qt's write buffer until the commit; large ones are written at once.
   for (const std::size_t size : {std::size_t{300}, std::size_t{64 * 1024}}) {
     TempFolder folder;
@@ -71,6 +72,7 @@ TEST(ReadWholeFile, SaysWhyAFileCannotBeRead) {
 // Logos and theme files may be absent or be anything: only a regular file's
 // bytes come back, through a link too, and nothing else throws.
 TEST(ReadRegularFile, GivesTheBytesOfARegularFileAndNothingForAnythingElse) {
+  if (const char* why = symbolic_links_unavailable()) GTEST_SKIP() << why;
   TempFolder folder;
   write_text(folder.file("logo.png"), std::string("\x89PNG\0bytes", 10));
   make_folder(folder.file("a-folder"));

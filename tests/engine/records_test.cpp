@@ -4,6 +4,7 @@
 #include "engine/team.h"
 #include "engine_test_helpers.h"
 #include "support/param_name.h"
+#include "support/test_helpers.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -11,8 +12,6 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
-
-#include <unistd.h>
 
 #include <set>
 #include <string>
@@ -333,7 +332,7 @@ TEST(TeamLogo, RelativePathIsTakenFromTheWorkingFolder) {
 }
 
 TEST(TeamLogo, UnreadableFileFailsInsteadOfLookingAbsent) {
-  if (geteuid() == 0) GTEST_SKIP() << "root reads every file";
+  if (const char* why = unreadable_files_unavailable()) GTEST_SKIP() << why;
   QTemporaryDir dir;
   ASSERT_TRUE(dir.isValid());
   const QString path = dir.filePath("locked.png");

@@ -11,10 +11,12 @@
 #include <thread>
 #include <vector>
 
+#include "base/platform.h"
 #include "providers/cancel_signal.h"
 #include "providers/network_error.h"
 #include "providers/url_encoding.h"
 #include "support/fake_service.h"
+#include "support/test_helpers.h"
 #include "support/trickling_service.h"
 
 namespace {
@@ -107,6 +109,7 @@ TEST(HttpClient, ServiceThatNeverAnswersFailsByTheReadTimeOut) {
 // Each byte comes well inside the read time-out; only the deadline for the whole
 // request ends these.
 TEST(HttpClient, AnAnswerThatTricklesInFailsAtTheWholeRequestDeadline) {
+  if (const char* why = blocked_reads_not_woken()) GTEST_SKIP() << why;
   struct Case {
     const char* label;
     std::string at_once;
@@ -156,6 +159,7 @@ TEST(HttpClient, TheDeadlineCountsFromTheStartOfEachRequest) {
 // A cancel from another thread ends a request that would otherwise wait for the
 // whole deadline, wherever the request is: waiting for the answer, or not yet sent.
 TEST(HttpClient, ACancelEndsTheRequestAtOnce) {
+  if (const char* why = blocked_reads_not_woken()) GTEST_SKIP() << why;
   struct Case {
     const char* label;
     std::chrono::milliseconds cancel_after;  // negative: cancelled before the request
@@ -195,6 +199,7 @@ TEST(HttpClient, RefusesAddressesItCannotUse) {
 }
 
 TEST(HttpClient, HttpsVerifiesTheServerCertificate) {
+  if (on_windows) GTEST_SKIP() << "Windows has no openssl command to make the test's certificate";
   QTemporaryDir folder;
   ASSERT_TRUE(folder.isValid());
   const std::string certificate = folder.filePath("cert.pem").toStdString();

@@ -1,6 +1,3 @@
-#include <fcntl.h>
-#include <sys/stat.h>
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,6 +10,7 @@
 #include <vector>
 #include <fstream>
 
+#include "base/platform_files.h"
 #include "label_folder_fixture.h"
 #include "stream/label_memory.h"
 #include "stream/label_pass.h"
@@ -36,13 +34,13 @@ class LabelChangesTest : public LabelFolderTest {
 
   timespec modified(const std::string& name) const {
     struct stat info {};
-    EXPECT_EQ(::stat(label_path(name).c_str(), &info), 0) << name;
-    return info.st_mtim;
+    EXPECT_EQ(stat_path(label_path(name), info), 0) << name;
+    return modification_time_of(info);
   }
 
   void set_modified(const std::string& name, time_t seconds) const {
-    const timespec times[2] = {{seconds, 0}, {seconds, 0}};
-    ASSERT_EQ(::utimensat(AT_FDCWD, label_path(name).c_str(), times, 0), 0) << name;
+    const timespec time{seconds, 0};
+    ASSERT_EQ(set_path_modification_time(label_path(name), &time), 0) << name;
   }
 
   std::string alpha_logo_;
@@ -156,10 +154,10 @@ TEST_F(LabelChangesTest, FilesAndPicturesChangedBehindTheWritersBackShowAtTheNex
   };
   const auto edit_keeping_time = [](const std::string& path, const std::string& bytes) {
     struct stat info {};
-    ASSERT_EQ(::stat(path.c_str(), &info), 0) << path;
+    ASSERT_EQ(stat_path(path, info), 0) << path;
     std::ofstream(path, std::ios::binary) << bytes;
-    const timespec times[2] = {info.st_atim, info.st_mtim};
-    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0) << path;
+    const timespec time = modification_time_of(info);
+    ASSERT_EQ(set_path_modification_time(path, &time), 0) << path;
   };
   pass_all();
   std::this_thread::sleep_for(std::chrono::milliseconds(2100));  // what it wrote has settled

@@ -1,4 +1,3 @@
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -7,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "base/platform_files.h"
 #include "label_folder_fixture.h"
 #include "stream/label_writer.h"
 
@@ -186,9 +186,10 @@ TEST_F(LabelFailureTest, TemporaryFileLeftByAKilledPassIsReplaced) {
 TEST_F(LabelFailureTest, EveryFileIsReplacedNotRewrittenInPlace) {
   write_to_stream(tournament, label_writer);
   // A reader that opened the files before the pass keeps reading the old content
-  // whole; an in-place rewrite would truncate it under the reader.
-  const int text_reader = ::open(label_path("match-1-scores.txt").c_str(), O_RDONLY);
-  const int image_reader = ::open(label_path("match-1-team1-icon.png").c_str(), O_RDONLY);
+  // whole; an in-place rewrite would truncate it under the reader. (On Windows a
+  // reader that shares deletion, as these do, lets the file be replaced.)
+  const int text_reader = open_for_reading(label_path("match-1-scores.txt"));
+  const int image_reader = open_for_reading(label_path("match-1-team1-icon.png"));
   ASSERT_GE(text_reader, 0);
   ASSERT_GE(image_reader, 0);
   record_games({0});
@@ -198,7 +199,7 @@ TEST_F(LabelFailureTest, EveryFileIsReplacedNotRewrittenInPlace) {
 
   auto read_all = [](int fd) {
     std::string bytes(256, '\0');
-    const ssize_t got = ::pread(fd, bytes.data(), bytes.size(), 0);
+    const std::ptrdiff_t got = read_at(fd, bytes.data(), bytes.size(), 0);
     ::close(fd);
     return bytes.substr(0, got < 0 ? 0 : static_cast<std::size_t>(got));
   };

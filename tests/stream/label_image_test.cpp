@@ -1,5 +1,3 @@
-#include <sys/stat.h>
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -7,6 +5,7 @@
 #include <vector>
 
 #include "label_folder_fixture.h"
+#include "support/test_helpers.h"
 
 namespace {
 
@@ -34,7 +33,10 @@ TEST_P(ImageRuleTest, HeroImageIsCopiedByTheImageRule) {
       case ImageCase::File: write_source("images/" + c.source, own_bytes); break;
       case ImageCase::Missing: break;
       case ImageCase::Folder: std::filesystem::create_directories(path); break;
-      case ImageCase::Fifo: ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); break;
+      case ImageCase::Fifo:
+        if (const char* why = fifos_unavailable()) GTEST_SKIP() << why;
+        ASSERT_TRUE(make_fifo(path));
+        break;
     }
   }
   add_match(add_team("Alpha", "ALP", "", path), add_team("Bravo", "BRV"));

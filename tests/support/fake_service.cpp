@@ -1,10 +1,5 @@
 #include "fake_service.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <fstream>
 #include <sstream>
@@ -29,10 +24,7 @@ FakeService::FakeService(const std::string& certificate_file, const std::string&
 
 void FakeService::bind_server() {
   // SO_REUSEADDR only: two fakes must never share a port.
-  server_->set_socket_options([](socket_t sock) {
-    int yes = 1;
-    setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
-  });
+  server_->set_socket_options([](socket_t sock) { make_test_port_exclusive(sock); });
   server_->set_tcp_nodelay(true);
   server_->set_keep_alive_timeout(1);
   server_->set_pre_routing_handler([this](const httplib::Request& request, httplib::Response&) {
@@ -48,23 +40,12 @@ FakeService::~FakeService() {
   // The server closes its bound socket only when stopped while running.
   if (server_ && !thread_.joinable()) start();
   stop();
-  if (silent_socket_ >= 0) ::close(silent_socket_);
+  if (silent_socket_ != no_test_socket) close_test_socket(silent_socket_);
 }
 
 void FakeService::listen_silently() {
-  silent_socket_ = ::socket(AF_INET, SOCK_STREAM, 0);
-  if (silent_socket_ < 0) throw std::runtime_error("fake service: no socket");
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  address.sin_port = 0;
-  socklen_t length = sizeof(address);
-  if (::bind(silent_socket_, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
-      ::listen(silent_socket_, 16) != 0 ||
-      ::getsockname(silent_socket_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-    throw std::runtime_error("fake service: cannot listen on 127.0.0.1");
-  }
-  port_ = ntohs(address.sin_port);
+  silent_socket_ = listen_on_loopback(port_);
+  if (silent_socket_ == no_test_socket) throw std::runtime_error("fake service: cannot listen on 127.0.0.1");
 }
 
 void FakeService::reply(const std::string& path, int status, std::string body, std::string content_type) {

@@ -9,6 +9,8 @@
 #include <thread>
 #include <vector>
 
+#include "test_sockets.h"
+
 // A fake remote HTTP service: a cpp-httplib server on 127.0.0.1 on a
 // free port, serving on a thread of its own. Add replies and routes, then
 // start(); the destructor stops and joins.
@@ -65,7 +67,7 @@ class FakeService {
   Mode mode_;
   bool tls_ = false;
   int port_ = 0;
-  int silent_socket_ = -1;
+  TestSocket silent_socket_ = no_test_socket;
   std::unique_ptr<httplib::Server> server_;
   std::thread thread_;
   mutable std::mutex mutex_;

@@ -1,11 +1,11 @@
 #include "obs_studio_run.h"
 
+#include "quit_request.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
-
-#include <signal.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -30,7 +30,7 @@ ObsStudioRun::~ObsStudioRun() {
 void ObsStudioRun::stop(QProcess& process, bool interrupt) {
   if (process.state() == QProcess::NotRunning) return;
   if (interrupt) {
-    ::kill(static_cast<pid_t>(process.processId()), SIGINT);
+    request_quit(process.processId(), QuitRequest::interrupt);  // SIGINT: OBS's clean quit
   } else {
     process.terminate();
   }

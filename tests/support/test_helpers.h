@@ -8,8 +8,14 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 #include <csignal>
+#include <cstdint>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -87,17 +93,80 @@ class ScopedEnv {
   ~ScopedEnv() { apply(old_); }
 
  private:
+  // An empty value unsets the variable on Windows, which cannot hold an empty one.
   void apply(const std::optional<std::string>& value) {
     if (value) {
-      setenv(name_.c_str(), value->c_str(), 1);
+      qputenv(name_.c_str(), QByteArray::fromStdString(*value));
     } else {
-      unsetenv(name_.c_str());
+      qunsetenv(name_.c_str());
     }
   }
   std::string name_;
   std::optional<std::string> old_;
 };
 
+// Why no FIFO can stand for a file that would block its reader; null where one can.
+inline const char* fifos_unavailable() {
+#ifdef _WIN32
+  return "Windows has no FIFOs in the file system";
+#else
+  return nullptr;
+#endif
+}
+
+inline bool make_fifo(const std::string& path) {
+#ifdef _WIN32
+  (void)path;
+  return false;
+#else
+  return ::mkfifo(path.c_str(), 0600) == 0;
+#endif
+}
+
+// Why a request blocked in a read cannot be ended at once; null where it can.
+// Seen under Wine; not known for Windows itself.
+inline const char* blocked_reads_not_woken() {
+#ifdef _WIN32
+  return "on Windows (under Wine) a socket shut down by the watchdog does not wake the request's read blocked on "
+         "it: the deadline and Cancel end a request only at its read time-out there";
+#else
+  return nullptr;
+#endif
+}
+
+// Why a test cannot make symbolic links; null where it can.
+inline const char* symbolic_links_unavailable() {
+#ifdef _WIN32
+  return "Windows lets only privileged accounts make symbolic links (and mingw's create_symlink fails under Wine)";
+#else
+  return nullptr;
+#endif
+}
+
+// Why a file cannot be made unreadable to this process; null where it can.
+inline const char* unreadable_files_unavailable() {
+#ifdef _WIN32
+  return "Windows has no POSIX permission bits: QFile::setPermissions cannot make a file unreadable there";
+#else
+  return geteuid() == 0 ? "root reads every file" : nullptr;
+#endif
+}
+
+// Why a full disk cannot be stood for here; null where ScopedFileSizeLimit works.
+inline const char* full_disk_unavailable() {
+#ifdef _WIN32
+  return "Windows has no per-process file size limit (RLIMIT_FSIZE) to stand for a full disk";
+#else
+  return nullptr;
+#endif
+}
+
+#ifdef _WIN32
+class ScopedFileSizeLimit {
+ public:
+  explicit ScopedFileSizeLimit(std::uint64_t) {}
+};
+#else
 // While it lives, files larger than `bytes` cannot be written by this process, as
 // on a full disk; works for root too, where permission bits stop nothing.
 class ScopedFileSizeLimit {
@@ -118,3 +187,4 @@ class ScopedFileSizeLimit {
   rlimit old_{};
   void (*old_handler_)(int) = nullptr;
 };
+#endif

@@ -1,28 +1,13 @@
 #include "trickling_service.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <stdexcept>
+
+#include "test_sockets.h"
 
 TricklingService::TricklingService(std::string at_once, std::string trickled, std::chrono::milliseconds interval)
     : at_once_(std::move(at_once)), trickled_(std::move(trickled)), interval_(interval) {
-  listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (listener_ < 0) throw std::runtime_error("trickling service: no socket");
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof(address);
-  if (::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
-      ::listen(listener_, 16) != 0 ||
-      ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-    ::close(listener_);
-    throw std::runtime_error("trickling service: cannot listen on 127.0.0.1");
-  }
-  port_ = ntohs(address.sin_port);
+  listener_ = listen_on_loopback(port_);
+  if (listener_ == no_test_socket) throw std::runtime_error("trickling service: cannot listen on 127.0.0.1");
   acceptor_ = std::thread([this] { accept_connections(); });
 }
 
@@ -34,7 +19,7 @@ TricklingService::~TricklingService() {
   stopping_.notify_all();
   acceptor_.join();
   for (std::thread& connection : connections_) connection.join();
-  ::close(listener_);
+  close_test_socket(listener_);
 }
 
 std::string TricklingService::base_url() const { return "http://127.0.0.1:" + std::to_string(port_); }
@@ -49,33 +34,33 @@ void TricklingService::accept_connections() {
   // under a blocked accept.
   while (pause(std::chrono::milliseconds(0))) {
     pollfd waiting{listener_, POLLIN, 0};
-    if (::poll(&waiting, 1, 20) <= 0) continue;
-    const int connection = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
-    if (connection < 0) continue;
+    if (poll_test_sockets(&waiting, 1, 20) <= 0) continue;
+    const TestSocket connection = ::accept(listener_, nullptr, nullptr);
+    if (connection == no_test_socket) continue;
     std::lock_guard<std::mutex> lock(mutex_);
     connections_.emplace_back([this, connection] { answer(connection); });
   }
 }
 
-void TricklingService::answer(int connection) {
+void TricklingService::answer(TestSocket connection) {
   std::string head;
   char buffer[1024];
   while (head.find("\r\n\r\n") == std::string::npos) {
     pollfd waiting{connection, POLLIN, 0};
-    if (::poll(&waiting, 1, 20) == 0) {
+    if (poll_test_sockets(&waiting, 1, 20) == 0) {
       if (!pause(std::chrono::milliseconds(0))) break;
       continue;
     }
-    const ssize_t got = ::recv(connection, buffer, sizeof(buffer), 0);
+    const auto got = ::recv(connection, buffer, sizeof(buffer), 0);
     if (got <= 0) break;
     head.append(buffer, static_cast<std::size_t>(got));
   }
-  bool open = ::send(connection, at_once_.data(), at_once_.size(), MSG_NOSIGNAL) ==
-              static_cast<ssize_t>(at_once_.size());
+  bool open = ::send(connection, at_once_.data(), static_cast<int>(at_once_.size()), test_send_flags) ==
+              static_cast<int>(at_once_.size());
   for (std::size_t sent = 0; open && sent < trickled_.size() && pause(interval_); ++sent) {
-    open = ::send(connection, trickled_.data() + sent, 1, MSG_NOSIGNAL) == 1;
+    open = ::send(connection, trickled_.data() + sent, 1, test_send_flags) == 1;
   }
   while (pause(interval_)) {
   }
-  ::close(connection);
+  close_test_socket(connection);
 }

@@ -7,6 +7,8 @@
 #include <thread>
 #include <vector>
 
+#include "test_sockets.h"
+
 // A service that answers slowly on 127.0.0.1: for every connection it reads the
 // request head, sends `at_once` whole, then `trickled` one byte per `interval`,
 // then keeps the connection open, silent, until stopped. Each byte arrives well
@@ -24,14 +26,14 @@ class TricklingService {
 
  private:
   void accept_connections();
-  void answer(int connection);
+  void answer(TestSocket connection);
   // Waits `duration` unless stopped meanwhile; false once stopped.
   bool pause(std::chrono::milliseconds duration);
 
   std::string at_once_;
   std::string trickled_;
   std::chrono::milliseconds interval_;
-  int listener_ = -1;
+  TestSocket listener_ = no_test_socket;
   int port_ = 0;
   std::mutex mutex_;
   std::condition_variable stopping_;

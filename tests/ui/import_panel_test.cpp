@@ -5,6 +5,7 @@
 #include "base/file_io.h"
 #include "base/json_syntax.h"
 #include "support/fake_service.h"
+#include "support/test_helpers.h"
 #include "support/third_provider.h"
 #include "ui/busy_indicator.h"
 #include "ui/widget_values.h"
@@ -326,6 +327,7 @@ TEST_F(ChallongeImport, AServiceThatNeverAnswersEndsWithTheTimeOutError) {
 // The request runs off the GUI thread: the window keeps answering, both import
 // entries are off, and Cancel ends the request long before its 30 s deadline.
 TEST_F(ImportTest, CancelEndsAnImportThatNeverGetsAnAnswerAndChangesNothing) {
+  if (const char* why = blocked_reads_not_woken()) GTEST_SKIP() << why;
   struct Case {
     const char* name;
     const char* provider;

@@ -2,6 +2,7 @@
 
 #include "base/file_io.h"
 #include "base/json_syntax.h"
+#include "obs/obs_scene_collection.h"
 
 #include <QAction>
 #include <QMenu>
@@ -46,7 +47,9 @@ TEST_F(ObsSceneExport, FileMenuEntryWritesTheCollectionChosenInTheSaveDialog) {
   for (const Json& source : collection["sources"]) {
     if (source["name"] != "Blue team name") continue;
     found = true;
-    const std::string path = source["settings"]["text_file"];
+    // The text sources of the system's OBS: FreeType 2 ("text_file"), on Windows GDI+ ("file").
+    const char* file_key = native_obs_text_source() == ObsTextSource::gdiplus ? "file" : "text_file";
+    const std::string path = source["settings"][file_key];
     EXPECT_EQ(path, folder() + "/streamlabels/current-match-blue-name.txt");
     EXPECT_EQ(label_file("current-match-blue-name.txt"), "Night Owls\n");
   }

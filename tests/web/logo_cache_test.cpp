@@ -1,6 +1,3 @@
-#include <fcntl.h>
-#include <sys/stat.h>
-
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -8,6 +5,7 @@
 #include <fstream>
 #include <string>
 
+#include "base/platform_files.h"
 #include "engine/team.h"
 #include "web/logo_cache.h"
 
@@ -20,8 +18,8 @@ class LogoCacheTest : public ::testing::Test {
   std::string write(const std::string& name, const std::string& bytes, time_t modified) const {
     const std::string path = dir_.path().toStdString() + "/" + name;
     std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-    const timespec times[2] = {{modified, 0}, {modified, 0}};
-    EXPECT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+    const timespec time{modified, 0};
+    EXPECT_EQ(set_path_modification_time(path, &time), 0);
     return path;
   }
 

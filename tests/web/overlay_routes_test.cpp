@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/test_helpers.h"
 #include "web_test_fixture.h"
 
 namespace {
@@ -96,8 +97,11 @@ TEST_F(OverlayRoutesTest, ThemeNamesOutsideTheOverlaysFolderAreRefused) {
   const std::string outside = resource_folder() + "/outside";
   write_file("outside/overlay.css", "outside");
   write_file("outside/scoreboard.html", "outside page");
-  std::filesystem::create_symlink(outside, resource_folder() + "/overlays/linked");
-  std::filesystem::create_symlink(resource_folder() + "/secret.txt", resource_folder() + "/overlays/plain/leak.css");
+  // Without links (Windows: see symbolic_links_unavailable) their names are merely missing.
+  if (!symbolic_links_unavailable()) {
+    std::filesystem::create_symlink(outside, resource_folder() + "/overlays/linked");
+    std::filesystem::create_symlink(resource_folder() + "/secret.txt", resource_folder() + "/overlays/plain/leak.css");
+  }
   struct Case {
     std::string path;
     int status;

@@ -1,11 +1,5 @@
 #include "raw_http_connection.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdlib>
 
@@ -20,34 +14,34 @@ RawHttpConnection::RawHttpConnection(int port) {
   address.sin_family = AF_INET;
   address.sin_port = htons(static_cast<uint16_t>(port));
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (socket_ >= 0 && ::connect(socket_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-    ::close(socket_);
-    socket_ = -1;
+  if (socket_ != no_test_socket && ::connect(socket_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+    close_test_socket(socket_);
+    socket_ = no_test_socket;
   }
 }
 
 RawHttpConnection::~RawHttpConnection() {
-  if (socket_ >= 0) ::close(socket_);
+  if (socket_ != no_test_socket) close_test_socket(socket_);
 }
 
 bool RawHttpConnection::send(const std::string& bytes) {
   std::size_t sent = 0;
   while (sent < bytes.size()) {
-    const ssize_t n = ::send(socket_, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+    const auto n = ::send(socket_, bytes.data() + sent, static_cast<int>(bytes.size() - sent), test_send_flags);
     if (n <= 0) return false;
     sent += static_cast<std::size_t>(n);
   }
   return true;
 }
 
-void RawHttpConnection::finish_sending() { ::shutdown(socket_, SHUT_WR); }
+void RawHttpConnection::finish_sending() { ::shutdown(socket_, shut_writing); }
 
 RawHttpConnection::Received RawHttpConnection::receive(std::chrono::steady_clock::time_point deadline) {
   const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
   pollfd polled{socket_, POLLIN, 0};
-  if (left.count() <= 0 || ::poll(&polled, 1, static_cast<int>(left.count())) <= 0) return Received::TimedOut;
+  if (left.count() <= 0 || poll_test_sockets(&polled, 1, static_cast<int>(left.count())) <= 0) return Received::TimedOut;
   char buffer[16384];
-  const ssize_t n = ::recv(socket_, buffer, sizeof buffer, 0);
+  const auto n = ::recv(socket_, buffer, sizeof buffer, 0);
   if (n <= 0) return Received::Closed;
   pending_.append(buffer, static_cast<std::size_t>(n));
   return Received::Data;
@@ -96,8 +90,7 @@ std::optional<std::string> RawHttpConnection::read_until(const std::string& mark
 }
 
 void RawHttpConnection::shrink_receive_buffer() {
-  const int size = 4096;
-  ::setsockopt(socket_, SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
+  set_test_socket_option(socket_, SOL_SOCKET, SO_RCVBUF, 4096);
 }
 
 bool RawHttpConnection::closed_by_server(std::chrono::milliseconds timeout) {

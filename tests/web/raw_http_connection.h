@@ -6,6 +6,8 @@
 
 #include <httplib.h>
 
+#include "support/test_sockets.h"
+
 // One reply as it came over the wire.
 struct RawReply {
   int status = 0;
@@ -25,7 +27,7 @@ class RawHttpConnection {
   RawHttpConnection(const RawHttpConnection&) = delete;
   RawHttpConnection& operator=(const RawHttpConnection&) = delete;
 
-  bool connected() const { return socket_ >= 0; }
+  bool connected() const { return socket_ != no_test_socket; }
   // False when the server has closed the connection (or reset it).
   bool send(const std::string& bytes);
   // Closes the sending side: the request is all there is.
@@ -49,7 +51,7 @@ class RawHttpConnection {
   // Reads more into `pending_`; Closed also on a reset.
   Received receive(std::chrono::steady_clock::time_point deadline);
 
-  int socket_ = -1;
+  TestSocket socket_ = no_test_socket;
   std::string pending_;
 };
 

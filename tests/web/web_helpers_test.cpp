@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/platform.h"
 #include "web/access_log.h"
 #include "web/content_types.h"
 #include "web/listen_address.h"
@@ -108,32 +109,34 @@ TEST(AccessLog, EveryLineReachesRedirectedOutputAtOnce) {
 class ListenAddressTest : public ::testing::Test {
  protected:
   void TearDown() override {
-    unsetenv("ZENTREL_WEB_HOST");
-    unsetenv("ZENTREL_WEB_PORT");
+    qunsetenv("ZENTREL_WEB_HOST");
+    qunsetenv("ZENTREL_WEB_PORT");
   }
 };
 
 TEST_F(ListenAddressTest, DefaultsToEveryInterfaceOnPort8000) {
-  unsetenv("ZENTREL_WEB_HOST");
-  unsetenv("ZENTREL_WEB_PORT");
+  qunsetenv("ZENTREL_WEB_HOST");
+  qunsetenv("ZENTREL_WEB_PORT");
   const ListenAddress address = listen_address_from_environment();
   EXPECT_EQ(address.host, "0.0.0.0");
   EXPECT_EQ(address.port, 8000);
 }
 
 TEST_F(ListenAddressTest, TheEnvironmentOverridesItAndBadValuesAreRefused) {
-  setenv("ZENTREL_WEB_HOST", "127.0.0.1", 1);
-  setenv("ZENTREL_WEB_PORT", "18080", 1);
+  qputenv("ZENTREL_WEB_HOST", "127.0.0.1");
+  qputenv("ZENTREL_WEB_PORT", "18080");
   const ListenAddress address = listen_address_from_environment();
   EXPECT_EQ(address.host, "127.0.0.1");
   EXPECT_EQ(address.port, 18080);
   for (const char* bad : {"0", "65536", "80a", "", "-1", " 80"}) {
     SCOPED_TRACE(bad);
-    setenv("ZENTREL_WEB_PORT", bad, 1);
+    if (on_windows && *bad == '\0') continue;  // Windows cannot hold an empty variable
+    qputenv("ZENTREL_WEB_PORT", bad);
     EXPECT_THROW(listen_address_from_environment(), std::invalid_argument);
   }
-  setenv("ZENTREL_WEB_PORT", "8000", 1);
-  setenv("ZENTREL_WEB_HOST", "", 1);
+  qputenv("ZENTREL_WEB_PORT", "8000");
+  if (on_windows) return;  // an empty host cannot be set there
+  qputenv("ZENTREL_WEB_HOST", "");
   EXPECT_THROW(listen_address_from_environment(), std::invalid_argument);
 }
 

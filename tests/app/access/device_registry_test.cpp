@@ -3,12 +3,12 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <fstream>
 #include <sstream>
 
 #include "base/file_io.h"
+#include "support/file_access.h"
 #include "engine/json.h"
 
 namespace {
@@ -125,9 +125,9 @@ TEST_F(DeviceRegistryTest, FileHoldsOnlyHashesIsOwnerOnlyAndSurvivesARestart) {
   EXPECT_EQ(text.find(device_token), std::string::npos);
   EXPECT_EQ(text.find(script_token), std::string::npos);
   EXPECT_EQ(text.find("Companion\""), std::string::npos) << "a revoked entry stays gone";
-  struct stat info {};
-  ASSERT_EQ(::stat(path().c_str(), &info), 0);
-  EXPECT_EQ(info.st_mode & 0777, 0600);
+  if (!file_access_unavailable()) {
+    EXPECT_EQ(permissions_of(path()), 0600u);
+  }
 
   auto reopened = open();
   EXPECT_EQ(reopened->device_for_token(device_token), "Pixel");

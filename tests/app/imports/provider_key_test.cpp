@@ -5,7 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
+#include "base/platform_files.h"
+#include "support/file_access.h"
 
 namespace {
 
@@ -78,10 +79,11 @@ TEST(ProviderKey, TheLocationInTheConfigNamesTheKeyFile) {
 }
 
 TEST(ProviderKey, ALocationThatIsNotTextFallsBackToTheDefaultKeyFileWithAWarning) {
+  if (const char* why = file_access_unavailable()) GTEST_SKIP() << why;
   TempFolder data;
   write_text(data.file("creds/challonge-api-key"), "default-place");
   // Owner-only already, so the location is the one thing to warn about.
-  ASSERT_EQ(::chmod(data.file("creds/challonge-api-key").c_str(), 0600), 0);
+  ASSERT_EQ(restrict_path_to_owner(data.file("creds/challonge-api-key")), 0);
   LoadedConfig loaded = config_holding(data, R"({"openfile": "/t.json", "challonge_api_key_location": 42})");
   const SettledKey settled = settle_provider_key(loaded.config, "");
   EXPECT_EQ(loaded.config.provider_key("challonge_api_key"), "default-place");

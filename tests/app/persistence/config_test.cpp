@@ -104,6 +104,7 @@ TEST(SaveConfig, WritesNonAsciiAsEscapesAndReadsBackTheSame) {
 }
 
 TEST(SaveConfig, AWriteThatFailsLeavesTheEarlierFile) {
+  if (const char* why = full_disk_unavailable()) GTEST_SKIP() << why;
   TempFolder data;
   LoadedConfig loaded = load_config(data.path());
   const std::string earlier = read_text(data.file("config.cfg"));

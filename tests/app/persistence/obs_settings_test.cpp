@@ -1,20 +1,13 @@
 #include "app/persistence/obs_settings.h"
 
-#include <sys/stat.h>
-
 #include <gtest/gtest.h>
 
 #include "app/persistence/config.h"
 #include "app/persistence/config_loader.h"
+#include "support/file_access.h"
 #include "support/test_helpers.h"
 
 namespace {
-
-mode_t permissions_of(const std::string& path) {
-  struct stat info {};
-  EXPECT_EQ(::stat(path.c_str(), &info), 0);
-  return info.st_mode & 0777;
-}
 
 TEST(ObsSettings, OffByDefaultAndKeptInConfigAcrossARestart) {
   TempFolder data;
@@ -35,16 +28,16 @@ TEST(ObsSettings, IllTypedValuesKeepTheirDefaults) {
 
 // config.cfg becomes readable by its owner alone once it holds the password.
 TEST(ObsSettings, ConfigWithAPasswordIsWrittenOwnerOnly) {
+  if (const char* why = file_access_unavailable()) GTEST_SKIP() << why;
   TempFolder data;
   LoadedConfig loaded = load_config(data.path());
-  const ::mode_t old_mask = ::umask(022);
+  const ScopedUmask umask(022);
   save_config(loaded.config);
   EXPECT_EQ(permissions_of(data.file("config.cfg")), 0644u);
 
   loaded.config.set_obs_settings({true, "ws://127.0.0.1:4455", "secret"});
   save_config(loaded.config);
   EXPECT_EQ(permissions_of(data.file("config.cfg")), 0600u);
-  ::umask(old_mask);
 }
 
 }  // namespace

@@ -1,5 +1,3 @@
-#include <sys/stat.h>
-
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -9,22 +7,17 @@
 #include "app/access/device_registry.h"
 #include "app/persistence/obs_settings.h"
 #include "app/imports/provider_key.h"
+#include "support/file_access.h"
 #include "support/test_helpers.h"
 
 namespace {
 
 const std::string kSecret = "s3cret-value";
 
-mode_t permissions_of(const std::string& path) {
-  struct stat info {};
-  EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
-  return info.st_mode & 0777;
-}
-
 // A file as a user leaves it: readable by everyone.
 void write_readable_by_all(const std::string& path, const std::string& text) {
   write_text(path, text);
-  ASSERT_EQ(::chmod(path.c_str(), 0644), 0);
+  ASSERT_TRUE(make_readable_by_all(path)) << path;
 }
 
 std::string config_with(const std::string& entry) { return R"({"openfile": "/t.json", )" + entry + "}"; }
@@ -43,11 +36,12 @@ Moment config_read(const std::string& entry) {
 // Each moment a secret file is written or read, what it leaves on disk and what
 // it says: the log line names the file, never the secret.
 TEST(SecretFiles, AreOwnerOnlyFromTheMomentTheyAreWrittenOrRead) {
+  if (const char* why = file_access_unavailable()) GTEST_SKIP() << why;
   struct Case {
     const char* label;
     Moment moment;
     const char* file;
-    mode_t mode;
+    unsigned mode;
     bool says_tightened;
   };
   const std::vector<Case> cases = {
@@ -107,7 +101,7 @@ TEST(SecretFiles, AreOwnerOnlyFromTheMomentTheyAreWrittenOrRead) {
        },
        "devices.json", 0600, true},
   };
-  const ::mode_t old_mask = ::umask(022);
+  const ScopedUmask umask(022);
   for (const Case& c : cases) {
     TempFolder data;
     const std::vector<std::string> said = c.moment(data);
@@ -121,11 +115,11 @@ TEST(SecretFiles, AreOwnerOnlyFromTheMomentTheyAreWrittenOrRead) {
       EXPECT_EQ(line.find(kSecret), std::string::npos) << line;
     }
   }
-  ::umask(old_mask);
 }
 
 // Read again once owner-only, a file is left alone and nothing more is said.
 TEST(SecretFiles, AFileAlreadyOwnerOnlyIsReadWithoutANote) {
+  if (const char* why = file_access_unavailable()) GTEST_SKIP() << why;
   TempFolder data;
   write_readable_by_all(data.file("config.cfg"), config_with(R"("challonge_api_key": ")" + kSecret + "\""));
   EXPECT_TRUE(load_config(data.path()).warning);

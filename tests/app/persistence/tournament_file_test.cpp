@@ -391,6 +391,7 @@ TEST_F(TournamentFile, TheBracketSourceIsKeptAfterEverythingElseOnlyWhenThereIsO
 }
 
 TEST_F(TournamentFile, AFailedSaveRaisesAndLeavesTheEarlierFile) {
+  if (const char* why = full_disk_unavailable()) GTEST_SKIP() << why;
   const std::string target = save_to(original, path("keep.json"), true);
   const std::string earlier = read_text(target);
   Tournament other;

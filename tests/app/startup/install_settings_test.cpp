@@ -1,6 +1,7 @@
 #include "app/startup/install_settings.h"
 
 #include "app/startup/app_errors.h"
+#include "base/platform.h"
 #include "support/test_helpers.h"
 
 #include <gtest/gtest.h>
@@ -56,10 +57,12 @@ TEST_F(InstallSettingsTest, AnEmptyVariableTurnsTheUpdateCheckAndFallbackKeyOffB
   write_text(resources.file("settings.json"),
              R"({"version_url": "http://127.0.0.1:9002/version", "challonge_fallback_key": "from-file",)"
              R"( "web_allowed_hosts": "stage.lan"})");
-  ScopedEnv version("ZENTREL_VERSION_URL", "");
-  ScopedEnv hosts("ZENTREL_WEB_ALLOWED_HOSTS", "");
-  ScopedEnv key("ZENTREL_CHALLONGE_FALLBACK_KEY", "");
-  ScopedEnv api("ZENTREL_CHALLONGE_API", "");
+  // Windows cannot hold an empty variable: "off" stands for one there.
+  const std::string empty = on_windows ? empty_on_windows : "";
+  ScopedEnv version("ZENTREL_VERSION_URL", empty);
+  ScopedEnv hosts("ZENTREL_WEB_ALLOWED_HOSTS", empty);
+  ScopedEnv key("ZENTREL_CHALLONGE_FALLBACK_KEY", empty);
+  ScopedEnv api("ZENTREL_CHALLONGE_API", empty);
   const InstallSettings settings = load_install_settings(resources.path());
   EXPECT_EQ(settings.version_url, "");
   EXPECT_EQ(settings.provider_setting("challonge_fallback_key"), "");

@@ -24,8 +24,9 @@ extern "C" void write_to_pipe(int number) {
 
 QuitSignals::QuitSignals(std::function<void()> quit, QObject* parent) : QObject(parent), quit_(std::move(quit)) {
   if (::pipe2(pipe_ends, O_CLOEXEC | O_NONBLOCK) != 0) throw std::runtime_error("no pipe for the quit signals");
-  notifier_ = new QSocketNotifier(pipe_ends[0], QSocketNotifier::Read, this);
-  connect(notifier_, &QSocketNotifier::activated, this, [this] { on_readable(); });
+  auto* notifier = new QSocketNotifier(pipe_ends[0], QSocketNotifier::Read, this);
+  connect(notifier, &QSocketNotifier::activated, this, [this] { on_readable(); });
+  notifier_ = notifier;
   struct sigaction action {};
   action.sa_handler = write_to_pipe;
   sigemptyset(&action.sa_mask);

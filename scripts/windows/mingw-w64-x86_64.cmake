@@ -1,0 +1,23 @@
+# CMake toolchain file: 64-bit Windows with Debian's mingw-w64 (POSIX threads)
+# against the prefix this file is installed in (PREFIX/share/cmake/); the prefix
+# can move, every path is found from here. Tests run under Wine.
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR x86_64)
+set(CMAKE_C_COMPILER x86_64-w64-mingw32-gcc-posix)
+set(CMAKE_CXX_COMPILER x86_64-w64-mingw32-g++-posix)
+set(CMAKE_RC_COMPILER x86_64-w64-mingw32-windres)
+get_filename_component(ZENTREL_WINDOWS_PREFIX "${CMAKE_CURRENT_LIST_DIR}/../.." ABSOLUTE)
+set(CMAKE_FIND_ROOT_PATH "${ZENTREL_WINDOWS_PREFIX}" /usr/x86_64-w64-mingw32)
+set(CMAKE_PREFIX_PATH "${ZENTREL_WINDOWS_PREFIX}")
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+# pkg-config sees only the prefix's own .pc files (they use ${pcfiledir}).
+set(ENV{PKG_CONFIG_LIBDIR} "${ZENTREL_WINDOWS_PREFIX}/lib/pkgconfig:${ZENTREL_WINDOWS_PREFIX}/share/pkgconfig")
+set(ENV{PKG_CONFIG_PATH} "")
+set(ENV{PKG_CONFIG_SYSROOT_DIR} "")
+find_program(ZENTREL_WINE NAMES wine64 wine PATHS /usr/lib/wine NO_CMAKE_FIND_ROOT_PATH)
+if(ZENTREL_WINE)
+  set(CMAKE_CROSSCOMPILING_EMULATOR "${ZENTREL_WINE}")
+endif()
