@@ -88,9 +88,20 @@ HttpClient::HttpClient(const std::string& base_url, HttpTimeouts timeouts, Cance
 HttpClient::~HttpClient() = default;
 
 HttpResponse HttpClient::get(const std::string& target) {
+  return sent([&] { return client_->Get(prefix_ + target); });
+}
+
+HttpResponse HttpClient::post_json(const std::string& target, const std::string& body,
+                                   const std::string& bearer_token) {
+  const httplib::Headers headers = {{"Authorization", "Bearer " + bearer_token}};
+  return sent([&] { return client_->Post(prefix_ + target, headers, body, "application/json"); });
+}
+
+template <typename Send>
+HttpResponse HttpClient::sent(Send send) {
   if (cancel_ && cancel_->cancelled()) throw RequestCancelled(host_);
   deadline_->start(whole_request_, cancel_);
-  const httplib::Result result = client_->Get(prefix_ + target);
+  const httplib::Result result = send();
   // An answer cut short at the deadline can look complete (a body that ends
   // with the connection), so the deadline decides, not the result.
   const RequestDeadline::Outcome outcome = deadline_->finish();

@@ -6,17 +6,17 @@
 
 namespace {
 
-const char* const KEY = "challonge_api_key";
-
 // A key taken from the key file or the fallback key stays in memory only: the
 // file gets back what it held when it was read.
 Json as_written(const Config& config) {
   Json values = config.values();
-  if (config.key_in_file_is_live()) return values;
-  if (config.key_as_read().has_value()) {
-    values[KEY] = *config.key_as_read();
-  } else {
-    values.erase(KEY);
+  for (const char* entry : service_key_entries) {
+    if (config.key_in_file_is_live(entry)) continue;
+    if (const std::optional<Json> as_read = config.key_as_read(entry)) {
+      values[entry] = *as_read;
+    } else {
+      values.erase(entry);
+    }
   }
   return values;
 }
@@ -38,13 +38,28 @@ bool Config::auto_write_to_stream() const {
   return setting == values_.end() || !setting->is_boolean() || setting->get<bool>();
 }
 
-bool holds_challonge_key(const Json& values) {
-  const auto key = values.find(KEY);
+std::optional<Json> Config::key_as_read(const std::string& entry) const {
+  const auto key = keys_.find(entry);
+  return key == keys_.end() ? std::nullopt : key->second.as_read;
+}
+
+bool Config::key_in_file_is_live(const std::string& entry) const {
+  const auto key = keys_.find(entry);
+  return key == keys_.end() || key->second.in_file_is_live;
+}
+
+bool holds_service_key(const Json& values, const std::string& entry) {
+  const auto key = values.find(entry);
   return key != values.end() && key->is_string() && !key->get_ref<const std::string&>().empty();
 }
 
 bool holds_secret(const Config& config) {
-  return holds_obs_password(config) || holds_challonge_key(as_written(config));
+  if (holds_obs_password(config)) return true;
+  const Json written = as_written(config);
+  for (const char* entry : service_key_entries) {
+    if (holds_service_key(written, entry)) return true;
+  }
+  return false;
 }
 
 void save_config(const Config& config_to_save) {

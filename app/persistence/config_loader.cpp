@@ -10,9 +10,17 @@ namespace {
 
 const char* const KEY = "challonge_api_key";
 
+// What the file held under each service key's entry, for save_config to write back.
+void remember_keys_as_read(Config& config) {
+  for (const char* entry : service_key_entries) {
+    const auto key = config.values().find(entry);
+    config.set_key_as_read(entry, key == config.values().end() ? std::nullopt : std::optional<Json>(*key));
+  }
+}
+
 LoadedConfig fresh_config(const std::string& data_folder, std::optional<std::string> warning) {
   Config config(data_folder, default_config(data_folder));
-  config.set_key_as_read(Json(nullptr));
+  remember_keys_as_read(config);
   save_config(config);
   return LoadedConfig{std::move(config), std::move(warning)};
 }
@@ -60,8 +68,7 @@ LoadedConfig load_config(const std::string& data_folder) {
                                          " and the default configuration was written.");
   }
   Config config(data_folder, std::move(parsed));
-  const auto key = config.values().find(KEY);
-  config.set_key_as_read(key == config.values().end() ? std::nullopt : std::optional<Json>(*key));
+  remember_keys_as_read(config);
   config.values()["version"] = PROGRAM_VERSION;
   std::optional<std::string> warning;
   if (holds_secret(config)) {

@@ -469,14 +469,19 @@ TEST_F(ImportTest, ARegisteredProviderGetsItsEntryAndOpenForgetsItsImport) {
   QAction* entry = import_entry(window, "bracketly");
   EXPECT_EQ(entry->text(), "Open from &Bracketly…");
   const QList<QAction*> entries = form_of(window).menuFile->actions();
-  EXPECT_EQ(entries.indexOf(entry), entries.indexOf(import_entry(window, "faceit")) + 1);
+  EXPECT_EQ(entries.indexOf(entry), entries.indexOf(import_entry(window, "startgg")) + 1);
   EXPECT_EQ(entries.value(entries.indexOf(entry) + 1), form_of(window).actionRecover);
 
   entry->trigger();
   ASSERT_EQ(dialogs_.messages().size(), 1u);
   EXPECT_EQ(dialogs_.messages()[0].title, "No Bracketly token");
   EXPECT_EQ(dialogs_.messages()[0].text,
-            "Importing from Bracketly needs a Bracketly token, and none is set.\n\nPut one in config.cfg.");
+            QString::fromStdString("Importing from Bracketly needs a Bracketly token, and none is set.\n\n"
+            "Close Zentrel, put the token in one of these places, then start Zentrel again:\n"
+            "- " + config_->path() + ": the entry \"bracketly_token\": \"<your token>\"\n"
+            "- the token file " + folder() + "/creds/bracketly-token: the token alone, with no line break after it\n"
+            "- the installation setting ZENTREL_BRACKETLY_FALLBACK_TOKEN (or \"bracketly_fallback_token\" in "
+            "settings.json)"));
   dialogs_.shown.clear();
 
   config_->values()["bracketly_token"] = "token-1";

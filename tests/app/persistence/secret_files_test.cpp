@@ -9,6 +9,7 @@
 #include "app/access/device_registry.h"
 #include "app/persistence/obs_settings.h"
 #include "app/imports/provider_key.h"
+#include "support/registered_key.h"
 #include "support/test_helpers.h"
 
 namespace {
@@ -84,14 +85,14 @@ TEST(SecretFiles, AreOwnerOnlyFromTheMomentTheyAreWrittenOrRead) {
        [](const TempFolder& data) {
          write_readable_by_all(data.file("creds/challonge-api-key"), kSecret);
          LoadedConfig loaded = load_config(data.path());
-         return settle_provider_key(loaded.config, "").warnings;
+         return settle_provider_key(loaded.config, registered_key("challonge"), "").warnings;
        },
        "creds/challonge-api-key", 0600, true},
       {"config.cfg saved with a key from the key file holds none",
        [](const TempFolder& data) {
          write_text(data.file("creds/challonge-api-key"), kSecret);
          LoadedConfig loaded = load_config(data.path());
-         settle_provider_key(loaded.config, "");
+         settle_provider_key(loaded.config, registered_key("challonge"), "");
          save_config(loaded.config);
          return std::vector<std::string>{};
        },

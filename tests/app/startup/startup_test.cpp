@@ -68,18 +68,16 @@ TEST_F(StartCore, AKeyFromTheKeyFileIsInForceButNeitherSavedNorLogged) {
 // Every registered provider with a key settles it at start, given its fallback
 // setting; what it has to say goes to the log.
 TEST_F(StartCore, EveryProvidersKeyIsSettledWithItsFallbackAndItsWarningsLogged) {
-  ImportProvider third = third_provider();
-  third.key->settle = [](Config& config, const std::string& fallback) {
-    config.values()["bracketly_token"] = fallback;
-    return std::vector<std::string>{"no Bracketly token file"};
-  };
-  const ImportProviderRegistration registration(third);
+  const ImportProviderRegistration registration(third_provider());
   const ScopedEnv fallback{"ZENTREL_BRACKETLY_FALLBACK_TOKEN", "from-env"};
-  make_folder(app_folder());
+  write_text(app("config.cfg"), R"({"openfile": "/t.json", "bracketly_token_location": 5})");
   const CoreObjects core = start();
   EXPECT_EQ(core.config.values()["bracketly_token"], "from-env");
-  EXPECT_EQ(log_lines(), (std::vector<std::string>{"zentrel_main - INFO - ====init====",
-                                                   "zentrel_main - WARNING - no Bracketly token file"}));
+  EXPECT_EQ(log_lines(),
+            (std::vector<std::string>{"zentrel_main - INFO - ====init====",
+                                      "zentrel_main - WARNING - bracketly_token_location is not text; the token "
+                                      "file creds/bracketly-token is used instead"}));
+  EXPECT_EQ(read_text(app("config.cfg")).find("from-env"), std::string::npos);
 }
 
 TEST_F(StartCore, AFirstPackagedStartOnMacOsPreparesDocumentsZentrel) {
