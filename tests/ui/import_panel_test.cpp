@@ -508,3 +508,51 @@ TEST_F(ImportTest, ARegisteredProviderGetsItsEntryAndOpenForgetsItsImport) {
   EXPECT_EQ(config_->values()["bracketly_id"], false);
   EXPECT_EQ(parse_json_text(config_on_disk()), config_->values());
 }
+
+// A code naming several things to import: the operator picks one from the list
+// the fetch gave, and the import runs again with that option's code; a list
+// closed without a pick leaves the tournament as it was.
+TEST_F(ImportTest, AChoiceTheFetchAsksForIsPutToTheOperatorAndTheChosenCodeImported) {
+  auto codes = std::make_shared<std::vector<std::string>>();
+  ImportProvider third = third_provider();
+  third.fetch = [codes](Tournament base, const ImportSource& source, CancelSignal*, const Logger&) -> BuiltImport {
+    codes->push_back(source.code);
+    if (source.code == "cup") {
+      throw ImportChoiceNeeded("Bracketly Event", "The tournament cup has 2 events. Which one?",
+                               {{"Singles", "cup/singles"}, {"Doubles", "cup/doubles"}});
+    }
+    base.clear_everything();
+    base.add_team(Team{"dbl", "Doubles Team", "DBL", 0, "", ""});
+    BuiltImport built;
+    built.tournament = std::move(base);
+    return built;
+  };
+  const ImportProviderRegistration registration(third);
+  config_->values()["bracketly_token"] = "token-1";
+  Ui& window = open_window();
+  const std::string kept = add_team("Kept", "KPT");
+
+  dialogs_.text_answers = {QString("cup")};
+  import_entry(window, "bracketly")->trigger();
+  finish_background_work();
+  EXPECT_EQ(*codes, (std::vector<std::string>{"cup"}));
+  EXPECT_TRUE(tournament_.teams.contains(kept)) << "no pick: nothing changed";
+  EXPECT_FALSE(tournament_.teams.contains("dbl"));
+
+  dialogs_.text_answers = {QString("cup")};
+  dialogs_.item_answers = {1};
+  import_entry(window, "bracketly")->trigger();
+  finish_background_work();
+  finish_background_work();
+  EXPECT_EQ(*codes, (std::vector<std::string>{"cup", "cup", "cup/doubles"}));
+  ASSERT_EQ(dialogs_.item_lists.size(), 2u);
+  EXPECT_EQ(dialogs_.item_lists[1], (QStringList{"Singles", "Doubles"}));
+  const auto picked = std::find_if(dialogs_.shown.begin(), dialogs_.shown.end(),
+                                   [](const ScriptedDialogs::Shown& shown) { return shown.kind == ScriptedDialogs::Kind::Item; });
+  ASSERT_NE(picked, dialogs_.shown.end());
+  EXPECT_EQ(picked->title, "Bracketly Event");
+  EXPECT_EQ(picked->text, "The tournament cup has 2 events. Which one?");
+  EXPECT_TRUE(dialogs_.messages().empty());
+  EXPECT_TRUE(tournament_.teams.contains("dbl"));
+  EXPECT_TRUE(import_entry(window, "bracketly")->isEnabled());
+}
