@@ -6,10 +6,10 @@
 
 #include "engine/errors.h"
 #include "engine/tournament.h"
+#include "providers/imported_teams.h"
 #include "providers/provider_json.h"
 #include "providers/replay_plan.h"
 #include "providers/startgg_api.h"
-#include "providers/tricode.h"
 
 namespace {
 
@@ -94,10 +94,8 @@ void add_teams(Tournament& tournament, const Json& entrants, const Logger& log) 
     team.name = text_of(entrant, "name", ENTRANT_RECORD);
     if (tournament.teams.find(team.id)) throw RecordFormatError(ENTRANT_RECORD, "id", "is listed twice");
     log.debug("found new team with id " + team.id);
-    team.tricode = shortened_tricode(determine_tricode(team.name, given), 3);
-    given.push_back(team.tricode);
-    tournament.mapping.set(team.tricode, team.id);
-    tournament.add_team(team);
+    const std::string name = team.name;
+    add_imported_team(tournament, std::move(team), name, given);
   }
 }
 
@@ -267,9 +265,7 @@ StartggSet startgg_set(const Json& node) {
 // tournament changed.
 void load_from_startgg(Tournament& tournament, const Json& poll, const Logger& main_log) {
   const Logger log = main_log.root();
-  Tournament fresh = tournament.snapshot();
-  fresh.mapping.clear();
-  fresh.clear_everything();
+  Tournament fresh = emptied_for_import(tournament);
   log.debug("Loading teams");
   add_teams(fresh, list_of(poll, "entrants"), log);
   std::vector<StartggSet> sets;
