@@ -48,6 +48,9 @@ class HttpClient {
   // statuses included, is returned; no answer throws NetworkError, whose text
   // names the host but never the target. A cancelled request throws RequestCancelled.
   HttpResponse get(const std::string& target);
+  // The same, for an answer of at most `max_body` bytes: a longer one is cut off
+  // and throws NetworkError.
+  HttpResponse get(const std::string& target, std::size_t max_body);
   // POSTs `body` as application/json with `bearer_token` in the Authorization
   // header (never in a message or the log). Answers and failures as get().
   HttpResponse post_json(const std::string& target, const std::string& body, const std::string& bearer_token);
@@ -56,8 +59,9 @@ class HttpClient {
   const std::string& host() const { return host_; }
 
  private:
+  // `too_long` is set by a size-bounded receiver that cut the answer off.
   template <typename Send>
-  HttpResponse sent(Send send);
+  HttpResponse sent(Send send, const bool& too_long = false);
 
   std::string host_;
   std::string prefix_;

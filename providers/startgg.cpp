@@ -19,7 +19,8 @@ const std::string POLL_RECORD = "start.gg event";
 
 // More games than this in one set is no game count the import can replay.
 constexpr int kMostGames = 99;
-constexpr int kEntrantsPerPage = 128;
+// An entrant with its player and team pictures is about ten objects.
+constexpr int kEntrantsPerPage = 96;
 
 const char* const EVENTS_QUERY =
     "query TournamentEvents($slug: String!) { tournament(slug: $slug) { id name events { id name slug } } }";
@@ -31,7 +32,7 @@ const char* const EVENT_QUERY =
 const char* const ENTRANTS_QUERY =
     "query EventEntrants($eventId: ID!, $page: Int!, $perPage: Int!) { event(id: $eventId) { "
     "entrants(query: {page: $page, perPage: $perPage}) { pageInfo { total totalPages } "
-    "nodes { id name participants { gamerTag } } } } }";
+    "nodes { id name participants { gamerTag user { images { url type } } } team { images { url type } } } } } }";
 
 std::string unknown_text(const std::string& what, const std::string& slug) {
   return "start.gg knows no " + what + " \"" + slug + "\". Check the address or slug (such as tournament/<tournament>/event/<event>).";

@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <utility>
 
+#include "app/startup/folders.h"
 #include "engine/errors.h"
 #include "providers/challonge.h"
 #include "providers/faceit.h"
 #include "providers/request_budget.h"
 #include "providers/startgg.h"
 #include "providers/startgg_api.h"
+#include "providers/startgg_logos.h"
 
 namespace {
 
@@ -55,6 +57,8 @@ BuiltImport fetch_startgg(Tournament base, const ImportSource& source, CancelSig
   if (poll.at("sets").empty() || poll.at("entrants").size() < 2) throw TournamentProviderFail("load", STARTGG, event);
   try {
     load_from_startgg(base, poll, log);
+    add_startgg_logos(base, poll.at("entrants"), join_path(base.base_dir, "logos/startgg"), source.timeouts, cancel,
+                      log);
   } catch (const RecordFormatError& error) {
     throw TournamentProviderFail("parse", STARTGG, event, error.what());
   }

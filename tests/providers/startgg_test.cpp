@@ -117,6 +117,41 @@ TEST_F(StartggImport, AnEventBecomesTeamsAndMatchesInBracketOrderWithItsResultsR
   EXPECT_TRUE(labels_written()) << log_text();
 }
 
+// The team's picture, else the only player's, becomes the logo; one that is too
+// large or missing leaves the team without one and the import goes on.
+TEST_F(StartggImport, EntrantPicturesBecomeLogosWithinTheDownloadLimits) {
+  const std::string picture = "\x89PNG\r\n\x1a\nalpha";
+  service.reply("/pics/alpha.png", 200, picture, "image/png");
+  service.reply("/pics/bravo.JPG", 200, "jpeg bytes", "image/jpeg");
+  service.reply("/pics/huge.png", 200, std::string(2 * 1024 * 1024 + 1, 'x'), "image/png");
+  service.start();
+  auto images = [this](const std::string& name) {
+    return Json::array({{{"url", service.base_url() + "/pics/banner.png"}, {"type", "banner"}},
+                        {{"url", service.base_url() + "/pics/" + name}, {"type", "profile"}}});
+  };
+  FakeStartgg::Event event = spring_cup();
+  event.entrants[0]["team"] = {{"images", images("alpha.png")}};
+  event.entrants[1]["participants"][0]["user"] = {{"images", images("bravo.JPG")}};
+  event.entrants[2]["team"] = {{"images", images("huge.png")}};
+  event.entrants[3]["team"] = {{"images", images("missing.png")}};
+  fake.add_event(event);
+  fake.start();
+  import(EVENT);
+
+  const std::string alpha = tournament.teams.at("11").logo_small;
+  EXPECT_EQ(alpha, tournament.base_dir + "/logos/startgg/11.png");
+  EXPECT_EQ(read_text_file(alpha), picture);
+  EXPECT_EQ(read_text_file(tournament.teams.at("12").logo_small), "jpeg bytes");
+  EXPECT_EQ(tournament.teams.at("13").logo_small, "");
+  EXPECT_EQ(tournament.teams.at("14").logo_small, "");
+  EXPECT_NE(log_text().find("The picture of Charlie could not be had (The answer from 127.0.0.1:" +
+                            std::to_string(service.port()) + " was larger than this download may be.)"),
+            std::string::npos)
+      << log_text();
+  EXPECT_NE(log_text().find("The picture of Delta could not be had (status 404)"), std::string::npos);
+  EXPECT_EQ(tournament.schedule.size(), 5u);
+}
+
 TEST_F(StartggImport, PagesStayUnderTheObjectLimitByHalvingThePage) {
   FakeStartgg::Event event = spring_cup();
   std::vector<std::string> ids;
