@@ -1,6 +1,8 @@
 #include "providers/startgg.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cstdint>
 #include <map>
 #include <tuple>
 
@@ -212,21 +214,26 @@ std::vector<Json> startgg_event_sets(StartggApi& api, const std::string& event_i
   return api.nodes(query, {{"eventId", event_id}}, {"event", "sets"}, per_page);
 }
 
-Json poll_startgg(StartggApi& api, const std::string& event_slug) {
+Json startgg_event(StartggApi& api, const std::string& event_slug) {
   const Json data = api.data(EVENT_QUERY, {{"slug", event_slug}});
   const auto event = data.find("event");
   if (event == data.end() || event->is_null()) {
     throw TournamentProviderFail("retrieve", STARTGG, event_slug, unknown_text("event", event_slug));
   }
   if (!event->is_object() || !event->contains("id")) api.unexpected("event");
-  std::string event_id;
   try {
-    event_id = id_text(event->at("id"), "id", POLL_RECORD);
+    id_text(event->at("id"), "id", POLL_RECORD);
   } catch (const RecordFormatError&) {
     api.unexpected("event id");
   }
+  return *event;
+}
+
+Json poll_startgg(StartggApi& api, const std::string& event_slug) {
+  const Json event = startgg_event(api, event_slug);
+  const std::string event_id = id_text(event.at("id"), "id", POLL_RECORD);
   Json poll = Json::object();
-  poll["event"] = *event;
+  poll["event"] = event;
   poll["entrants"] = api.nodes(ENTRANTS_QUERY, {{"eventId", event_id}}, {"event", "entrants"}, kEntrantsPerPage);
   poll["sets"] = startgg_event_sets(api, event_id);
   return poll;

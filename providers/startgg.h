@@ -33,6 +33,11 @@ struct StartggEvent {
 // TournamentProviderFail ("retrieve") naming it.
 std::vector<StartggEvent> startgg_events(StartggApi& api, const std::string& tournament_slug);
 
+// An event by its slug: {id, name, slug, phaseGroups} (its id as text or a
+// number, as start.gg sent it). An unknown slug raises TournamentProviderFail
+// ("retrieve") naming it.
+Json startgg_event(StartggApi& api, const std::string& event_slug);
+
 // An event as the import reads it: {"event": {id, name, phaseGroups}, "entrants":
 // [...], "sets": [...]}, each list the nodes as start.gg sent them. An unknown
 // slug raises TournamentProviderFail ("retrieve") naming it.

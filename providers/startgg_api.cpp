@@ -9,9 +9,6 @@
 
 namespace {
 
-// Raised for start.gg's refusal of a reply with too many objects.
-struct TooManyObjects {};
-
 std::string lowered(std::string text) {
   std::transform(text.begin(), text.end(), text.begin(),
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
@@ -78,6 +75,15 @@ void StartggApi::unexpected(const std::string& what) const {
 }
 
 Json StartggApi::data(const std::string& query, const Json& variables) {
+  bool too_many = false;
+  Json data = data_within_limit(query, variables, too_many);
+  if (too_many) {
+    throw TournamentProviderFail("retrieve", STARTGG, code_, "start.gg said the reply would hold too many objects.");
+  }
+  return data;
+}
+
+Json StartggApi::data_within_limit(const std::string& query, const Json& variables, bool& too_many) {
   budget_.take(cancel_, client_.host());
   const HttpResponse response =
       client_.post_json("/gql/alpha", Json{{"query", query}, {"variables", variables}}.dump(), token_);
@@ -86,7 +92,10 @@ Json StartggApi::data(const std::string& query, const Json& variables) {
   if (response.status == 429 || says_rate_limit(message)) {
     throw TournamentProviderFail("retrieve", STARTGG, code_, rate_refused(message.empty() ? "status 429" : message));
   }
-  if (says_too_complex(message)) throw TooManyObjects{};
+  if (says_too_complex(message)) {
+    too_many = true;
+    return nullptr;
+  }
   // start.gg answers an expired or unknown token with a bare 400.
   if (response.status == 401 || response.status == 403 || (response.status == 400 && message.empty())) {
     throw TournamentProviderFail("access", STARTGG, code_, token_refused(response.status));
@@ -108,10 +117,9 @@ std::vector<Json> StartggApi::nodes(const std::string& query, Json variables, co
   for (long long page = 1, pages = 1; page <= pages;) {
     variables["page"] = page;
     variables["perPage"] = per_page;
-    Json data;
-    try {
-      data = this->data(query, variables);
-    } catch (const TooManyObjects&) {
+    bool too_many = false;
+    const Json data = data_within_limit(query, variables, too_many);
+    if (too_many) {
       if (per_page == 1) unexpected("size (start.gg refused even one " + path.back() + " node as too many objects)");
       per_page /= 2;
       continue;

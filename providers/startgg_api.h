@@ -38,7 +38,8 @@ class StartggApi {
   StartggApi(const std::string& api_base, std::string token, std::string code, HttpTimeouts timeouts,
              CancelSignal* cancel, RequestBudget& budget);
 
-  // The reply's "data" object for one query.
+  // The reply's "data" object for one query; a refusal for too many objects is
+  // an error the service names.
   Json data(const std::string& query, const Json& variables);
 
   // Every node of a paged connection, page after page: the query gets "page" and
@@ -53,6 +54,9 @@ class StartggApi {
   [[noreturn]] void unexpected(const std::string& what) const;
 
  private:
+  // As data(), but a refusal for too many objects sets `too_many` and gives null.
+  Json data_within_limit(const std::string& query, const Json& variables, bool& too_many);
+
   HttpClient client_;
   std::string token_;
   std::string code_;
