@@ -1,0 +1,19 @@
+#include "providers/imported_teams.h"
+
+#include "engine/tournament.h"
+#include "providers/tricode.h"
+
+Tournament emptied_for_import(const Tournament& tournament) {
+  Tournament fresh = tournament.snapshot();
+  fresh.mapping.clear();
+  fresh.clear_everything();
+  return fresh;
+}
+
+void add_imported_team(Tournament& tournament, Team team, const std::string& tricode_name,
+                       std::vector<std::string>& given) {
+  team.tricode = shortened_tricode(determine_tricode(tricode_name, given), 3);
+  given.push_back(team.tricode);
+  tournament.mapping.set(team.tricode, team.id);
+  tournament.add_team(team);
+}
