@@ -17,7 +17,6 @@
 #include <thread>
 #include <vector>
 
-#include <QCoreApplication>
 #include <QMetaObject>
 #include <QThread>
 
@@ -25,6 +24,7 @@
 #include <httplib.h>
 
 #include "app/imports/import_providers.h"
+#include "qt_benchmark_main.h"
 #include "tests/support/fake_startgg.h"
 #include "web_bench_support.h"
 
@@ -172,10 +172,4 @@ BENCHMARK(BM_StartggImport)->Arg(256)->Arg(1024)->Iterations(1)->UseManualTime()
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return run_qt_benchmarks(argc, argv); }
