@@ -17,7 +17,6 @@
 #include <thread>
 #include <vector>
 
-#include <QCoreApplication>
 #include <QMetaObject>
 #include <QThread>
 
@@ -25,6 +24,7 @@
 #include <httplib.h>
 
 #include "engine/json.h"
+#include "qt_benchmark_main.h"
 #include "web_bench_support.h"
 
 namespace {
@@ -190,10 +190,4 @@ BENCHMARK(BM_BurstOfWins)->UseManualTime()->Unit(benchmark::kMillisecond)->Itera
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return run_qt_benchmarks(argc, argv); }

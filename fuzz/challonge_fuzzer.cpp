@@ -7,28 +7,15 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "engine/errors.h"
-#include "engine/json.h"
 #include "app/imports/bracket_merge.h"
-#include "app/persistence/tournament_setup.h"
-#include "engine/tournament.h"
-#include "fuzz_folder.h"
+#include "poll_import.h"
 #include "providers/challonge.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const FuzzFolder folder;
-  const Json poll = Json::parse(input_text(data, size), nullptr, false);
-  if (poll.is_discarded()) return 0;
-  Tournament tournament;
-  setup(tournament, folder.path());
-  try {
-    if (!load_from_challonge(tournament, poll, Logger()).complete) return 0;
-    tournament.get_standings();
-    tournament.get_schedule_standings_json();
-    tournament.get_current_match_data_json();
+  return fuzz_poll_import(data, size, [](Tournament& tournament, const Json& poll) {
+    if (!load_from_challonge(tournament, poll, Logger()).complete) return false;
+    // A later poll of the same reply, as following merges it.
     merge_bracket(tournament, challonge_bracket_view(poll), "Challonge");
-    tournament.get_schedule_standings_json();
-  } catch (const ZentrelError&) {
-  }
-  return 0;
+    return true;
+  });
 }

@@ -10,9 +10,9 @@
 #include "engine/tournament.h"
 #include "engine/uuid.h"
 #include "providers/challonge_records.h"
+#include "providers/imported_teams.h"
 #include "providers/provider_json.h"
 #include "providers/replay_plan.h"
-#include "providers/tricode.h"
 #include "providers/url_encoding.h"
 
 namespace {
@@ -45,8 +45,7 @@ Team participant_team(const Json& participant, std::vector<std::string>& given) 
   Team team;
   team.id = text_of(participant, "id");
   team.name = challonge_team_name(participant);
-  team.tricode = shortened_tricode(determine_tricode(text_of(participant, "name"), given), 3);
-  given.push_back(team.tricode);
+  team.tricode = take_tricode(text_of(participant, "name"), given);
   return team;
 }
 
@@ -55,9 +54,7 @@ void add_teams(Tournament& tournament, const std::vector<Json>& participants, co
   given.reserve(participants.size());
   for (const Json& participant : participants) {
     log.debug("found new team with id " + text_of(participant, "id"));
-    const Team team = participant_team(participant, given);
-    tournament.mapping.set(team.tricode, team.id);
-    tournament.add_team(team);
+    add_imported_team(tournament, participant_team(participant, given));
   }
 }
 
@@ -162,9 +159,7 @@ Json poll_challonge(const std::string& tournament_id, const std::string& api_key
 // tournament changed.
 ChallongeLoad load_from_challonge(Tournament& tournament, const Json& poll_result, const Logger& main_log) {
   const Logger log = main_log.root();
-  Tournament fresh = tournament.snapshot();
-  fresh.mapping.clear();
-  fresh.clear_everything();
+  Tournament fresh = emptied_for_import(tournament);
   log.debug("Loading teams");
   std::vector<Json> matches_list = normalised(poll_result, "matches", normalise_challonge_match);
   const std::vector<Json> participants = normalised(poll_result, "participants", normalise_challonge_participant);

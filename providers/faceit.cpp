@@ -3,6 +3,7 @@
 #include "engine/errors.h"
 #include "engine/tournament.h"
 #include "providers/faceit_poll_builder.h"
+#include "providers/imported_teams.h"
 #include "providers/provider_json.h"
 #include "providers/replay_plan.h"
 #include "providers/url_encoding.h"
@@ -127,9 +128,7 @@ BracketView faceit_bracket_view(const FaceitPoll& poll_result) {
 
 // Built apart and put in place whole, so a failed load changes nothing.
 void load_from_faceit(Tournament& tournament, const FaceitPoll& poll_result) {
-  Tournament fresh = tournament.snapshot();
-  fresh.mapping.clear();
-  fresh.clear_everything();
+  Tournament fresh = emptied_for_import(tournament);
   for (const auto& [id, team] : poll_result.teams) fresh.add_team(team);
   for (const Match& match : poll_result.matches) fresh.add_match(reset_copy(match));
   for (const Match& match : poll_result.matches) {

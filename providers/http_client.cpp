@@ -88,9 +88,34 @@ HttpClient::HttpClient(const std::string& base_url, HttpTimeouts timeouts, Cance
 HttpClient::~HttpClient() = default;
 
 HttpResponse HttpClient::get(const std::string& target) {
+  return sent([&] { return client_->Get(prefix_ + target); });
+}
+
+HttpResponse HttpClient::get(const std::string& target, std::size_t max_body) {
+  std::string body;
+  bool too_long = false;
+  HttpResponse response = sent([&] {
+    return client_->Get(prefix_ + target, [&](const char* data, std::size_t length) {
+      too_long = body.size() + length > max_body;
+      if (!too_long) body.append(data, length);
+      return !too_long;
+    });
+  }, too_long);
+  response.body = std::move(body);
+  return response;
+}
+
+HttpResponse HttpClient::post_json(const std::string& target, const std::string& body,
+                                   const std::string& bearer_token) {
+  const httplib::Headers headers = {{"Authorization", "Bearer " + bearer_token}};
+  return sent([&] { return client_->Post(prefix_ + target, headers, body, "application/json"); });
+}
+
+template <typename Send>
+HttpResponse HttpClient::sent(Send send, const bool& too_long) {
   if (cancel_ && cancel_->cancelled()) throw RequestCancelled(host_);
   deadline_->start(whole_request_, cancel_);
-  const httplib::Result result = client_->Get(prefix_ + target);
+  const httplib::Result result = send();
   // An answer cut short at the deadline can look complete (a body that ends
   // with the connection), so the deadline decides, not the result.
   const RequestDeadline::Outcome outcome = deadline_->finish();
@@ -98,6 +123,7 @@ HttpResponse HttpClient::get(const std::string& target) {
   if (outcome == RequestDeadline::Outcome::timed_out) {
     throw NetworkError("No answer from " + host_ + ": the request timed out after " + spoken(whole_request_) + ".");
   }
+  if (too_long) throw NetworkError("The answer from " + host_ + " was larger than this download may be.");
   if (!result) {
     const httplib::Error error = result.error();
     throw NetworkError("No answer from " + host_ + ": " + describe(error) + " (" + httplib::to_string(error) + ").");

@@ -26,7 +26,7 @@ struct HttpResponse {
   bool succeeded() const { return status >= 200 && status < 300; }
 };
 
-// GET requests to one service, for the provider imports and the update check.
+// GET and POST requests to one service, for the provider imports and the update check.
 // HTTPS verifies the server's certificate against the system's authorities.
 // Every request is bounded by the connect and read time-outs and by a deadline
 // for the whole request, so a service that never answers, or answers a byte at
@@ -48,11 +48,21 @@ class HttpClient {
   // statuses included, is returned; no answer throws NetworkError, whose text
   // names the host but never the target. A cancelled request throws RequestCancelled.
   HttpResponse get(const std::string& target);
+  // The same, for an answer of at most `max_body` bytes: a longer one is cut off
+  // and throws NetworkError.
+  HttpResponse get(const std::string& target, std::size_t max_body);
+  // POSTs `body` as application/json with `bearer_token` in the Authorization
+  // header (never in a message or the log). Answers and failures as get().
+  HttpResponse post_json(const std::string& target, const std::string& body, const std::string& bearer_token);
 
   // "host[:port]", for messages.
   const std::string& host() const { return host_; }
 
  private:
+  // `too_long` is set by a size-bounded receiver that cut the answer off.
+  template <typename Send>
+  HttpResponse sent(Send send, const bool& too_long = false);
+
   std::string host_;
   std::string prefix_;
   std::chrono::milliseconds whole_request_;

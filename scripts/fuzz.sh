@@ -3,7 +3,7 @@
 # libFuzzer) in build-fuzz/ and runs each for a bounded time, starting from the
 # seeds in fuzz/seeds/<target>/ and the inputs earlier runs kept.
 # Usage: scripts/fuzz.sh [seconds per target, default 30] [target ...]
-# Targets: tournament_file config challonge faceit (default: all four).
+# Targets: tournament_file config challonge faceit startgg (default: all five).
 # A finding fails the run; the input that caused it is kept in
 # build-fuzz/findings/<target>/ (replay: build-fuzz/fuzz/<target>_fuzzer FILE).
 set -euo pipefail
@@ -11,7 +11,7 @@ cd "$(dirname "$0")/.."
 seconds="${1:-30}"
 shift || true
 targets=("$@")
-if [ "${#targets[@]}" -eq 0 ]; then targets=(tournament_file config challonge faceit); fi
+if [ "${#targets[@]}" -eq 0 ]; then targets=(tournament_file config challonge faceit startgg); fi
 build_dir="${ZENTREL_FUZZ_BUILD:-build-fuzz}"
 
 if [ -z "${ZENTREL_FUZZ_NO_BUILD:-}" ]; then

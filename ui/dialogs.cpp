@@ -56,3 +56,21 @@ bool HeadlessDialogs::question(QWidget*, const QString& title, const QString& te
   std::cerr << title.toStdString() << "\n" << text.toStdString() << "\n(answered no: no screen)\n";
   return false;
 }
+
+std::optional<int> QtDialogs::item(QWidget* parent, const QString& title, const QString& label,
+                                   const QStringList& items) {
+  bool accepted = false;
+  const QString picked = QInputDialog::getItem(parent, title, label, items, 0, false, &accepted);
+  if (!accepted) return std::nullopt;
+  const int index = items.indexOf(picked);
+  if (index < 0) return std::nullopt;
+  return index;
+}
+
+std::optional<int> HeadlessDialogs::item(QWidget*, const QString& title, const QString& label,
+                                         const QStringList& items) {
+  std::cerr << title.toStdString() << "\n" << label.toStdString() << "\n";
+  for (const QString& entry : items) std::cerr << "- " << entry.toStdString() << "\n";
+  std::cerr << "(cancelled: no screen)\n";
+  return std::nullopt;
+}

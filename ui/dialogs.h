@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
 #include <optional>
@@ -32,6 +33,9 @@ class Dialogs {
   virtual bool open_url(const QUrl& url) = 0;
   // A yes/no question over `parent`; true for yes.
   virtual bool question(QWidget* parent, const QString& title, const QString& text) = 0;
+  // One of `items` (a list to pick from, not edited); its index, nullopt when cancelled.
+  virtual std::optional<int> item(QWidget* parent, const QString& title, const QString& label,
+                                  const QStringList& items) = 0;
 };
 
 // The real dialogs: QMessageBox, QFileDialog, QInputDialog and QDesktopServices.
@@ -47,6 +51,8 @@ class QtDialogs : public Dialogs {
   std::optional<QString> text(QWidget* parent, const QString& title, const QString& label) override;
   bool open_url(const QUrl& url) override;
   bool question(QWidget* parent, const QString& title, const QString& text) override;
+  std::optional<int> item(QWidget* parent, const QString& title, const QString& label,
+                          const QStringList& items) override;
 };
 
 // For a run without a screen (the offscreen platform): nobody could close a
@@ -57,4 +63,7 @@ class HeadlessDialogs : public QtDialogs {
   void warning(QWidget* parent, const QString& title, const QString& text) override;
   // Nobody can answer: the question is printed and answered no.
   bool question(QWidget* parent, const QString& title, const QString& text) override;
+  // Nobody can pick: the list is printed and the choice cancelled.
+  std::optional<int> item(QWidget* parent, const QString& title, const QString& label,
+                          const QStringList& items) override;
 };

@@ -3,6 +3,7 @@
 #include "app/persistence/config.h"
 #include "app/startup/install_settings.h"
 #include "app/imports/import_providers.h"
+#include "app/imports/provider_key.h"
 #include "app/commands/tournament_service.h"
 #include "providers/network_error.h"
 #include "ui/dialogs.h"
@@ -19,8 +20,8 @@ namespace {
 
 // The operator's tournament code; nothing when the dialog was cancelled or left empty.
 std::optional<std::string> asked_code(Dialogs& dialogs, QWidget* parent, const QString& title,
-                                      const QString& web_domain) {
-  const std::optional<QString> code = dialogs.text(parent, title, "Paste " + web_domain + " tournament code");
+                                      const QString& prompt) {
+  const std::optional<QString> code = dialogs.text(parent, title, prompt);
   if (!code || code->isEmpty()) return std::nullopt;
   return code->toStdString();
 }
@@ -66,13 +67,13 @@ void ImportPanel::open(const ImportProvider& provider) {
         log_.warning("Open from " + provider.name + ": no " + setting.label + " is set.");
         dialogs_.warning(&window_, QString::fromStdString("No " + setting.label),
                          QString::fromStdString("Importing from " + provider.name + " needs a " + setting.label +
-                                                ", and none is set.\n\n" + setting.places(config_)));
+                                                ", and none is set.\n\n" + key_places(config_, setting)));
         return;
       }
       api_key = *key;
     }
     const std::optional<std::string> code = asked_code(dialogs_, &window_, QString::fromStdString(provider.code_title),
-                                                       QString::fromStdString(provider.code_site));
+                                                       QString::fromStdString(provider.code_prompt));
     if (!code) return;
     start(provider, ImportSource{*code, settings_.provider_setting(provider.api.file_key), api_key, timeouts_});
   });
@@ -86,7 +87,7 @@ void ImportPanel::start(const ImportProvider& provider, const ImportSource& sour
         auto built = std::make_shared<BuiltImport>(run_import(provider, base, source, &cancel, log));
         return [this, built, provider] { take(*built, provider); };
       },
-      [this](std::exception_ptr failure) { failed(failure); });
+      [this, provider, source](std::exception_ptr failure) { failed(failure, provider, source); });
 }
 
 void ImportPanel::enable_entries(bool enabled) {
@@ -107,14 +108,28 @@ void ImportPanel::take(BuiltImport& built, const ImportProvider& provider) {
   });
 }
 
-void ImportPanel::failed(std::exception_ptr failure) {
+void ImportPanel::failed(std::exception_ptr failure, const ImportProvider& provider, const ImportSource& source) {
   end_busy();
   try {
     std::rethrow_exception(failure);
+  } catch (const ImportChoiceNeeded& choice) {
+    choose_and_start(choice, provider, source);
   } catch (const RequestCancelled&) {
     log_.info("The import was cancelled.");
     window_.statusBar()->showMessage("The import was cancelled.", kCancelledNoticeMs);
   } catch (...) {
     errors_.run_guarded([failure] { std::rethrow_exception(failure); });
   }
+}
+
+void ImportPanel::choose_and_start(const ImportChoiceNeeded& choice, const ImportProvider& provider,
+                                   ImportSource source) {
+  QStringList labels;
+  for (const ImportChoiceNeeded::Option& option : choice.options) labels << QString::fromStdString(option.label);
+  const std::optional<int> picked = dialogs_.item(&window_, QString::fromStdString(choice.title),
+                                                  QString::fromStdString(choice.prompt), labels);
+  if (!picked || *picked < 0 || static_cast<std::size_t>(*picked) >= choice.options.size()) return;
+  source.code = choice.options[static_cast<std::size_t>(*picked)].code;
+  log_.info("Open from " + provider.name + ": " + source.code + " chosen.");
+  start(provider, source);
 }

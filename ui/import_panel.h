@@ -46,7 +46,9 @@ class ImportPanel {
   std::optional<std::string> key_for(const ImportProvider& provider) const;
   void start(const ImportProvider& provider, const ImportSource& source);
   void take(BuiltImport& built, const ImportProvider& provider);
-  void failed(std::exception_ptr failure);
+  void failed(std::exception_ptr failure, const ImportProvider& provider, const ImportSource& source);
+  // Asks the operator which of the options to import, then imports it.
+  void choose_and_start(const ImportChoiceNeeded& choice, const ImportProvider& provider, ImportSource source);
   void end_busy();
   void enable_entries(bool enabled);
 

@@ -23,17 +23,19 @@ struct ProviderSetting {
   bool empty_variable_clears = false;  // else an empty variable is ignored
 };
 
-// The key or token an import sends with its requests, held in the configuration.
+// The key or token an import sends with its requests: where it is kept (an entry
+// of config.cfg, else a key file, else the installation's fallback) and how the
+// texts name it. app/imports/provider_key.h settles it at start.
 struct ProviderKeySetting {
-  std::string config_key;  // where the key in force is held
-  std::string label;       // as the operator reads it, e.g. "Challonge API key"
+  std::string config_key;        // config.cfg's entry holding the key in force
+  std::string location_key;      // config.cfg's entry naming another key file
+  std::string default_key_file;  // the key file when none is named, inside the data folder
+  std::string label;             // as the operator reads it, e.g. "Challonge API key"
+  std::string short_name;        // in "The <short_name> file could not be read", e.g. "Challonge key"
+  std::string noun;              // "key" or "token", in the places text
   ProviderSetting fallback;
   std::string fallback_help;  // the fallback's sentence in --help and the man page
-  // For the operator who has none yet: where a key can be put.
-  std::function<std::string(const Config&)> places;
-  // At start: puts the key in force in the configuration, from wherever it is
-  // kept or else the fallback; gives what the log should say.
-  std::function<std::vector<std::string>(Config& config, const std::string& fallback)> settle;
+  std::string where_to_make;  // for the operator who has none yet; may be empty
 };
 
 // A configuration key that an import sets and Open resets to `cleared`. Keys the
@@ -57,7 +59,7 @@ struct ImportProvider {
   std::string name;          // in texts: "Open from <name>: ..."
   std::string menu_text;     // with its & shortcut
   std::string code_title;    // the code prompt's title
-  std::string code_site;     // "Paste <code_site> tournament code"
+  std::string code_prompt;   // the code prompt's line, e.g. "Paste challonge.com tournament code"
   std::string busy_message;  // in the status bar while the import runs
   ProviderSetting api;       // base URL of the service, with scheme
   std::optional<ProviderKeySetting> key;

@@ -3,11 +3,15 @@
 #include <algorithm>
 #include <utility>
 
-#include "app/imports/provider_key.h"
 #include "app/persistence/config.h"
+#include "app/startup/folders.h"
 #include "engine/errors.h"
 #include "providers/challonge.h"
 #include "providers/faceit.h"
+#include "providers/request_budget.h"
+#include "providers/startgg.h"
+#include "providers/startgg_api.h"
+#include "providers/startgg_logos.h"
 
 namespace {
 
@@ -41,21 +45,57 @@ BracketView follow_faceit(const ImportSource& source, CancelSignal* cancel) {
   return faceit_bracket_view(poll_faceit(source.code, source.api_base, source.timeouts, cancel));
 }
 
+// The event named, the tournament's only event, or a choice for the operator.
+std::string startgg_event_slug(StartggApi& api, const ImportSource& source) {
+  const StartggSlug slug = startgg_slug(source.code);
+  if (!slug.event.empty()) return slug.event;
+  const std::vector<StartggEvent> events = startgg_events(api, slug.tournament);
+  if (events.empty()) throw TournamentProviderFail("load", STARTGG, slug.tournament);
+  if (events.size() == 1) return events.front().slug;
+  std::vector<ImportChoiceNeeded::Option> options;
+  for (const StartggEvent& event : events) options.push_back({event.name, event.slug});
+  throw ImportChoiceNeeded("start.gg Event", "The tournament " + slug.tournament + " has " +
+                                                 std::to_string(events.size()) + " events. Which one?",
+                           std::move(options));
+}
+
+BuiltImport fetch_startgg(Tournament base, const ImportSource& source, CancelSignal* cancel, const Logger& log) {
+  StartggApi api(source.api_base, source.api_key, source.code, source.timeouts, cancel, startgg_request_budget());
+  const std::string event = startgg_event_slug(api, source);
+  const Json poll = poll_startgg(api, event);
+  if (poll.at("sets").empty() || poll.at("entrants").size() < 2) throw TournamentProviderFail("load", STARTGG, event);
+  try {
+    load_from_startgg(base, poll, log);
+    add_startgg_logos(base, poll.at("entrants"), join_path(base.base_dir, "logos/startgg"), source.timeouts, cancel,
+                      log);
+  } catch (const RecordFormatError& error) {
+    throw TournamentProviderFail("parse", STARTGG, event, error.what());
+  }
+  BuiltImport built;
+  built.tournament = std::move(base);
+  built.remembered["use_startgg"] = true;
+  built.remembered["startgg_event"] = event;
+  return built;
+}
+
 ImportProvider challonge() {
   return {.id = "challonge",
           .name = "Challonge",
           .menu_text = "Open from &Challonge…",
           .code_title = "Challonge Tournament ID",
-          .code_site = "challonge.com",
+          .code_prompt = "Paste challonge.com tournament code",
           .busy_message = "Importing the tournament from Challonge…",
           .api = {"challonge_api", "ZENTREL_CHALLONGE_API", "https://api.challonge.com", false},
-          .key = ProviderKeySetting{"challonge_api_key", "Challonge API key",
-                                    {"challonge_fallback_key", "ZENTREL_CHALLONGE_FALLBACK_KEY", "", true},
-                                    "Challonge key used when neither config.cfg nor the key file has one.",
-                                    challonge_key_places,
-                                    [](Config& config, const std::string& fallback) {
-                                      return settle_provider_key(config, fallback).warnings;
-                                    }},
+          .key = ProviderKeySetting{.config_key = "challonge_api_key",
+                                    .location_key = "challonge_api_key_location",
+                                    .default_key_file = "creds/challonge-api-key",
+                                    .label = "Challonge API key",
+                                    .short_name = "Challonge key",
+                                    .noun = "key",
+                                    .fallback = {"challonge_fallback_key", "ZENTREL_CHALLONGE_FALLBACK_KEY", "", true},
+                                    .fallback_help =
+                                        "Challonge key used when neither config.cfg nor the key file has one.",
+                                    .where_to_make = ""},
           .notice_after = "CHALLONGE_WARNING",
           .remembered = {{"use_challonge", false, true}, {"challonge_id", false, true}},
           .fetch = fetch_challonge,
@@ -67,7 +107,7 @@ ImportProvider faceit() {
           .name = "FACEIT",
           .menu_text = "Open from &FACEIT…",
           .code_title = "FACEIT Tournament ID",
-          .code_site = "faceit.com",
+          .code_prompt = "Paste faceit.com tournament code",
           .busy_message = "Importing the championship from FACEIT…",
           .api = {"faceit_api", "ZENTREL_FACEIT_API", "https://api.faceit.com", false},
           .key = std::nullopt,
@@ -78,8 +118,32 @@ ImportProvider faceit() {
           .follow = follow_faceit};
 }
 
+ImportProvider startgg() {
+  return {.id = "startgg",
+          .name = STARTGG,
+          .menu_text = "Open from &start.gg…",
+          .code_title = "start.gg Tournament",
+          .code_prompt = "Paste a start.gg tournament address or slug (tournament/<tournament>/event/<event>)",
+          .busy_message = "Importing the event from start.gg…",
+          .api = {"startgg_api", "ZENTREL_STARTGG_API", "https://api.start.gg", false},
+          .key = ProviderKeySetting{.config_key = "startgg_token",
+                                    .location_key = "startgg_token_location",
+                                    .default_key_file = "creds/startgg-token",
+                                    .label = "start.gg token",
+                                    .short_name = "start.gg token",
+                                    .noun = "token",
+                                    .fallback = {"startgg_fallback_token", "ZENTREL_STARTGG_FALLBACK_TOKEN", "", true},
+                                    .fallback_help =
+                                        "start.gg token used when neither config.cfg nor the token file has one.",
+                                    .where_to_make = "Make a token at " + STARTGG_TOKEN_PAGE +
+                                                     " (Developer Settings, \"Create new token\"); it lasts a year."},
+          .notice_after = "",
+          .remembered = {{"use_startgg", false}, {"startgg_event", false}},
+          .fetch = fetch_startgg};
+}
+
 std::vector<ImportProvider>& registry() {
-  static std::vector<ImportProvider> providers = {challonge(), faceit()};
+  static std::vector<ImportProvider> providers = {challonge(), faceit(), startgg()};
   return providers;
 }
 

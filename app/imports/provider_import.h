@@ -2,11 +2,13 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/commands/stale_views.h"
 #include "base/logger.h"
 #include "engine/json.h"
 #include "engine/tournament.h"
+#include "engine/zentrel_error.h"
 #include "providers/http_client.h"
 
 class CancelSignal;
@@ -31,6 +33,23 @@ struct ImportSource {
   std::string api_base;
   std::string api_key;  // for a provider with a key
   HttpTimeouts timeouts;
+};
+
+// A code that names several things to import (a tournament with several
+// events): the fetch raises it with what to choose from, the window asks the
+// operator and starts the import again with the chosen option's code.
+class ImportChoiceNeeded : public ZentrelError {
+ public:
+  struct Option {
+    std::string label;  // as the operator reads it
+    std::string code;   // what the import is started again with
+  };
+  ImportChoiceNeeded(std::string title, std::string prompt, std::vector<Option> options)
+      : ZentrelError(prompt), title(std::move(title)), prompt(std::move(prompt)), options(std::move(options)) {}
+  std::string kind() const override { return "ImportChoiceNeeded"; }
+  std::string title;
+  std::string prompt;
+  std::vector<Option> options;
 };
 
 // The build step of a Challonge import alone, from a poll already made. `base` is

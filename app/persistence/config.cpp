@@ -143,7 +143,9 @@ void Config::declare_secret_key(const std::string& name) {
 
 Config config_from_json(std::string data_folder, const Json& values) {
   Config config(std::move(data_folder));
-  for (const auto& [name, value] : values.items()) {
+  for (const auto& item : values.items()) {  // no structured binding: clang 14 cannot capture one
+    const std::string& name = item.key();
+    const Json& value = item.value();
     if (!Config::visit_entry(config, name, [&value](auto& entry) { entry.read(value); })) config.others_[name] = value;
     config.order_.push_back(name);
   }

@@ -2,6 +2,7 @@
 
 #include "app/persistence/config_loader.h"
 #include "app/imports/import_providers.h"
+#include "app/imports/provider_key.h"
 #include "app/persistence/tournament_setup.h"
 
 #include <iostream>
@@ -36,7 +37,9 @@ CoreObjects start_core(const FolderInputs& inputs, LogFile& log_file) {
   for (const ImportProvider& provider : import_providers()) {
     if (!provider.key) continue;
     const std::string fallback = core.settings.provider_setting(provider.key->fallback.file_key);
-    for (const std::string& warning : provider.key->settle(core.config, fallback)) core.logger.warning(warning);
+    for (const std::string& warning : settle_provider_key(core.config, *provider.key, fallback).warnings) {
+      core.logger.warning(warning);
+    }
   }
   return core;
 }

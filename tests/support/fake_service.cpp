@@ -61,6 +61,10 @@ void FakeService::route(const std::string& pattern, httplib::Server::Handler han
   if (server_) server_->Get(pattern, std::move(handler));
 }
 
+void FakeService::post_route(const std::string& pattern, httplib::Server::Handler handler) {
+  if (server_) server_->Post(pattern, std::move(handler));
+}
+
 void FakeService::answer_from_replies(const httplib::Request& request, httplib::Response& response) const {
   std::lock_guard<std::mutex> lock(mutex_);
   const auto found = replies_.find(request.path);

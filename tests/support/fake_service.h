@@ -42,6 +42,8 @@ class FakeService {
   void reply_with_file(const std::string& path, const std::string& file, int status = 200);
   // A handler of its own for GET of paths matching `pattern` (regular expression).
   void route(const std::string& pattern, httplib::Server::Handler handler);
+  // The same for POST.
+  void post_route(const std::string& pattern, httplib::Server::Handler handler);
 
   // Returns once the server accepts connections. Add replies and routes first.
   void start();

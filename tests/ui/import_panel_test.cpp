@@ -471,14 +471,19 @@ TEST_F(ImportTest, ARegisteredProviderGetsItsEntryAndOpenForgetsItsImport) {
   QAction* entry = import_entry(window, "bracketly");
   EXPECT_EQ(entry->text(), "Open from &Bracketly…");
   const QList<QAction*> entries = form_of(window).menuFile->actions();
-  EXPECT_EQ(entries.indexOf(entry), entries.indexOf(import_entry(window, "faceit")) + 1);
+  EXPECT_EQ(entries.indexOf(entry), entries.indexOf(import_entry(window, "startgg")) + 1);
   EXPECT_EQ(entries.value(entries.indexOf(entry) + 1), form_of(window).actionRecover);
 
   entry->trigger();
   ASSERT_EQ(dialogs_.messages().size(), 1u);
   EXPECT_EQ(dialogs_.messages()[0].title, "No Bracketly token");
   EXPECT_EQ(dialogs_.messages()[0].text,
-            "Importing from Bracketly needs a Bracketly token, and none is set.\n\nPut one in config.cfg.");
+            QString::fromStdString("Importing from Bracketly needs a Bracketly token, and none is set.\n\n"
+            "Close Zentrel, put the token in one of these places, then start Zentrel again:\n"
+            "- " + config_->path() + ": the entry \"bracketly_token\": \"<your token>\"\n"
+            "- the token file " + folder() + "/creds/bracketly-token: the token alone, with no line break after it\n"
+            "- the installation setting ZENTREL_BRACKETLY_FALLBACK_TOKEN (or \"bracketly_fallback_token\" in "
+            "settings.json)"));
   dialogs_.shown.clear();
 
   config_->set_provider_value("bracketly_token", "token-1");
@@ -504,4 +509,52 @@ TEST_F(ImportTest, ARegisteredProviderGetsItsEntryAndOpenForgetsItsImport) {
   EXPECT_EQ(config_->provider_value("use_bracketly"), Json(false));
   EXPECT_EQ(config_->provider_value("bracketly_id"), Json(false));
   EXPECT_EQ(parse_json_text(config_on_disk()), config_json(*config_));
+}
+
+// A code naming several things to import: the operator picks one from the list
+// the fetch gave, and the import runs again with that option's code; a list
+// closed without a pick leaves the tournament as it was.
+TEST_F(ImportTest, AChoiceTheFetchAsksForIsPutToTheOperatorAndTheChosenCodeImported) {
+  auto codes = std::make_shared<std::vector<std::string>>();
+  ImportProvider third = third_provider();
+  third.fetch = [codes](Tournament base, const ImportSource& source, CancelSignal*, const Logger&) -> BuiltImport {
+    codes->push_back(source.code);
+    if (source.code == "cup") {
+      throw ImportChoiceNeeded("Bracketly Event", "The tournament cup has 2 events. Which one?",
+                               {{"Singles", "cup/singles"}, {"Doubles", "cup/doubles"}});
+    }
+    base.clear_everything();
+    base.add_team(Team{"dbl", "Doubles Team", "DBL", 0, "", ""});
+    BuiltImport built;
+    built.tournament = std::move(base);
+    return built;
+  };
+  const ImportProviderRegistration registration(third);
+  config_->set_provider_value("bracketly_token", "token-1");
+  Ui& window = open_window();
+  const std::string kept = add_team("Kept", "KPT");
+
+  dialogs_.text_answers = {QString("cup")};
+  import_entry(window, "bracketly")->trigger();
+  finish_background_work();
+  EXPECT_EQ(*codes, (std::vector<std::string>{"cup"}));
+  EXPECT_TRUE(tournament_.teams.contains(kept)) << "no pick: nothing changed";
+  EXPECT_FALSE(tournament_.teams.contains("dbl"));
+
+  dialogs_.text_answers = {QString("cup")};
+  dialogs_.item_answers = {1};
+  import_entry(window, "bracketly")->trigger();
+  finish_background_work();
+  finish_background_work();
+  EXPECT_EQ(*codes, (std::vector<std::string>{"cup", "cup", "cup/doubles"}));
+  ASSERT_EQ(dialogs_.item_lists.size(), 2u);
+  EXPECT_EQ(dialogs_.item_lists[1], (QStringList{"Singles", "Doubles"}));
+  const auto picked = std::find_if(dialogs_.shown.begin(), dialogs_.shown.end(),
+                                   [](const ScriptedDialogs::Shown& shown) { return shown.kind == ScriptedDialogs::Kind::Item; });
+  ASSERT_NE(picked, dialogs_.shown.end());
+  EXPECT_EQ(picked->title, "Bracketly Event");
+  EXPECT_EQ(picked->text, "The tournament cup has 2 events. Which one?");
+  EXPECT_TRUE(dialogs_.messages().empty());
+  EXPECT_TRUE(tournament_.teams.contains("dbl"));
+  EXPECT_TRUE(import_entry(window, "bracketly")->isEnabled());
 }

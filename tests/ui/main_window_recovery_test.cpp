@@ -77,9 +77,9 @@ TEST_F(RecoveryWindow, RecoverIsANewEntryOfTheFileMenuAfterTheImports) {
   QWidget* file_menu = form_of(window).actionOpen->associatedWidgets().value(0);
   ASSERT_NE(file_menu, nullptr);
   const QList<QAction*> entries = file_menu->actions();
-  const int faceit = entries.indexOf(import_entry(window, "faceit"));
-  ASSERT_GE(faceit, 0);
-  EXPECT_EQ(entries.value(faceit + 1), form_of(window).actionRecover);
+  const int last_import = entries.indexOf(import_entry(window, "startgg"));
+  ASSERT_GE(last_import, 0);
+  EXPECT_EQ(entries.value(last_import + 1), form_of(window).actionRecover);
   EXPECT_EQ(form_of(window).actionRecover->text(), "Recover…");
   EXPECT_EQ(entries.count(form_of(window).actionRecover), 1);
 }

@@ -28,7 +28,7 @@ TEST_F(ObsSceneExport, FileMenuEntryWritesTheCollectionChosenInTheSaveDialog) {
   add_match(add_team("Night Owls", "OWL"), add_team("Larks", "LRK"), 3);
   Ui& window = open_window();
   EXPECT_EQ(file_menu_entries(window),
-            (QStringList{"actionNew", "actionOpen", "import_challonge", "import_faceit",
+            (QStringList{"actionNew", "actionOpen", "import_challonge", "import_faceit", "import_startgg",
                          "actionRecover", "follow_bracket", "bracket_differences", "-", "actionSave", "actionSaveState", "actionSaveAs", "actionSaveAsState", "-",
                          "actionExportObsSceneCollection", "actionSetUpObs", "-", "actionExit"}));
   EXPECT_EQ(form_of(window).actionExportObsSceneCollection->text().remove('&'), "Export OBS scene collection…");

@@ -14,7 +14,7 @@
 // take their answers from queues (an empty queue answers "cancelled").
 class ScriptedDialogs : public Dialogs {
  public:
-  enum class Kind { Critical, Warning, OpenFile, SaveFile, Text, OpenUrl, Question };
+  enum class Kind { Critical, Warning, OpenFile, SaveFile, Text, OpenUrl, Question, Item };
   struct Shown {
     Kind kind;
     QString title;  // caption of file dialogs, title of the others
@@ -29,6 +29,8 @@ class ScriptedDialogs : public Dialogs {
   std::deque<std::optional<QString>> text_answers;
   bool desktop_opens_urls = true;
   std::deque<bool> question_answers;  // empty: answered no
+  std::deque<std::optional<int>> item_answers;  // empty: cancelled
+  std::vector<QStringList> item_lists;  // what each list to pick from offered
   // Runs while a message box is "open", before it is closed.
   std::function<void()> while_message_open;
 
@@ -74,6 +76,15 @@ class ScriptedDialogs : public Dialogs {
     if (question_answers.empty()) return false;
     const bool answer = question_answers.front();
     question_answers.pop_front();
+    return answer;
+  }
+  std::optional<int> item(QWidget* parent, const QString& title, const QString& label,
+                          const QStringList& items) override {
+    shown.push_back({Kind::Item, title, label, parent != nullptr, {}});
+    item_lists.push_back(items);
+    if (item_answers.empty()) return std::nullopt;
+    const std::optional<int> answer = item_answers.front();
+    item_answers.pop_front();
     return answer;
   }
   bool open_url(const QUrl& url) override {

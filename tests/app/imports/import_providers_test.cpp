@@ -19,8 +19,8 @@ std::string help() { return command_line_answer({"zentrel", "--help"}).value_or(
 
 TEST(ImportProviders, ARegisteredProviderJoinsTheHelpAndTheInstallationSettingsForAsLongAsItIsRegistered) {
   const std::string built_in_help = help();
-  ASSERT_NE(built_in_help.find("  ZENTREL_CHALLONGE_API, ZENTREL_FACEIT_API\n"
-                               "      Base URLs of the Challonge and FACEIT APIs.\n"),
+  ASSERT_NE(built_in_help.find("  ZENTREL_CHALLONGE_API, ZENTREL_FACEIT_API, ZENTREL_STARTGG_API\n"
+                               "      Base URLs of the Challonge, FACEIT and start.gg APIs.\n"),
             std::string::npos)
       << built_in_help;
   TempFolder resources;
@@ -31,12 +31,14 @@ TEST(ImportProviders, ARegisteredProviderJoinsTheHelpAndTheInstallationSettingsF
     const ScopedEnv token("ZENTREL_BRACKETLY_FALLBACK_TOKEN", std::nullopt);
 
     const std::string with_third = help();
-    EXPECT_NE(with_third.find("  ZENTREL_CHALLONGE_API, ZENTREL_FACEIT_API, ZENTREL_BRACKETLY_API\n"
-                              "      Base URLs of the Challonge, FACEIT and Bracketly APIs.\n"),
+    EXPECT_NE(with_third.find("  ZENTREL_CHALLONGE_API, ZENTREL_FACEIT_API, ZENTREL_STARTGG_API, ZENTREL_BRACKETLY_API\n"
+                              "      Base URLs of the Challonge, FACEIT, start.gg and Bracketly APIs.\n"),
               std::string::npos)
         << with_third;
     EXPECT_NE(with_third.find("  ZENTREL_CHALLONGE_FALLBACK_KEY\n"
                               "      Challonge key used when neither config.cfg nor the key file has one.\n"
+                              "  ZENTREL_STARTGG_FALLBACK_TOKEN\n"
+                              "      start.gg token used when neither config.cfg nor the token file has one.\n"
                               "  ZENTREL_BRACKETLY_FALLBACK_TOKEN\n"
                               "      Bracketly token used when config.cfg has none.\n"
                               "  XDG_DATA_HOME\n"),

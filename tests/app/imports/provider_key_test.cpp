@@ -1,6 +1,7 @@
 #include "app/imports/provider_key.h"
 
 #include "app/persistence/config_loader.h"
+#include "support/registered_key.h"
 #include "support/test_helpers.h"
 
 #include <gtest/gtest.h>
@@ -21,7 +22,7 @@ TEST(ProviderKey, AKeyInTheConfigIsUsedAndWrittenBackAndTheKeyFileIsNotRead) {
   TempFolder data;
   write_text(data.file("creds/challonge-api-key"), "from-file");
   LoadedConfig loaded = config_holding(data, R"({"openfile": "/t.json", "challonge_api_key": "abc123"})");
-  const SettledKey settled = settle_provider_key(loaded.config, "fallback");
+  const SettledKey settled = settle_provider_key(loaded.config, registered_key("challonge"), "fallback");
   EXPECT_EQ(settled.source, KeySource::Config);
   EXPECT_EQ(loaded.config.provider_key("challonge_api_key"), "abc123");
   save_config(loaded.config);
@@ -43,7 +44,7 @@ TEST(ProviderKey, TheKeyFileContentIsUsedUnchangedAndNeverReachesTheConfigFile) 
     TempFolder data;
     write_text(data.file("creds/challonge-api-key"), "k3y\n");
     LoadedConfig loaded = config_holding(data, c.config_text);
-    const SettledKey settled = settle_provider_key(loaded.config, "fallback");
+    const SettledKey settled = settle_provider_key(loaded.config, registered_key("challonge"), "fallback");
     EXPECT_EQ(settled.source, KeySource::KeyFile) << c.label;
     EXPECT_EQ(loaded.config.provider_key("challonge_api_key"), "k3y\n") << c.label;
     // Saved at once: the running version, and the key as the file held it.
@@ -73,7 +74,7 @@ TEST(ProviderKey, TheLocationInTheConfigNamesTheKeyFile) {
   for (const auto& [location, key] : cases) {
     LoadedConfig loaded =
         config_holding(data, Json{{"openfile", "/t.json"}, {"challonge_api_key_location", location}}.dump());
-    settle_provider_key(loaded.config, "");
+    settle_provider_key(loaded.config, registered_key("challonge"), "");
     EXPECT_EQ(loaded.config.provider_key("challonge_api_key"), key) << location;
   }
 }
@@ -85,7 +86,7 @@ TEST(ProviderKey, ALocationThatIsNotTextFallsBackToTheDefaultKeyFileWithAWarning
   // Owner-only already, so the location is the one thing to warn about.
   ASSERT_EQ(restrict_path_to_owner(data.file("creds/challonge-api-key")), 0);
   LoadedConfig loaded = config_holding(data, R"({"openfile": "/t.json", "challonge_api_key_location": 42})");
-  const SettledKey settled = settle_provider_key(loaded.config, "");
+  const SettledKey settled = settle_provider_key(loaded.config, registered_key("challonge"), "");
   EXPECT_EQ(loaded.config.provider_key("challonge_api_key"), "default-place");
   ASSERT_EQ(settled.warnings.size(), 1u);
   EXPECT_NE(settled.warnings[0].find("challonge_api_key_location"), std::string::npos);
@@ -115,7 +116,7 @@ TEST(ProviderKey, WithoutAUsableKeyFileTheFallbackOrNothingIsUsed) {
                           .dump();
       }
       LoadedConfig loaded = config_holding(data, config_text);
-      const SettledKey settled = settle_provider_key(loaded.config, c.fallback);
+      const SettledKey settled = settle_provider_key(loaded.config, registered_key("challonge"), c.fallback);
       EXPECT_EQ(settled.source, c.source) << c.label << ", " << setup;
       EXPECT_EQ(loaded.config.provider_key("challonge_api_key"), c.key_in_memory) << c.label << ", " << setup;
       save_config(loaded.config);
@@ -128,7 +129,7 @@ TEST(ProviderKey, AFreshConfigNeverStoresAKeyFromElsewhere) {
   TempFolder data;
   write_text(data.file("creds/challonge-api-key"), "k3y");
   LoadedConfig loaded = load_config(data.path());
-  settle_provider_key(loaded.config, "");
+  settle_provider_key(loaded.config, registered_key("challonge"), "");
   EXPECT_EQ(loaded.config.provider_key("challonge_api_key"), "k3y");
   EXPECT_EQ(file_config(data)["challonge_api_key"], nullptr);
   EXPECT_EQ(file_config(data).size(), 6u);
@@ -140,7 +141,7 @@ TEST(ProviderKey, AnEmptyKeyFileLeavesNoKeyInForce) {
   TempFolder data;
   write_text(data.file("creds/challonge-api-key"), "");
   LoadedConfig loaded = load_config(data.path());
-  EXPECT_EQ(settle_provider_key(loaded.config, "").source, KeySource::KeyFile);
+  EXPECT_EQ(settle_provider_key(loaded.config, registered_key("challonge"), "").source, KeySource::KeyFile);
   EXPECT_EQ(loaded.config.provider_key("challonge_api_key"), std::nullopt);
 }
 

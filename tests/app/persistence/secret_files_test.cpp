@@ -8,6 +8,7 @@
 #include "app/persistence/obs_settings.h"
 #include "app/imports/provider_key.h"
 #include "support/file_access.h"
+#include "support/registered_key.h"
 #include "support/test_helpers.h"
 
 namespace {
@@ -65,6 +66,8 @@ TEST(SecretFiles, AreOwnerOnlyFromTheMomentTheyAreWrittenOrRead) {
        "config.cfg", 0600, true},
       {"config.cfg read with a Challonge key typed in", config_read(R"("challonge_api_key": ")" + kSecret + "\""),
        "config.cfg", 0600, true},
+      {"config.cfg read with a start.gg token typed in", config_read(R"("startgg_token": ")" + kSecret + "\""),
+       "config.cfg", 0600, true},
       {"config.cfg read without a secret stays as it was", config_read(R"("challonge_api_key": "")"), "config.cfg",
        0644, false},
       {"config.cfg kept as .bad",
@@ -78,14 +81,21 @@ TEST(SecretFiles, AreOwnerOnlyFromTheMomentTheyAreWrittenOrRead) {
        [](const TempFolder& data) {
          write_readable_by_all(data.file("creds/challonge-api-key"), kSecret);
          LoadedConfig loaded = load_config(data.path());
-         return settle_provider_key(loaded.config, "").warnings;
+         return settle_provider_key(loaded.config, registered_key("challonge"), "").warnings;
        },
        "creds/challonge-api-key", 0600, true},
+      {"the start.gg token file read",
+       [](const TempFolder& data) {
+         write_readable_by_all(data.file("creds/startgg-token"), kSecret);
+         LoadedConfig loaded = load_config(data.path());
+         return settle_provider_key(loaded.config, registered_key("startgg"), "").warnings;
+       },
+       "creds/startgg-token", 0600, true},
       {"config.cfg saved with a key from the key file holds none",
        [](const TempFolder& data) {
          write_text(data.file("creds/challonge-api-key"), kSecret);
          LoadedConfig loaded = load_config(data.path());
-         settle_provider_key(loaded.config, "");
+         settle_provider_key(loaded.config, registered_key("challonge"), "");
          save_config(loaded.config);
          return std::vector<std::string>{};
        },

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 namespace {
 
 class StartCore : public ::testing::Test {
@@ -57,29 +59,53 @@ TEST_F(StartCore, ABrokenConfigIsReportedInTheLogRightAfterInit) {
   EXPECT_EQ(read_text(app("config.cfg.bad")), R"({"openfile": "/srv/finals.json",)");
 }
 
-TEST_F(StartCore, AKeyFromTheKeyFileIsInForceButNeitherSavedNorLogged) {
-  write_text(app("creds/challonge-api-key"), "s3cret-key\n");
-  const CoreObjects core = start();
-  EXPECT_EQ(core.config.provider_key("challonge_api_key"), "s3cret-key\n");
-  EXPECT_EQ(read_text(app("config.cfg")).find("s3cret"), std::string::npos);
-  EXPECT_EQ(read_text(app("logs/zentrel.log")).find("s3cret"), std::string::npos);
+// A key or token is in force wherever the operator put it, and stays in that one
+// file: config.cfg gets none from a key file, and the log never shows it.
+TEST_F(StartCore, AKeyFromConfigOrKeyFileIsInForceButWrittenNowhereElseNorLogged) {
+  struct Case {
+    const char* entry;
+    const char* held_in;  // the one file holding it, inside the data folder
+  };
+  const std::vector<Case> cases = {
+      {"challonge_api_key", "creds/challonge-api-key"},
+      {"startgg_token", "creds/startgg-token"},
+      {"startgg_token", "config.cfg"},
+  };
+  const ScopedEnv no_fallback_token{"ZENTREL_STARTGG_FALLBACK_TOKEN", std::nullopt};
+  for (const Case& c : cases) {
+    const std::string label = std::string(c.entry) + " in " + c.held_in;
+    TempFolder root_of_case;
+    LogFile case_log;
+    const std::string data = root_of_case.file("app");
+    if (std::string(c.held_in) == "config.cfg") {
+      write_text(data + "/config.cfg", Json{{"openfile", "/t.json"}, {c.entry, "s3cret-key\n"}}.dump());
+    } else {
+      write_text(data + "/" + c.held_in, "s3cret-key\n");
+    }
+    const CoreObjects core = start_core({data, "linux", root_of_case.file("home")}, case_log);
+    case_log.close();
+    EXPECT_EQ(core.config.provider_key(c.entry), "s3cret-key\n") << label;
+    for (const auto& file : std::filesystem::recursive_directory_iterator(root_of_case.path())) {
+      if (!file.is_regular_file() || file.path() == std::filesystem::path(data + "/" + c.held_in)) continue;
+      EXPECT_EQ(read_text(file.path().string()).find("s3cret"), std::string::npos) << label << ": " << file.path();
+    }
+    EXPECT_NE(read_text(data + "/logs/zentrel.log").find("====init===="), std::string::npos) << label;
+  }
 }
 
 // Every registered provider with a key settles it at start, given its fallback
 // setting; what it has to say goes to the log.
 TEST_F(StartCore, EveryProvidersKeyIsSettledWithItsFallbackAndItsWarningsLogged) {
-  ImportProvider third = third_provider();
-  third.key->settle = [](Config& config, const std::string& fallback) {
-    config.use_provider_key("bracketly_token", fallback);
-    return std::vector<std::string>{"no Bracketly token file"};
-  };
-  const ImportProviderRegistration registration(third);
+  const ImportProviderRegistration registration(third_provider());
   const ScopedEnv fallback{"ZENTREL_BRACKETLY_FALLBACK_TOKEN", "from-env"};
-  make_folder(app_folder());
+  write_text(app("config.cfg"), R"({"openfile": "/t.json", "bracketly_token_location": 5})");
   const CoreObjects core = start();
   EXPECT_EQ(core.config.provider_key("bracketly_token"), "from-env");
-  EXPECT_EQ(log_lines(), (std::vector<std::string>{"zentrel_main - INFO - ====init====",
-                                                   "zentrel_main - WARNING - no Bracketly token file"}));
+  EXPECT_EQ(log_lines(),
+            (std::vector<std::string>{"zentrel_main - INFO - ====init====",
+                                      "zentrel_main - WARNING - bracketly_token_location is not text; the token "
+                                      "file creds/bracketly-token is used instead"}));
+  EXPECT_EQ(read_text(app("config.cfg")).find("from-env"), std::string::npos);
 }
 
 TEST_F(StartCore, AFirstPackagedStartOnMacOsPreparesDocumentsZentrel) {

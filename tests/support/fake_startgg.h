@@ -1,0 +1,73 @@
+#pragma once
+
+#include <chrono>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "engine/json.h"
+#include "fake_service.h"
+
+// A fake of start.gg's GraphQL API (POST /gql/alpha) on loopback, written from
+// its public documentation: it answers the import's queries by their operation
+// name (TournamentEvents, EventPhaseGroups, EventEntrants, EventSets) from the
+// events it is given, pages connections with page/perPage and pageInfo, and
+// enforces the service's limits: a wrong token gets a bare 400, a page of more
+// objects than `object_limit` the "query complexity too high" refusal, a request
+// past the token bucket the rate-limit refusal.
+class FakeStartgg {
+ public:
+  struct Event {
+    std::string id;
+    std::string name;
+    std::string slug;  // "tournament/<t>/event/<e>"
+    Json phase_groups = Json::array();
+    std::vector<Json> entrants;  // nodes as the service sends them
+    std::vector<Json> sets;
+  };
+
+  explicit FakeStartgg(std::string token = "startgg-token");
+
+  // An event of the tournament "tournament/<t>" (its slug's first two parts).
+  void add_event(Event event);
+
+  int object_limit = 1000;
+  // The service's rate limit: `requests_per_period` on average, as many at once.
+  int requests_per_period = 80;
+  std::chrono::milliseconds period{60'000};
+
+  void start() { service_.start(); }
+  std::string base_url() const { return service_.base_url(); }
+
+  struct Seen {
+    std::string operation;
+    Json variables;
+    int status;
+  };
+  std::vector<Seen> seen() const;
+  int refused_for_rate() const;
+
+ private:
+  Json answer(const std::string& operation, const Json& variables, int& status);
+  Json page_of(const std::vector<Json>& nodes, const Json& variables, int& status) const;
+  bool take_rate_token();
+
+  std::string token_;
+  FakeService service_;
+  mutable std::mutex mutex_;
+  std::vector<Event> events_;
+  std::vector<Seen> seen_;
+  double tokens_ = -1;
+  std::chrono::steady_clock::time_point refilled_;
+};
+
+// Sets of one double-elimination phase group of `entrants` entrants (a power of
+// two) named by `entrant_ids`: winners' rounds 1.., losers' rounds -1.., the
+// grand final and its reset, in start.gg's node form. The first winners' round
+// is completed (the first entrant of each pair winning 2-1), every other set is
+// still to be played with its slots undecided.
+std::vector<Json> double_elimination_sets(const std::vector<std::string>& entrant_ids, const std::string& phase_group);
+
+// An entrant node: {"id": id, "name": name, "participants": [{"gamerTag": name}]}.
+Json startgg_entrant(const Json& id, const std::string& name);
