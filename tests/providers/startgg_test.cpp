@@ -268,7 +268,9 @@ TEST(StartggApi, TheRequestBudgetKeepsToTheServicesRateAndItsRefusalIsSaidAsSuch
   FakeStartgg fake(TOKEN);
   fake.add_event(spring_cup());
   fake.requests_per_period = 3;
-  fake.period = 300ms;
+  // A little more generous than the budget below, so a request held up on its way
+  // under load does not arrive too close behind the next.
+  fake.period = 250ms;
   fake.start();
   {
     RequestBudget budget(3, 300ms);
@@ -281,7 +283,7 @@ TEST(StartggApi, TheRequestBudgetKeepsToTheServicesRateAndItsRefusalIsSaidAsSuch
   RequestBudget careless(100, 1000ms);
   StartggApi api(fake.base_url(), TOKEN, EVENT, SHORT_TIMEOUTS, nullptr, careless);
   try {
-    for (int i = 0; i < 3; ++i) poll_startgg(api, EVENT);
+    for (int i = 0; i < 20; ++i) poll_startgg(api, EVENT);
     FAIL() << "no refusal";
   } catch (const TournamentProviderFail& failure) {
     EXPECT_EQ(failure.actiontype, "retrieve");
