@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/crew.h"
 #include "engine/game.h"
 #include "engine/json.h"
 #include "engine/match.h"
@@ -37,6 +38,7 @@ struct TournamentFields {
   std::string output_folder = "streamlabels/";
   std::string base_dir;
   OrderedMap<std::string, std::string> mapping;  // tricode -> team id
+  Crew crew;  // casters, countdown and break texts
 };
 
 // The one tournament of the run.

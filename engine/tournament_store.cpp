@@ -224,5 +224,6 @@ void Tournament::clear_everything() {
   teams.clear();
   teams.set(PLACEHOLDER_ID, placeholder_team);
   mapping.clear();
+  crew = Crew();
   clear_matches_and_game_history();
 }

@@ -3,6 +3,8 @@
 #include <exception>
 
 #include "engine/tournament.h"
+#include "stream/crew_label_files.h"
+#include "stream/label_folder.h"
 #include "stream/label_file_time.h"
 #include "stream/label_pass.h"
 
@@ -38,12 +40,35 @@ LabelPassResult LabelWriter::run_pass(const Tournament& store, const std::functi
     LabelPassResult result;
     std::function<void()> written;
     if (current_match_written) written = [&] { current_match_written(files); };
-    // A later date waits in the memory also when the pass fails after it.
-    const struct ScheduleRedating {
-      LabelWriter& writer;
-      ~ScheduleRedating() { writer.schedule_redating(); }
-    } schedule_redating{*this};
+    const RedateOnExit redate{*this};
     result.stopped = !write_labels(copy, swap, &files, newer_waiting, written, &memory_);
+    result.files = std::move(files);
+    return result;
+  } catch (const std::exception& error) {
+    return report_failure(log_, error.what(), std::move(files));
+  } catch (...) {
+    return report_failure(log_, "unknown error", std::move(files));
+  }
+}
+
+LabelPassResult LabelWriter::write_countdown(const Tournament& store, long long now_ms) {
+  LabelPassFiles files;
+  try {
+    std::lock_guard writer(lock_);
+    Crew crew;
+    std::string folder_path;
+    std::string blank_image;
+    {
+      auto guard = store.lock();
+      if (store.schedule.empty()) return {};
+      crew = store.crew;
+      folder_path = store.output_folder;
+      blank_image = store.blank_image;
+    }
+    const RedateOnExit redate{*this};
+    LabelFolder folder(folder_path, blank_image, memory_, &files);
+    write_countdown_file(folder, crew, now_ms);
+    LabelPassResult result;
     result.files = std::move(files);
     return result;
   } catch (const std::exception& error) {

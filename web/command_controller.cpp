@@ -34,9 +34,9 @@ void CommandController::add_routes(RouteTable& table) const {
   command("/stream/refresh", &CommandController::force_refresh);
 }
 
-void CommandController::submit_and_answer(const QueuedCommand& command, WebResponse& response,
-                                          const std::function<Json()>& body) const {
-  const std::optional<CommandCompletion> done = commands_.submit(command);
+void submit_and_answer(CommandQueue& commands, const QueuedCommand& command, WebResponse& response,
+                       const std::function<Json()>& body) {
+  const std::optional<CommandCompletion> done = commands.submit(command);
   if (!done) throw CommandBacklogFull{};
   if (!done->wait_for(kCommandDeadline)) throw CommandNotDone{};
   send_json(response, body ? body() : Json::object());
@@ -45,7 +45,7 @@ void CommandController::submit_and_answer(const QueuedCommand& command, WebRespo
 void CommandController::submit_win(const std::atomic<bool>& button_enabled, int side, WebResponse& response) const {
   const quint64 generation = control_.tournament_generation.load();
   if (!button_enabled) throw CommandRefused{};
-  submit_and_answer({QueuedCommand::Kind::win, side, generation}, response);
+  submit_and_answer(commands_, {QueuedCommand::Kind::win, side, generation}, response);
 }
 
 void CommandController::web_win_team1(const WebRequest&, const std::string&, WebResponse& response) const {
@@ -68,7 +68,7 @@ void CommandController::web_win_red(const WebRequest&, const std::string&, WebRe
 void CommandController::web_sideswap(const WebRequest&, const std::string&, WebResponse& response) const {
   const quint64 generation = control_.tournament_generation.load();
   if (!control_.swap_enabled) throw CommandRefused{};
-  submit_and_answer({QueuedCommand::Kind::swap_sides, 0, generation}, response, [this] {
+  submit_and_answer(commands_, {QueuedCommand::Kind::swap_sides, 0, generation}, response, [this] {
     Json body = Json::object();
     body["swap_state"] = control_.swapstate.load();
     return body;
@@ -78,9 +78,9 @@ void CommandController::web_sideswap(const WebRequest&, const std::string&, WebR
 void CommandController::web_undo(const WebRequest&, const std::string&, WebResponse& response) const {
   const quint64 generation = control_.tournament_generation.load();
   if (!control_.undo_enabled) throw CommandRefused{};
-  submit_and_answer({QueuedCommand::Kind::undo, 0, generation}, response);
+  submit_and_answer(commands_, {QueuedCommand::Kind::undo, 0, generation}, response);
 }
 
 void CommandController::force_refresh(const WebRequest&, const std::string&, WebResponse& response) const {
-  submit_and_answer({QueuedCommand::Kind::refresh_labels, 0, control_.tournament_generation.load()}, response);
+  submit_and_answer(commands_, {QueuedCommand::Kind::refresh_labels, 0, control_.tournament_generation.load()}, response);
 }

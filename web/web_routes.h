@@ -2,6 +2,7 @@
 
 #include "web/command_controller.h"
 #include "web/command_replies.h"
+#include "web/countdown_controller.h"
 #include "web/event_controller.h"
 #include "web/overlay_controller.h"
 #include "web/pairing_controller.h"
@@ -63,6 +64,7 @@ class WebRoutes {
   const RequestGuard& guard_;
   DeviceRegistry* devices_ = nullptr;
   CommandController commands_;
+  CountdownController countdown_;
   ReadController reads_;
   PairingController pairing_;
   OverlayController overlays_;

@@ -14,7 +14,7 @@
 
 namespace {
 
-const char* name_of(const QueuedCommand& command) {
+std::string name_of(const QueuedCommand& command) {
   switch (command.kind) {
     case QueuedCommand::Kind::win:
       return command.side == 0 ? "team1_win" : "team2_win";
@@ -24,6 +24,8 @@ const char* name_of(const QueuedCommand& command) {
       return "swap_sides";
     case QueuedCommand::Kind::refresh_labels:
       return "refresh_stream";
+    case QueuedCommand::Kind::countdown:
+      return command_name(command.countdown);
   }
   return "";
 }
@@ -38,6 +40,8 @@ Change run(TournamentService& service, const QueuedCommand& command) {
       return service.swap_sides();
     case QueuedCommand::Kind::refresh_labels:
       return service.refresh_labels();
+    case QueuedCommand::Kind::countdown:
+      return service.countdown(command.countdown);
   }
   return Change();
 }
@@ -62,14 +66,14 @@ std::optional<CommandCompletion> CommandQueue::submit(const QueuedCommand& comma
 void CommandQueue::apply(const QueuedCommand& command, CommandCompletion::Hold hold) {
   backlog_.leave();
   if (control_.tournament_generation.load() != command.generation) {
-    log_.warning(std::string("Dropped the web command ") + name_of(command) +
+    log_.warning("Dropped the web command " + name_of(command) +
                  ": the tournament it was checked against was replaced.");
     return;
   }
   try {
     run(service_, command).done.release_when_done(std::move(hold));
   } catch (const std::exception& failure) {
-    log_.error(std::string("The web command ") + name_of(command) + " failed: " + failure.what());
+    log_.error("The web command " + name_of(command) + " failed: " + failure.what());
   }
 }
 

@@ -5,6 +5,7 @@
 
 #include "app/commands/command_backlog.h"
 #include "app/commands/command_completion.h"
+#include "app/commands/countdown_command.h"
 #include "base/logger.h"
 
 struct ControlState;
@@ -14,10 +15,11 @@ class TournamentService;
 // A command sent from another thread, as a value: what to do and the tournament
 // generation it was checked against.
 struct QueuedCommand {
-  enum class Kind { win, undo, swap_sides, refresh_labels };
+  enum class Kind { win, undo, swap_sides, refresh_labels, countdown };
   Kind kind = Kind::refresh_labels;
   int side = 0;  // a win's side: 0 the current match's first team
   std::uint64_t generation = 0;
+  CountdownCommand countdown;  // Kind::countdown's
 };
 
 // The one queue from other threads (the web controller's) to the thread that

@@ -19,7 +19,8 @@ enum class StaleViews : unsigned {
   replaced = 1u << 8,       // another tournament took the open one's place (New, Open, import, load)
   program_settings = 1u << 9,  // config.cfg's program settings (labels, OBS, web access)
   devices = 1u << 10,          // paired devices and tokens
-  window = teams | matches | schedule | standings | current_match | settings,
+  crew = 1u << 11,             // casters, countdown and break texts
+  window = teams | matches | schedule | standings | current_match | settings | crew,
 };
 
 constexpr StaleViews operator|(StaleViews a, StaleViews b) {
@@ -37,5 +38,5 @@ constexpr bool devices_only(StaleViews set) { return set == StaleViews::devices;
 // True when the tournament's data changed (not only the side swap or the labels).
 constexpr bool changes_tournament(StaleViews set) {
   return includes(set, StaleViews::teams | StaleViews::matches | StaleViews::schedule | StaleViews::standings |
-                           StaleViews::settings | StaleViews::replaced);
+                           StaleViews::settings | StaleViews::crew | StaleViews::replaced);
 }

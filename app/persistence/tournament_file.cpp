@@ -13,6 +13,20 @@ bool ends_with(const std::string& text, const std::string& suffix) {
   return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
+// New keys, each written only when set, so a tournament without them is
+// written as before. The countdown is the day's state, like the results.
+void add_crew(Json& object, const Crew& crew, bool savestate) {
+  if (!crew.casters.empty()) {
+    Json casters = Json::array();
+    for (const Caster& caster : crew.casters) casters.push_back(caster.to_dict());
+    object["casters"] = std::move(casters);
+  }
+  if (!crew.break_title.empty() || !crew.break_message.empty()) {
+    object["break_screen"] = Json{{"title", crew.break_title}, {"message", crew.break_message}};
+  }
+  if (savestate && crew.countdown.set) object["countdown"] = crew.countdown.to_dict();
+}
+
 // Caller holds the store lock (or a copy of the fields).
 Json file_object(const TournamentFields& fields, bool savestate) {
   Json teams = Json::array();
@@ -36,6 +50,7 @@ Json file_object(const TournamentFields& fields, bool savestate) {
   Json points = Json::object();
   for (const auto& [result, value] : fields.pts_config) points[result] = value;
   object["pts_config"] = std::move(points);
+  add_crew(object, fields.crew, savestate);
   return object;
 }
 

@@ -4,6 +4,7 @@
 #include "app/startup/folders.h"
 #include "base/json_syntax.h"
 #include "engine/errors.h"
+#include "engine/record_reader.h"
 #include "engine/tournament.h"
 
 #include <limits>
@@ -59,6 +60,7 @@ void TournamentFileReader::read_into(Tournament& fresh) const {
     read_numbers(fresh);
     read_game_history(fresh);
     read_points(fresh);
+    read_crew(fresh);
     check_schedule(fresh);
     check_current_match(fresh);
     check_game_history(fresh);
@@ -191,6 +193,30 @@ void TournamentFileReader::read_points(Tournament& fresh) const {
              static_cast<int>(whole_number("\"pts_config\" " + quoted(result), value, INT_MIN_VALUE, INT_MAX_VALUE)));
   }
   fresh.pts_config = rule;
+}
+
+void TournamentFileReader::read_crew(Tournament& fresh) const {
+  if (const Json* casters = find_list("casters")) {
+    for (std::size_t index = 0; index < casters->size(); ++index) {
+      fresh.crew.casters.push_back(entry("casters", index, (*casters)[index], Caster::from_dict));
+    }
+  }
+  if (const Json* screen = find("break_screen")) {
+    try {
+      const RecordReader reader(*screen, "Break screen");
+      reader.read("title", fresh.crew.break_title);
+      reader.read("message", fresh.crew.break_message);
+    } catch (const RecordFormatError& error) {
+      fail(quoted("break_screen") + ": " + error.message(), error.kind());
+    }
+  }
+  if (const Json* countdown = find("countdown")) {
+    try {
+      fresh.crew.countdown = Countdown::from_dict(*countdown);
+    } catch (const RecordFormatError& error) {
+      fail(quoted("countdown") + ": " + error.message(), error.kind());
+    }
+  }
 }
 
 void TournamentFileReader::check_schedule(const Tournament& fresh) const {

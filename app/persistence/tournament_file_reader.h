@@ -27,6 +27,7 @@ class TournamentFileReader {
   void read_game_history(Tournament& fresh) const;
   void read_numbers(Tournament& fresh) const;
   void read_points(Tournament& fresh) const;
+  void read_crew(Tournament& fresh) const;
   void check_schedule(const Tournament& fresh) const;
   void check_current_match(const Tournament& fresh) const;
   void check_game_history(const Tournament& fresh) const;
