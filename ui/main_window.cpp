@@ -7,6 +7,7 @@
 #include "engine/tournament.h"
 #include "stream/label_pass_queue.h"
 #include "ui/command_guard.h"
+#include "ui/crew_panel.h"
 #include "ui/file_menu_panel.h"
 #include "ui/import_panel.h"
 #include "ui/matches_panel.h"
@@ -85,6 +86,7 @@ Ui::Ui(Config& loaded_config, Tournament& tournament, const InstallSettings& set
   teams_ = std::make_unique<TeamsPanel>(context);
   matches_ = std::make_unique<MatchesPanel>(context);
   settings_panel_ = std::make_unique<SettingsPanel>(context, config_);
+  crew_ = std::make_unique<CrewPanel>(context);
   file_menu_ = std::make_unique<FileMenuPanel>(context, *statusBar(), config_, settings);
   obs_link_ = std::make_unique<ObsLinkPanel>(context, *this);
   imports_ = std::make_unique<ImportPanel>(*this, *context.form.menuFile, context.form.actionRecover, config_,
@@ -256,6 +258,7 @@ void Ui::refresh_views(StaleViews stale) {
   matches_->show(stale);
   results_->show(stale);
   settings_panel_->show(stale);
+  crew_->show(stale);
 }
 
 bool Ui::views_on_screen() const { return isVisible() && !isMinimized(); }
