@@ -65,9 +65,9 @@ void CountdownTicker::write_now() {
   const LabelPassResult result = writer_.write_countdown(store_, clock_());
   if (result.files.replaced.empty()) return;
   {
-    std::lock_guard guard(mutex_);
-    ++writes_;
+    std::lock_guard guard(after_write_mutex_);
+    if (after_write_) after_write_(result.files);
   }
-  std::lock_guard guard(after_write_mutex_);
-  if (after_write_) after_write_(result.files);
+  std::lock_guard guard(mutex_);
+  ++writes_;
 }

@@ -33,7 +33,7 @@ class CountdownTicker {
   // a call under way has ended.
   using AfterWrite = std::function<void(const LabelPassFiles&)>;
   void set_after_write(AfterWrite after_write);
-  // Writes so far that replaced the file (tests).
+  // Writes so far that replaced the file, each counted once its callback returned (tests).
   std::uint64_t writes() const;
 
  private:

@@ -214,6 +214,31 @@ TEST_F(TournamentFile, MissingKeysFallBackAsDocumented) {
   EXPECT_EQ(loaded.current_match, 0);
 }
 
+// The crew's keys come last, each only when set: the casters and the break
+// texts with every save, the countdown (the day's state) with the results.
+TEST_F(TournamentFile, TheCrewIsKeptUnderItsOwnKeysOnlyWhenSet) {
+  const std::string without_crew = read_text(save_to(original, path("without"), true));
+  original.crew.casters = {{"Ada Lane", "@adalane", "she/her"}, {"Bo Park", "", ""}};
+  original.crew.break_title = "Starting soon";
+  original.crew.countdown.set_end(1'800'000'000'000, 0);
+  const std::string with_crew = read_text(save_to(original, path("with"), true));
+  EXPECT_EQ(with_crew.substr(0, without_crew.size() - 1), without_crew.substr(0, without_crew.size() - 1));
+  EXPECT_EQ(with_crew.substr(without_crew.size() - 1),
+            R"(, "casters": [{"name": "Ada Lane", "handle": "@adalane", "pronouns": "she/her"}, {"name": "Bo Park"}], )"
+            R"("break_screen": {"title": "Starting soon", "message": ""}, )"
+            R"("countdown": {"running": true, "ends_at_ms": 1800000000000}})");
+
+  load_from(loaded, path("with.json"));
+  EXPECT_EQ(loaded.crew, original.crew);
+  load_from(loaded, save_to(original, path("plain")));
+  EXPECT_EQ(loaded.crew.casters, original.crew.casters);
+  EXPECT_EQ(loaded.crew.break_title, "Starting soon");
+  EXPECT_FALSE(loaded.crew.countdown.set) << "a plain save keeps no countdown";
+
+  original.crew = Crew();
+  EXPECT_EQ(read_text(save_to(original, path("cleared"), true)), without_crew);
+}
+
 TEST_F(TournamentFile, ABadFileIsRefusedWithItsNameAndTheTournamentStaysAsItWas) {
   load_from(loaded, save_to(original, path("good"), true));
   const Tournament before = loaded.snapshot();
@@ -279,6 +304,18 @@ TEST_F(TournamentFile, ABadFileIsRefusedWithItsNameAndTheTournamentStaysAsItWas)
        "bad.json",
        {"entry 1 of \"game_history\"", "\"m7\""}},
       {"points rule not a number", R"({"pts_config": {"win": "three"}})", "bad.json", {"\"pts_config\" \"win\""}},
+      {"casters not a list", R"({"casters": {"name": "Ada"}})", "bad.json", {"\"casters\" must be a list"}},
+      {"a caster's name not text",
+       R"({"casters": [{"name": "Ada"}, {"name": 7}]})",
+       "bad.json",
+       {"entry 2 of \"casters\"", "name"},
+       "RecordFormatError"},
+      {"break screen not an object", R"({"break_screen": "Soon"})", "bad.json", {"\"break_screen\""}, "RecordFormatError"},
+      {"countdown end not a number",
+       R"({"countdown": {"running": true, "ends_at_ms": "soon"}})",
+       "bad.json",
+       {"\"countdown\"", "ends_at_ms"},
+       "RecordFormatError"},
       {"bad UTF-8", "{\"teams\": [{\"name\": \"\xC3(\"}]}", "bad.json", {"not valid JSON"}},
       {"a number too large",
        "{\"teams\": [],\n \"default_best_of\": 1e999}",
