@@ -2,13 +2,17 @@
 // zentrel: what the crew set shows, the countdown counts down by itself with no
 // event per second, and a page that reconnects (Zentrel restarted) is right at once.
 import assert from "node:assert/strict";
+import { mkdirSync } from "node:fs";
+import { dirname, join } from "node:path";
 import { after, before, describe, test } from "node:test";
+import { fileURLToPath } from "node:url";
 
 import { chromium } from "playwright-core";
 
 import { get, launchChromium, sampleTournament, startZentrel } from "./zentrel_program.mjs";
 
 const SOURCE = { width: 1920, height: 1080 };
+const docs = join(dirname(fileURLToPath(import.meta.url)), "../../docs");
 let browser;
 
 before(async () => {
@@ -83,6 +87,13 @@ describe("the break screen", () => {
     // The logo shows once decoded.
     await page.waitForFunction(() => document.querySelector(".up-next li:nth-child(2) .team.first img")?.hidden === false);
     assert.deepEqual(errors, []);
+    if (process.env.ZENTREL_UPDATE_SCREENSHOT === "1") {
+      await command(program, "/countdown/set?seconds=300");
+      await page.waitForFunction(() => document.querySelector(".countdown")?.textContent === "05:00");
+      mkdirSync(docs, { recursive: true });
+      await page.screenshot({ path: join(docs, "overlay-break.png"), omitBackground: true });
+      await command(program, "/countdown/clear");
+    }
     await page.context().close();
   });
 
