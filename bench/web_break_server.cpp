@@ -5,15 +5,14 @@
 //   "message <text>"  sets the break screen's message (the title stays)
 // and ends at the end of its input.
 #include <QCoreApplication>
-#include <QSocketNotifier>
 
 #include <unistd.h>
 
-#include <cstdio>
 #include <iostream>
 #include <string>
 
 #include "program/live_events.h"
+#include "support/standard_input_lines.h"
 #include "web_bench_support.h"
 
 int main(int argc, char** argv) {
@@ -29,23 +28,11 @@ int main(int argc, char** argv) {
   address.port = 0;
   WebServerThread server(store.tournament(), store.control(), store.commands(), Logger(), ZENTREL_SOURCE_DIR, address);
   follow_with_live_events(store.pipeline(), server.events());
-  std::string error;
-  if (!server.bind(&error)) {
-    std::fprintf(stderr, "%s\n", error.c_str());
-    return 1;
-  }
-  server.start();
+  if (!web_bench::bind_and_start(server)) return 1;
   store.service().refresh_views();
   std::cout << "port " << server.port() << std::endl;
 
-  QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
-  QObject::connect(&input, &QSocketNotifier::activated, [&] {
-    std::string line;
-    if (!std::getline(std::cin, line)) {
-      input.setEnabled(false);
-      app.quit();
-      return;
-    }
+  const auto input = take_standard_input_lines(app, [&](const std::string& line) {
     if (line.rfind("message ", 0) == 0) store.service().set_break_texts("Starting soon", line.substr(8));
   });
   const int result = app.exec();

@@ -30,10 +30,22 @@ LabelWriter::LabelWriter(Logger log)
         return memory_.redate(file_clock_now());
       }) {}
 
-LabelPassResult LabelWriter::run_pass(const Tournament& store, const std::function<bool()>& swap_now,
-                                      const std::atomic<bool>* newer_waiting, const FilesSoFar& current_match_written) {
+// Runs `write` with the files it writes; never throws: a failure is logged and
+// returned with what was written before it.
+LabelPassResult LabelWriter::guarded(const std::function<LabelPassResult(LabelPassFiles&)>& write) {
   LabelPassFiles files;
   try {
+    return write(files);
+  } catch (const std::exception& error) {
+    return report_failure(log_, error.what(), std::move(files));
+  } catch (...) {
+    return report_failure(log_, "unknown error", std::move(files));
+  }
+}
+
+LabelPassResult LabelWriter::run_pass(const Tournament& store, const std::function<bool()>& swap_now,
+                                      const std::atomic<bool>* newer_waiting, const FilesSoFar& current_match_written) {
+  return guarded([&](LabelPassFiles& files) {
     std::lock_guard writer(lock_);
     const Tournament copy = store.snapshot();
     const bool swap = swap_now ? swap_now() : false;
@@ -44,23 +56,18 @@ LabelPassResult LabelWriter::run_pass(const Tournament& store, const std::functi
     result.stopped = !write_labels(copy, swap, &files, newer_waiting, written, &memory_);
     result.files = std::move(files);
     return result;
-  } catch (const std::exception& error) {
-    return report_failure(log_, error.what(), std::move(files));
-  } catch (...) {
-    return report_failure(log_, "unknown error", std::move(files));
-  }
+  });
 }
 
 LabelPassResult LabelWriter::write_countdown(const Tournament& store, long long now_ms) {
-  LabelPassFiles files;
-  try {
+  return guarded([&](LabelPassFiles& files) {
     std::lock_guard writer(lock_);
     Crew crew;
     std::string folder_path;
     std::string blank_image;
     {
       auto guard = store.lock();
-      if (store.schedule.empty()) return {};
+      if (store.schedule.empty()) return LabelPassResult();
       crew = store.crew;
       folder_path = store.output_folder;
       blank_image = store.blank_image;
@@ -71,11 +78,7 @@ LabelPassResult LabelWriter::write_countdown(const Tournament& store, long long 
     LabelPassResult result;
     result.files = std::move(files);
     return result;
-  } catch (const std::exception& error) {
-    return report_failure(log_, error.what(), std::move(files));
-  } catch (...) {
-    return report_failure(log_, "unknown error", std::move(files));
-  }
+  });
 }
 
 void LabelWriter::schedule_redating() noexcept {

@@ -57,6 +57,7 @@ class LabelWriter {
   std::unique_lock<std::mutex> try_hold() { return std::unique_lock(lock_, std::try_to_lock); }
 
  private:
+  LabelPassResult guarded(const std::function<LabelPassResult(LabelPassFiles&)>& write);
   void schedule_redating() noexcept;  // under the writer lock
   // A later date waits in the memory also when the writing fails after it.
   struct RedateOnExit {
