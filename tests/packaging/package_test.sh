@@ -86,9 +86,11 @@ if [ -z "$answered" ]; then
   cat "$work/program.log"
   fail "the web controller did not answer on $web"
 fi
-curl -sf "$web/" | grep -qi '<html' || fail "the remote page (from the installed templates) is not served"
+# grep reads the whole page (no -q): quitting at the first match could leave
+# curl writing into a closed pipe, which pipefail counts as a failure.
+curl -sf "$web/" | grep -i '<html' >/dev/null || fail "the remote page (from the installed templates) is not served"
 curl -sf -o /dev/null "$web/static/tbd-team-icon.png" || fail "the installed static folder is not served"
-curl -sf "$web/overlay/scoreboard" | grep -qF '/overlay/theme/default/overlay.css' || fail "the scoreboard overlay is not served"
+curl -sf "$web/overlay/scoreboard" | grep -F '/overlay/theme/default/overlay.css' >/dev/null || fail "the scoreboard overlay is not served"
 
 data="$home/.local/share/zentrel"
 [ -d "$data" ] || fail "no data folder $data"
