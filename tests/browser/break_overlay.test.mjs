@@ -164,6 +164,7 @@ describe("the phone page's countdown", () => {
     const becomes = (wanted) => page.waitForFunction(
       (value) => document.querySelector("#countdown-text")?.textContent === value, wanted);
     await becomes("off");
+    await page.click(".countdown-box summary");  // folded until asked for
     await page.fill("#countdown-minutes", "3");
     await page.click("#btn-countdown-set");
     await becomes("03:00 (paused)");
