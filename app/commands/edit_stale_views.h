@@ -76,9 +76,8 @@ constexpr StaleViews kShownOnLabels = StaleViews::teams | StaleViews::matches | 
 }  // namespace edit_detail
 
 // A game, a side swap, the break texts and the countdown are on air before they
-// count as done (labels_now);
-// every other edit of what the labels show writes them when automatic writing
-// is on (labels). The run's first tournament is written by start-up itself.
+// count as done (labels_now); every other edit of what the labels show writes
+// them when automatic writing is on (labels). The run's first tournament is written by start-up itself.
 constexpr StaleViews stale_after(Edit edit) {
   const StaleViews views = edit_detail::views_of(edit);
   if (edit == Edit::game || edit == Edit::side_swap || edit == Edit::break_texts_edited ||
