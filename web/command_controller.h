@@ -11,13 +11,6 @@ struct ControlState;
 struct QueuedCommand;
 class RouteTable;
 
-// The one place where a command route gets its reply: submits `command`,
-// waits (bounded) until it is done, then answers 200 with `body` (an empty
-// object when none). 503 with a JSON message when too many commands wait or
-// it is not done in time.
-void submit_and_answer(CommandQueue& commands, const QueuedCommand& command, WebResponse& response,
-                       const std::function<Json()>& body = {});
-
 // The command routes: the four win routes, "/sideswap", "/undo" and
 // "/stream/refresh". A command checks what the pipeline publishes in
 // ControlState, submits itself to the command queue and is answered once it

@@ -101,7 +101,7 @@ TEST_F(CoreTest, ARunningCountdownKeepsItsEndAcrossARestart) {
     const long long ends_at = wall_clock_ms() + 10 * 60'000;
     const auto options_for = [&folder] {
       CoreOptions options = CoreOptions::store_only(folder.path());
-      options.config = Config(folder.path(), Json{{"openfile", folder.file("tournament.json")}});
+      options.config = config_from_json(folder.path(), Json{{"openfile", folder.file("tournament.json")}});
       options.recover_last_run = true;
       return options;
     };
