@@ -11,23 +11,16 @@ namespace {
 
 using CrewTab = WindowTest;
 
-template <typename Widget>
-Widget* crew_widget(Ui& window, const char* name) {
-  Widget* widget = window.findChild<Widget*>(name);
-  EXPECT_NE(widget, nullptr) << name;
-  return widget;
-}
-
-void click(Ui& window, const char* name) { crew_widget<QPushButton>(window, name)->click(); }
+void click(Ui& window, const char* name) { in_window<QPushButton>(window, name)->click(); }
 
 // The tab's buttons are service commands; what it shows follows the tournament.
 TEST_F(CrewTab, EditsTheCastersTheBreakTextsAndTheCountdown) {
   add_match(add_team("Night Owls", "OWL"), add_team("Larks", "LRK"), 3);
   Ui& window = open_window();
-  auto* tabs = crew_widget<QTabWidget>(window, "panels_tab_widget");
+  auto* tabs = in_window<QTabWidget>(window, "panels_tab_widget");
   EXPECT_EQ(tabs->tabText(tabs->count() - 1), "Crew");
 
-  auto* casters = crew_widget<QTableWidget>(window, "casters_table");
+  auto* casters = in_window<QTableWidget>(window, "casters_table");
   click(window, "add_caster_button");
   click(window, "add_caster_button");
   casters->setItem(0, 0, new QTableWidgetItem(" Ada Lane "));
@@ -38,15 +31,15 @@ TEST_F(CrewTab, EditsTheCastersTheBreakTextsAndTheCountdown) {
   EXPECT_EQ(tournament_.crew.casters[0], (Caster{"Ada Lane", "@adalane", ""}));
   EXPECT_EQ(casters->rowCount(), 1) << "the table shows what was kept";
 
-  crew_widget<QLineEdit>(window, "break_title_field")->setText("Starting soon");
-  crew_widget<QLineEdit>(window, "break_message_field")->setText("Back in 5");
+  in_window<QLineEdit>(window, "break_title_field")->setText("Starting soon");
+  in_window<QLineEdit>(window, "break_message_field")->setText("Back in 5");
   click(window, "apply_break_texts_button");
   EXPECT_EQ(tournament_.crew.break_title, "Starting soon");
   EXPECT_EQ(tournament_.crew.break_message, "Back in 5");
 
-  auto* shown = crew_widget<QLabel>(window, "countdown_text");
+  auto* shown = in_window<QLabel>(window, "countdown_text");
   EXPECT_EQ(shown->text(), "off");
-  crew_widget<QSpinBox>(window, "countdown_minutes_spinbox")->setValue(3);
+  in_window<QSpinBox>(window, "countdown_minutes_spinbox")->setValue(3);
   click(window, "countdown_set_button");
   EXPECT_EQ(shown->text(), "03:00 (paused)");
   click(window, "countdown_plus_button");
@@ -63,7 +56,7 @@ TEST_F(CrewTab, EditsTheCastersTheBreakTextsAndTheCountdown) {
   // Another tournament brings its own crew, and the tab shows it.
   service_->new_tournament();
   EXPECT_EQ(casters->rowCount(), 0);
-  EXPECT_EQ(crew_widget<QLineEdit>(window, "break_title_field")->text(), "");
+  EXPECT_EQ(in_window<QLineEdit>(window, "break_title_field")->text(), "");
 }
 
 }  // namespace

@@ -299,8 +299,9 @@ TEST_F(TournamentFile, PicksTheCrewAndTheBracketSourceTogetherKeepTheirOrderAndL
   original.crew.countdown.set_end(1'800'000'000'000, 0);
   original.bracket_source = BracketSource{"challonge", "spring-cup", true};
   const std::string text = read_text(save_to(original, path("all"), true));
+  const Json file = Json::parse(text);
   std::vector<std::string> keys;
-  for (const auto& [key, value] : Json::parse(text).items()) keys.push_back(key);
+  for (const auto& [key, value] : file.items()) keys.push_back(key);
   ASSERT_GE(keys.size(), 6u);
   EXPECT_EQ(std::vector<std::string>(keys.end() - 6, keys.end()),
             (std::vector<std::string>{"pts_config", "pick_pool", "default_veto", "casters", "countdown",
