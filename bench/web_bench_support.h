@@ -3,6 +3,7 @@
 // What the web benchmarks share: a tournament of a given size with real logo
 // files, and the store's side as main builds it (one Core), whose context object
 // can live on a thread that plays the GUI thread.
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -88,5 +89,16 @@ class StoreSide {
 
   Core core_;
 };
+
+// Binds `server` and starts it serving; says why on standard error when it cannot bind.
+inline bool bind_and_start(WebServerThread& server) {
+  std::string error;
+  if (!server.bind(&error)) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return false;
+  }
+  server.start();
+  return true;
+}
 
 }  // namespace web_bench

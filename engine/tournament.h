@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/bracket_source.h"
+#include "engine/crew.h"
 #include "engine/game.h"
 #include "engine/json.h"
 #include "engine/match.h"
@@ -43,6 +44,7 @@ struct TournamentFields {
   PickPool pick_pool;
   std::string default_veto;  // the veto format of a match without its own
   std::optional<BracketSource> bracket_source;    // none: built by hand or from a file without one
+  Crew crew;  // casters, countdown and break texts
 };
 
 // The one tournament of the run.

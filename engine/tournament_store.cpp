@@ -225,5 +225,6 @@ void Tournament::clear_everything() {
   teams.set(PLACEHOLDER_ID, placeholder_team);
   mapping.clear();
   bracket_source.reset();
+  crew = Crew();
   clear_matches_and_game_history();
 }

@@ -159,6 +159,26 @@ std::vector<Scene> schedule_scenes(std::size_t match_count) {
   return scenes;
 }
 
+// Between games: the crew's title and message, the countdown, the next three
+// matches and the casters, each from its label file.
+std::vector<Element> break_scene() {
+  std::vector<Element> elements = {
+      panel("Break backdrop", {260, 90, 1400, 900}, kBackdrop),
+      label_line("Break title", "break-title.txt", {300, 120, 1320, 100}, Align::centre, 80, true),
+      label_line("Break message", "break-message.txt", {300, 230, 1320, 60}, Align::centre, 40, false),
+      label_line("Countdown", "countdown.txt", {300, 310, 1320, 170}, Align::centre, 140, true),
+      heading("Up next heading", "Up next", {300, 500, 1320, 80}),
+  };
+  for (int slot = 1; slot <= 3; ++slot) {
+    const std::string number = std::to_string(slot);
+    const double top = 590 + 70.0 * (slot - 1);
+    elements.push_back(label_line("Up next " + number, "up-next-" + number + "-teams.txt", {300, top, 1320, 70},
+                                  Align::left, 40, false));
+  }
+  elements.push_back(label_line("Casters", "casters.txt", {300, 820, 1320, 150}, Align::centre, 32, false));
+  return elements;
+}
+
 std::vector<Scene> zentrel_scenes(std::size_t match_count) {
   std::vector<Element> scoreboard = {panel("Scoreboard backdrop", {100, 860, 1720, 180}, kBackdrop)};
   for (Element& element : scoreboard_side("blue", "Blue", kBlue, false)) scoreboard.push_back(std::move(element));
@@ -177,11 +197,12 @@ std::vector<Scene> zentrel_scenes(std::size_t match_count) {
            // text shrink to fit shrinks its points with it, so rows never drift apart.
            label_list("Standings with points", "standings-complete.txt", {500, 260, 920, 660}, Align::left, 40),
        }});
+  scenes.push_back({"Zentrel Break", break_scene()});
   return scenes;
 }
 
-// The same scenes, each one Browser source with the overlay page of that name
-// (the schedule page shows every match itself).
+// The same scenes, each one Browser source with the overlay page of that name,
+// the scene name's last word (the schedule page shows every match itself).
 std::vector<Scene> overlay_scenes(const std::string& web_controller_url) {
   std::vector<Scene> scenes = zentrel_scenes(0);
   for (Scene& scene : scenes) {

@@ -12,9 +12,10 @@ enum class ObsTextSource { freetype2, gdiplus };
 ObsTextSource native_obs_text_source();
 
 // An OBS Studio scene collection (the JSON that Scene Collection > Import reads,
-// OBS 28 to 30) with three scenes over the label files in `label_folder`, an
-// absolute path: a lower-third scoreboard of the current match, the schedule and
-// the standings. A schedule of more than 10 of `match_count` matches is shown in
+// OBS 28 to 30) with four scenes over the label files in `label_folder`, an
+// absolute path: a lower-third scoreboard of the current match, the schedule,
+// the standings and the break screen ("Zentrel Break": title, message,
+// countdown, up next, casters). A schedule of more than 10 of `match_count` matches is shown in
 // pages of 10, one scene each ("Zentrel – Schedule", "Zentrel – Schedule 2", ...)
 // between the scoreboard and the standings. `video_labels` names the image labels (file name without its
 // extension, "current-match-blue-icon") whose copy is the ".mp4" one; they become
@@ -37,7 +38,7 @@ std::string export_obs_scene_collection(const std::string& path, const std::stri
 // The same collection (name, scenes, order; the schedule in one scene) for an OBS with the Browser source:
 // each scene holds one 1920x1080 Browser source showing the overlay page of
 // the web controller at `web_controller_url` ("http://192.168.1.20:8000"):
-// "/overlay/scoreboard", "/overlay/schedule" and "/overlay/standings".
+// "/overlay/scoreboard", "/overlay/schedule", "/overlay/standings" and "/overlay/break".
 std::string obs_overlay_scene_collection(const std::string& web_controller_url);
 
 // Writes it as export_obs_scene_collection does. Throws FileWriteError.

@@ -49,6 +49,8 @@ Core::Core(CoreOptions options)
       recovery_(recovery_writer_of(options)),
       // The pass reads the side swap only once it holds the writer lock: it shows the newest sides.
       label_passes_(label_writer_, *tournament_, [this] { return control_.swapstate.load(); }),
+      countdown_ticker_(options.write_labels ? std::make_unique<CountdownTicker>(label_writer_, *tournament_)
+                                             : nullptr),
       pipeline_(*tournament_, control_, config_, options.write_labels ? &label_passes_ : nullptr, recovery_.get()),
       service_(*tournament_, control_, config_, pipeline_, log_),
       commands_(store_context_, service_, control_, log_, options.command_limit) {
@@ -60,6 +62,12 @@ Core::Core(CoreOptions options)
     start_recovery_ =
         recover_last_run(*tournament_, folder, run_marker_->last_run_cut_short(), config_.open_file(), log_);
   }
+  // The ticker reads the countdown again after every change that may have moved it.
+  if (countdown_ticker_) {
+    pipeline_.add_observer([ticker = countdown_ticker_.get()](const Change& change) {
+      if (includes(change.stale, StaleViews::crew | StaleViews::replaced)) ticker->follow();
+    });
+  }
   // After the recovery, whose lines the log has first.
   devices_ = device_registry_of(options);
   service_.set_device_registry(devices_.get());
@@ -70,6 +78,9 @@ Core::Core(CoreOptions options)
     // written, not after the rest of the folder.
     label_passes_.set_after_pass([obs = obs_.get()](const LabelPassFiles& files) { obs->push(files); },
                                  LabelPassQueue::Report::current_match_first);
+    if (countdown_ticker_) {
+      countdown_ticker_->set_after_write([obs = obs_.get()](const LabelPassFiles& files) { obs->push(files); });
+    }
   }
   follower_ = std::make_unique<BracketFollower>(*tournament_, config_, settings_, commands_, control_, pipeline_,
                                                 log_, options.follow_timing);
@@ -83,6 +94,7 @@ void Core::follow_program_settings() {
 Core::~Core() {
   // OBS goes before the label passes: a pass that already took the callback ends first.
   if (!obs_) return;
+  if (countdown_ticker_) countdown_ticker_->set_after_write(nullptr);
   label_passes_.set_after_pass(nullptr);
   label_passes_.wait_until_written();
 }
@@ -99,6 +111,7 @@ void Core::shut_down(const std::function<void()>& stop_fronts) {
   if (settings_observer_) pipeline_.remove_observer(*settings_observer_);
   settings_observer_.reset();
   // OBS goes before the label passes: a pass that already took the callback ends first.
+  if (countdown_ticker_) countdown_ticker_->set_after_write(nullptr);
   label_passes_.set_after_pass(nullptr);
   label_passes_.wait_until_written();
   if (devices_) devices_->flush();

@@ -20,6 +20,7 @@
 #include "base/logger.h"
 #include "engine/tournament.h"
 #include "obs/obs_connection.h"
+#include "stream/countdown_ticker.h"
 #include "stream/label_pass_queue.h"
 #include "stream/label_writer.h"
 
@@ -65,8 +66,8 @@ struct CoreOptions {
 // The store's side of the program, built in this one place for main, every
 // test fixture and every benchmark: the store, the control state, the config and
 // installation settings, the label writer and queue, the recovery writer, the
-// pipeline, the service, the command queue, the device registry and the OBS
-// connection. Lives on the thread that owns the store, whose event loop runs
+// pipeline, the service, the command queue, the device registry, the OBS
+// connection and the countdown's ticker. Lives on the thread that owns the store, whose event loop runs
 // the queued commands (move `store_context()` first where another thread plays it).
 class Core {
  public:
@@ -83,6 +84,7 @@ class Core {
   const Logger& logger() const { return log_; }
   LabelWriter& label_writer() { return label_writer_; }
   LabelPassQueue& label_passes() { return label_passes_; }
+  CountdownTicker* countdown_ticker() { return countdown_ticker_.get(); }  // null without labels
   RecoveryWriter* recovery() { return recovery_.get(); }  // null without recovery
   ChangePipeline& pipeline() { return pipeline_; }
   TournamentService& service() { return service_; }
@@ -116,6 +118,8 @@ class Core {
   std::unique_ptr<RecoveryWriter> recovery_;
   // Before the pipeline: it outlives every pass the pipeline asks for.
   LabelPassQueue label_passes_;
+  // countdown.txt between passes, while the countdown runs.
+  std::unique_ptr<CountdownTicker> countdown_ticker_;
   ChangePipeline pipeline_;
   TournamentService service_;
   QObject store_context_;

@@ -6,6 +6,8 @@
 //   data-logo="path"    an <img> whose src is the logo URL at that path
 //   data-show="key"     hidden while state[key] is null, "" or an empty list
 //   data-side="blue"    gets the class is-placeholder while that side waits for a team
+//   data-countdown="path" the countdown at that path as mm:ss, counting down by
+//                       itself from its end time (no event per second)
 //   data-list="key"     one copy of its <template> per entry of state[key];
 //                       inside, paths are relative to the entry, each copy's
 //                       root gets is-current / is-finished / is-taken / is-next
@@ -14,7 +16,8 @@
 //                       data-team="0|1" gets is-placeholder
 // A changed score gets the class score-changed for its animation.
 //
-// Zentrel builds the state ("scoreboard", "schedule", "standings") and sends
+// Zentrel builds the state ("scoreboard", "schedule", "standings", "crew",
+// "up_next") and sends
 // each part on "/overlay/events" when it changed; the page only puts it on
 // screen. The markup is read once into bindings, and a part touches only the
 // elements bound to it, only where their value changed.
@@ -22,13 +25,43 @@
 (function () {
   var EVENTS_URL = "/overlay/events";
   var REOPEN_MS = 2000;
-  var PARTS = ["scoreboard", "schedule", "standings"];
+  var PARTS = ["scoreboard", "schedule", "standings", "crew", "up_next"];
 
   var bindings = {};  // part name -> bindings of the elements that show it
   var shown = {};     // part name -> the part on screen
   var events = null;
   var applied = 0;
   var scoreAnimations = new WeakMap();  // score element -> its CSS animation
+  var countdowns = [];  // bindings of data-countdown elements
+
+  // The time left counted up to the whole second, as the countdown.txt label shows it.
+  function countdownText(countdown, now) {
+    if (!countdown) return "";
+    var left = countdown.running ? Math.max(0, countdown.ends_at_ms - now) : countdown.remaining_ms || 0;
+    var seconds = Math.ceil(left / 1000);
+    var minutes = Math.floor(seconds / 60);
+    var rest = seconds % 60;
+    return (minutes < 10 ? "0" : "") + minutes + ":" + (rest < 10 ? "0" : "") + rest;
+  }
+
+  // Each running countdown's text is set again when its second changes; the
+  // end time alone comes from Zentrel, so a page that reconnects is right at once.
+  var tickTimer = null;
+  function tickCountdowns() {
+    tickTimer = null;
+    var now = Date.now();
+    var next = Infinity;
+    countdowns.forEach(function (each) {
+      var countdown = each.value;
+      var text = countdownText(countdown, now);
+      if (each.element.textContent !== text) each.element.textContent = text;
+      if (countdown && countdown.running && countdown.ends_at_ms > now) {
+        var left = countdown.ends_at_ms - now;
+        next = Math.min(next, left - Math.floor((left - 1) / 1000) * 1000);
+      }
+    });
+    if (next !== Infinity) tickTimer = setTimeout(tickCountdowns, next + 1);
+  }
 
   function valueAt(object, path) {
     if (path === "") return object;
@@ -106,6 +139,10 @@
       if (animate && /(^|\.)scores?(\.\d)?$/.test(binding.path)) animateScore(binding.element);
     },
     logo: function (binding, value) { showLogo(binding, value || ""); },
+    countdown: function () {
+      if (tickTimer !== null) clearTimeout(tickTimer);
+      tickCountdowns();
+    },
     show: function (binding, value) { binding.element.hidden = value; },
     placeholder: function (binding, value) { binding.element.classList.toggle("is-placeholder", value); },
     flag: function (binding, value) { binding.element.classList.toggle("is-" + binding.flag, value); },
@@ -158,6 +195,11 @@
     });
     scoped(root, "[data-logo]").forEach(function (element) {
       found.push(binding("logo", element, element.getAttribute("data-logo")));
+    });
+    scoped(root, "[data-countdown]").forEach(function (element) {
+      var each = binding("countdown", element, element.getAttribute("data-countdown"));
+      countdowns.push(each);
+      found.push(each);
     });
     scoped(root, "[data-side]").forEach(function (element) {
       found.push(binding("placeholder", element, "scoreboard." + element.getAttribute("data-side"), "placeholder"));

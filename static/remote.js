@@ -19,7 +19,12 @@
     "/win/red": { done: "Game recorded for red.", refused: "Refused: no match can take a result now (none in play, all finished, or a TBD team).", showsInMatch: true },
     "/sideswap": { done: "Sides swapped.", refused: "Refused: there is no match in play to swap." },
     "/undo": { done: "Last game undone.", refused: "Refused: there is no game to undo.", showsInMatch: true },
-    "/stream/refresh": { done: "Stream labels are being rewritten.", refused: "Refused." }
+    "/stream/refresh": { done: "Stream labels are being rewritten.", refused: "Refused." },
+    "/countdown/set": { done: "Countdown set.", refused: "Refused: give the minutes as a whole number from 0 to 1440." },
+    "/countdown/start": { done: "Countdown started.", refused: "Refused." },
+    "/countdown/pause": { done: "Countdown paused.", refused: "Refused." },
+    "/countdown/nudge": { done: "Countdown changed by a minute.", refused: "Refused." },
+    "/countdown/clear": { done: "Countdown cleared.", refused: "Refused." }
   };
 
   var $ = function (id) { return document.getElementById(id); };
@@ -187,6 +192,13 @@
         readCurrentMatch();
       }
     });
+    events.addEventListener("crew", function (event) {
+      try {
+        showCountdown(JSON.parse(event.data).countdown);
+      } catch (error) {
+        // the last countdown stays shown
+      }
+    });
     events.addEventListener("error", function () {
       if (!streaming) return;
       streaming = false;
@@ -258,7 +270,7 @@
 
   function runCommand(path) {
     if (busy) return;
-    var texts = COMMANDS[path];
+    var texts = COMMANDS[path.split("?")[0]];
     var matchBefore = matchState();
     var swappedBefore = Boolean(view.swap_state);
     setBusy(true);
@@ -400,6 +412,36 @@
   });
   $("veto-undo").addEventListener("click", function () { runPickCommand("/veto/undo", "Veto step taken back."); });
 
+  // ---- countdown ----
+  // Zentrel sends the end time (or the time left while paused), never a tick:
+  // the page counts down by itself, the way countdown.txt does.
+  var countdown = null;
+  var countdownTimer = null;
+
+  function countdownText(now) {
+    if (!countdown) return "off";
+    var left = countdown.running ? Math.max(0, countdown.ends_at_ms - now) : countdown.remaining_ms || 0;
+    var seconds = Math.ceil(left / 1000);
+    var minutes = Math.floor(seconds / 60);
+    var rest = seconds % 60;
+    return (minutes < 10 ? "0" : "") + minutes + ":" + (rest < 10 ? "0" : "") + rest + (countdown.running ? "" : " (paused)");
+  }
+
+  function tickCountdown() {
+    clearTimeout(countdownTimer);
+    var now = Date.now();
+    setText("countdown-text", countdownText(now));
+    if (countdown && countdown.running && countdown.ends_at_ms > now) {
+      var left = countdown.ends_at_ms - now;
+      countdownTimer = setTimeout(tickCountdown, left - Math.floor((left - 1) / 1000) * 1000 + 1);
+    }
+  }
+
+  function showCountdown(value) {
+    countdown = value || null;
+    tickCountdown();
+  }
+
   // ---- pairing ----
   // The page never sees the token: the server keeps it in an HttpOnly cookie.
 
@@ -471,7 +513,14 @@
   }
 
   buttons.forEach(function (button) {
-    button.addEventListener("click", function () { runCommand(button.getAttribute("data-path")); });
+    button.addEventListener("click", function () {
+      var path = button.getAttribute("data-path");
+      if (button.id === "btn-countdown-set") {
+        var minutes = Number($("countdown-minutes").value);
+        path += "?seconds=" + (Number.isInteger(minutes) && minutes >= 0 ? minutes * 60 : "-");
+      }
+      runCommand(path);
+    });
   });
 
   var initial = initialStatus();

@@ -1,11 +1,13 @@
 #include "stream/label_pass.h"
 
+#include <chrono>
 #include <string>
 #include <vector>
 
 #include "engine/current_match_view.h"
 #include "engine/errors.h"
 #include "engine/tournament.h"
+#include "stream/crew_label_files.h"
 #include "stream/current_match_label_files.h"
 #include "stream/label_folder.h"
 #include "stream/label_memory.h"
@@ -32,6 +34,11 @@ MatchLabels look_up_match(const LabelFolder& folder, const Tournament& tournamen
 }
 
 }  // namespace
+
+long long wall_clock_ms() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
 
 // The current match's files come first, so the on-air score lands before the
 // rest. A current position outside the schedule (a hand-edited file) fails at the
@@ -73,6 +80,7 @@ bool write_labels(const Tournament& tournament, bool swap, LabelPassFiles* files
   if (!current_in_schedule) write_current_match_files(folder, schedule, tournament.current_match, swap);
   if (stopped()) return false;
   write_standings_files(folder, tournament);
+  write_crew_files(folder, tournament.crew, schedule, tournament.current_match, wall_clock_ms());
   folder.finish();
   return true;
 }

@@ -34,3 +34,6 @@ struct LabelPassFiles {
 bool write_labels(const Tournament& tournament, bool swap, LabelPassFiles* files = nullptr,
                   const std::atomic<bool>* stop = nullptr, const std::function<void()>& current_match_written = {},
                   LabelMemory* memory = nullptr);
+
+// Milliseconds since the epoch: the clock of the countdown's label.
+long long wall_clock_ms();

@@ -3,6 +3,8 @@
 #include <exception>
 
 #include "engine/tournament.h"
+#include "stream/crew_label_files.h"
+#include "stream/label_folder.h"
 #include "stream/label_file_time.h"
 #include "stream/label_pass.h"
 
@@ -28,29 +30,55 @@ LabelWriter::LabelWriter(Logger log)
         return memory_.redate(file_clock_now());
       }) {}
 
-LabelPassResult LabelWriter::run_pass(const Tournament& store, const std::function<bool()>& swap_now,
-                                      const std::atomic<bool>* newer_waiting, const FilesSoFar& current_match_written) {
+// Runs `write` with the files it writes; never throws: a failure is logged and
+// returned with what was written before it.
+LabelPassResult LabelWriter::guarded(const std::function<LabelPassResult(LabelPassFiles&)>& write) {
   LabelPassFiles files;
   try {
+    return write(files);
+  } catch (const std::exception& error) {
+    return report_failure(log_, error.what(), std::move(files));
+  } catch (...) {
+    return report_failure(log_, "unknown error", std::move(files));
+  }
+}
+
+LabelPassResult LabelWriter::run_pass(const Tournament& store, const std::function<bool()>& swap_now,
+                                      const std::atomic<bool>* newer_waiting, const FilesSoFar& current_match_written) {
+  return guarded([&](LabelPassFiles& files) {
     std::lock_guard writer(lock_);
     const Tournament copy = store.snapshot();
     const bool swap = swap_now ? swap_now() : false;
     LabelPassResult result;
     std::function<void()> written;
     if (current_match_written) written = [&] { current_match_written(files); };
-    // A later date waits in the memory also when the pass fails after it.
-    const struct ScheduleRedating {
-      LabelWriter& writer;
-      ~ScheduleRedating() { writer.schedule_redating(); }
-    } schedule_redating{*this};
+    const RedateOnExit redate{*this};
     result.stopped = !write_labels(copy, swap, &files, newer_waiting, written, &memory_);
     result.files = std::move(files);
     return result;
-  } catch (const std::exception& error) {
-    return report_failure(log_, error.what(), std::move(files));
-  } catch (...) {
-    return report_failure(log_, "unknown error", std::move(files));
-  }
+  });
+}
+
+LabelPassResult LabelWriter::write_countdown(const Tournament& store, long long now_ms) {
+  return guarded([&](LabelPassFiles& files) {
+    std::lock_guard writer(lock_);
+    Crew crew;
+    std::string folder_path;
+    std::string blank_image;
+    {
+      auto guard = store.lock();
+      if (store.schedule.empty()) return LabelPassResult();
+      crew = store.crew;
+      folder_path = store.output_folder;
+      blank_image = store.blank_image;
+    }
+    const RedateOnExit redate{*this};
+    LabelFolder folder(folder_path, blank_image, memory_, &files);
+    write_countdown_file(folder, crew, now_ms);
+    LabelPassResult result;
+    result.files = std::move(files);
+    return result;
+  });
 }
 
 void LabelWriter::schedule_redating() noexcept {

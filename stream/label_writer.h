@@ -48,12 +48,22 @@ class LabelWriter {
                            const std::atomic<bool>* newer_waiting = nullptr,
                            const FilesSoFar& current_match_written = {});
 
+  // Rewrites countdown.txt alone, at `now_ms`, under the writer lock (an empty
+  // schedule writes nothing, as a pass). Never throws, like run_pass.
+  LabelPassResult write_countdown(const Tournament& store, long long now_ms);
+
   // Holds off every pass while the result lives (tests stand in for a running pass).
   std::unique_lock<std::mutex> hold() { return std::unique_lock(lock_); }
   std::unique_lock<std::mutex> try_hold() { return std::unique_lock(lock_, std::try_to_lock); }
 
  private:
+  LabelPassResult guarded(const std::function<LabelPassResult(LabelPassFiles&)>& write);
   void schedule_redating() noexcept;  // under the writer lock
+  // A later date waits in the memory also when the writing fails after it.
+  struct RedateOnExit {
+    LabelWriter& writer;
+    ~RedateOnExit() { writer.schedule_redating(); }
+  };
 
   const Logger log_;
   std::mutex lock_;

@@ -8,6 +8,7 @@ MatchLabels MatchLabels::at_position(const Tournament& tournament, long long pos
   MatchLabels labels;
   labels.match_id = match.id;
   labels.best_of = match.best_of;
+  labels.finished = match.finished;
   labels.teams = tournament.get_teams_from_ids(match.get_team_ids());
   labels.names.reserve(labels.teams.size());
   labels.tricodes.reserve(labels.teams.size());

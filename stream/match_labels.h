@@ -17,6 +17,7 @@ struct MatchLabels {
   std::vector<std::string> tricodes;
   std::array<std::string, 2> scores;
   int best_of = 1;
+  bool finished = false;
 
   // Throws the store's lookup errors (ScheduleError, ResourceNotFound).
   static MatchLabels at_position(const Tournament& tournament, long long position);

@@ -7,6 +7,7 @@
 #include "engine/tournament.h"
 #include "stream/label_pass_queue.h"
 #include "ui/command_guard.h"
+#include "ui/crew_panel.h"
 #include "ui/file_menu_panel.h"
 #include "ui/follow_panel.h"
 #include "ui/import_panel.h"
@@ -88,6 +89,7 @@ Ui::Ui(Config& loaded_config, Tournament& tournament, const InstallSettings& set
   matches_ = std::make_unique<MatchesPanel>(context);
   settings_panel_ = std::make_unique<SettingsPanel>(context, config_);
   picks_ = std::make_unique<PicksPanel>(context);
+  crew_ = std::make_unique<CrewPanel>(context);
   file_menu_ = std::make_unique<FileMenuPanel>(context, *statusBar(), config_, settings);
   obs_link_ = std::make_unique<ObsLinkPanel>(context, *this);
   imports_ = std::make_unique<ImportPanel>(*this, *context.form.menuFile, context.form.actionRecover, config_,
@@ -264,6 +266,7 @@ void Ui::refresh_views(StaleViews stale) {
   results_->show(stale);
   settings_panel_->show(stale);
   picks_->show(stale);
+  crew_->show(stale);
 }
 
 bool Ui::views_on_screen() const { return isVisible() && !isMinimized(); }

@@ -17,6 +17,7 @@
 struct Change;
 class ChangePipeline;
 class Config;
+class CrewPanel;
 class DeviceRegistry;
 class Dialogs;
 class FileMenuPanel;
@@ -155,6 +156,7 @@ class Ui : public QMainWindow {
   std::unique_ptr<MatchesPanel> matches_;
   std::unique_ptr<SettingsPanel> settings_panel_;
   std::unique_ptr<PicksPanel> picks_;
+  std::unique_ptr<CrewPanel> crew_;
   std::unique_ptr<FileMenuPanel> file_menu_;
   std::unique_ptr<ObsLinkPanel> obs_link_;
   std::unique_ptr<ImportPanel> imports_;

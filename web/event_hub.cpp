@@ -20,13 +20,12 @@ struct EventHub::Subscriber {
 
 namespace {
 
-const char* const kNames[] = {"tournament", "match", "schedule", "standings", "scoreboard", "schedule", "standings"};
+const char* const kNames[] = {"tournament", "match",     "schedule",  "standings", "crew",
+                              "scoreboard", "schedule", "standings", "crew",      "up_next"};
 // The route that serves each body, named in place of one too long to send.
-const char* const kRoutes[] = {
-    "", "/match/current", "/schedule", "/tournament/status", "/overlay/state", "/overlay/state", "/overlay/state"};
-const char* const kOverlayParts[] = {"scoreboard", "schedule", "standings"};
-
-bool is_overlay(int kind) { return kind >= 4; }
+const char* const kRoutes[] = {"",           "/match/current", "/schedule",     "/tournament/status", "/overlay/state",
+                               "/overlay/state", "/overlay/state", "/overlay/state", "/overlay/state", "/overlay/state"};
+const char* const kOverlayParts[] = {"scoreboard", "schedule", "standings", "crew", "up_next"};
 
 std::string event_text(std::uint64_t id, const char* name, const std::string& body) {
   std::string text;
@@ -72,8 +71,10 @@ void EventHub::publish(StaleViews stale, std::uint64_t generation) {
 
 // The overlays' parts go out first: they are on air.
 void EventHub::build(StaleViews stale, std::uint64_t generation) {
+  Json state;
   try {
-    post_broadcast(build_overlay());
+    state = bodies_.overlay_body();
+    post_broadcast(build_overlay(state));
   } catch (const std::exception&) {
     // a view that cannot be read now is sent with the next change
   }
@@ -88,6 +89,9 @@ void EventHub::build(StaleViews stale, std::uint64_t generation) {
     if (replaced || includes(stale, StaleViews::standings | StaleViews::teams)) {
       events.push_back({kStandings, bounded(kStandings, json_line(bodies_.standings_event_body()))});
     }
+    if ((replaced || includes(stale, StaleViews::crew)) && state.contains("crew")) {
+      events.push_back({kCrew, bounded(kCrew, json_line(state.at("crew")))});
+    }
   } catch (const std::exception&) {
     return;  // likewise
   }
@@ -96,10 +100,9 @@ void EventHub::build(StaleViews stale, std::uint64_t generation) {
 
 // Whatever changed, the overlays' parts are compared as text: a page is sent
 // only what it would show differently.
-std::vector<EventHub::Built> EventHub::build_overlay() {
-  const Json state = bodies_.overlay_body();
+std::vector<EventHub::Built> EventHub::build_overlay(const Json& state) {
   std::vector<Built> events;
-  for (int part = 0; part < 3; ++part) {
+  for (int part = 0; part < kOverlayPartCount; ++part) {
     std::string body = json_line(state.at(kOverlayParts[part]));
     if (body == overlay_built_[part]) continue;
     overlay_built_[part] = body;
@@ -126,7 +129,7 @@ void EventHub::broadcast(std::vector<Built> events) {
       latest_[event.kind] = text;
       latest_id_[event.kind] = last_id_;
     }
-    const EventStream stream = is_overlay(event.kind) ? EventStream::overlay : EventStream::live;
+    const EventStream stream = event.kind >= kScoreboard ? EventStream::overlay : EventStream::live;
     for (auto& subscriber : std::list<std::shared_ptr<Subscriber>>(subscribers_)) {
       if (subscriber->which == stream) send(*subscriber, text);
     }
@@ -157,8 +160,8 @@ void EventHub::subscribe(beast::tcp_stream stream, EventStream which, const WebH
   head_text << head.base();
   // A browser waits this long before reconnecting to a stream that ended.
   send(*subscriber, std::make_shared<const std::string>(head_text.str() + "retry: 1000\n\n"));
-  std::array<Kind, 3> present = {kMatch, kSchedule, kStandings};
-  if (which == EventStream::overlay) present = {kScoreboard, kOverlaySchedule, kOverlayStandings};
+  std::vector<Kind> present = {kMatch, kSchedule, kStandings, kCrew};
+  if (which == EventStream::overlay) present = {kScoreboard, kOverlaySchedule, kOverlayStandings, kOverlayCrew, kUpNext};
   std::sort(present.begin(), present.end(), [this](Kind a, Kind b) { return latest_id_[a] < latest_id_[b]; });
   for (const Kind kind : present) {
     if (latest_[kind]) send(*subscriber, latest_[kind]);

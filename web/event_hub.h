@@ -34,10 +34,10 @@ class EventBodies {
 //
 // After every change, publish() sends each subscriber of "/events", in order
 // and with increasing ids: "tournament" when the tournament was replaced,
-// "match" always, "schedule" and "standings" when those went stale. A
-// subscriber of "/overlay/events" gets "scoreboard", "schedule" and
-// "standings", each the part of the overlays' state of that name, whenever
-// that part's text changed. A new subscriber gets the present state (the
+// "match" always, "schedule", "standings" and "crew" (the overlays' "crew"
+// part) when those went stale. A subscriber of "/overlay/events" gets
+// "scoreboard", "schedule", "standings", "crew" and "up_next", each the part of
+// the overlays' state of that name, whenever that part's text changed. A new subscriber gets the present state (the
 // latest events of its stream) at once, whatever Last-Event-ID it sends. A
 // comment line every `heartbeat` keeps idle streams open through proxies and
 // phones.
@@ -89,7 +89,20 @@ class EventHub {
  private:
   struct Subscriber;
   using Text = std::shared_ptr<const std::string>;
-  enum Kind { kTournament, kMatch, kSchedule, kStandings, kScoreboard, kOverlaySchedule, kOverlayStandings, kKinds };
+  enum Kind {
+    kTournament,
+    kMatch,
+    kSchedule,
+    kStandings,
+    kCrew,
+    kScoreboard,  // the overlays' parts from here on
+    kOverlaySchedule,
+    kOverlayStandings,
+    kOverlayCrew,
+    kUpNext,
+    kKinds
+  };
+  static constexpr int kOverlayPartCount = kKinds - kScoreboard;
   struct Built {
     Kind kind;
     std::string body;
@@ -97,8 +110,8 @@ class EventHub {
 
   // The body as sent: itself, or the notice that names its route.
   std::string bounded(Kind kind, std::string body) const;
-  // The overlays' parts whose text changed since the last build.
-  std::vector<Built> build_overlay();
+  // The overlays' parts of `state` whose text changed since the last build.
+  std::vector<Built> build_overlay(const Json& state);
   void post_broadcast(std::vector<Built> events);
 
   void build(StaleViews stale, std::uint64_t generation);
@@ -115,7 +128,7 @@ class EventHub {
   const ServerLimits limits_;
   const std::size_t max_event_;
   // Builder strand only: the overlays' parts as last built.
-  std::string overlay_built_[3];
+  std::string overlay_built_[kOverlayPartCount];
   std::atomic<bool> started_{false};
   std::atomic<std::size_t> count_{0};   // subscribers
   std::atomic<std::size_t> places_{0};  // subscribers and reserved places

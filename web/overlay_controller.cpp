@@ -7,7 +7,8 @@ OverlayController::OverlayController(const Tournament& tournament, const Control
     : overlays_(tournament, control, themes) {}
 
 void OverlayController::add_routes(RouteTable& table) const {
-  for (const char* page : {"/overlay/scoreboard", "/overlay/schedule", "/overlay/standings", "/overlay/veto"}) {
+  for (const char* page :
+       {"/overlay/scoreboard", "/overlay/schedule", "/overlay/standings", "/overlay/veto", "/overlay/break"}) {
     table.add({page, false, "", RouteKind::Overlay, route_to(this, &OverlayController::overlay_page)});
   }
   table.add({"/overlay/state", false, "", RouteKind::Read, route_to(this, &OverlayController::overlay_state)});

@@ -33,6 +33,8 @@ void OverlayPages::page(const WebRequest& request, const std::string& page, WebR
   values["script"] = kScript;
   values["state"] = state;
   values["state_json"] = json_for_script(state);
+  // The scoreboard's casters strip, for a page asked for with ?casters=1.
+  values["casters"] = query_value(request.target, "casters") == "1";
   const std::string text = render_template_text(themes_.page_template(theme, page), page + ".html", values);
   response.status = 200;
   response.set_header("Cache-Control", "no-store");

@@ -8,6 +8,7 @@
 #include "engine/current_match_view.h"
 #include "engine/match_picks_view.h"
 #include "engine/tournament.h"
+#include "engine/up_next.h"
 #include "web/overlay_logos.h"
 
 namespace {
@@ -56,6 +57,7 @@ struct StateCopy {
   std::vector<std::pair<Team, int>> standings;
   long long current_match = 0;
   std::string blank_image;
+  Crew crew;
 };
 
 StateCopy copy_state(const Tournament& tournament) {
@@ -63,6 +65,7 @@ StateCopy copy_state(const Tournament& tournament) {
   StateCopy copy;
   copy.current_match = tournament.current_match;
   copy.blank_image = tournament.blank_image;
+  copy.crew = tournament.crew;
   for (const std::string& match_id : tournament.schedule) {
     Match match = tournament.get_match(match_id);
     std::vector<Team> teams = tournament.get_teams_from_ids(match.get_team_ids());
@@ -118,6 +121,35 @@ int score_at(const Match& match, std::size_t side) {
   return side < match.scores.size() ? match.scores[side] : 0;
 }
 
+Json crew_state(const Crew& crew) {
+  Json casters = Json::array();
+  for (const Caster& caster : crew.casters) {
+    casters.push_back(Json{{"name", caster.name}, {"handle", caster.handle}, {"pronouns", caster.pronouns}});
+  }
+  Json object = Json::object();
+  object["casters"] = std::move(casters);
+  object["countdown"] = crew.countdown.to_dict();
+  object["break_title"] = crew.break_title;
+  object["break_message"] = crew.break_message;
+  return object;
+}
+
+Json up_next_state(const StateCopy& copy, const StateWriter& writer) {
+  std::vector<bool> finished;
+  for (const MatchCopy& entry : copy.schedule) finished.push_back(entry.match.finished);
+  Json up_next = Json::array();
+  for (const std::size_t position : up_next_positions(finished, copy.current_match, kUpNextSlots)) {
+    const MatchCopy& entry = copy.schedule[position];
+    Json match = Json::object();
+    match["number"] = position + 1;
+    match["best_of"] = entry.match.best_of;
+    match["best_of_text"] = "Best of " + std::to_string(entry.match.best_of);
+    match["teams"] = Json::array({writer.team_at(entry, 0), writer.team_at(entry, 1)});
+    up_next.push_back(std::move(match));
+  }
+  return up_next;
+}
+
 }  // namespace
 
 Json overlay_state(const Tournament& tournament, bool swapped, OverlayLogos& logos) {
@@ -169,5 +201,7 @@ Json overlay_state(const Tournament& tournament, bool swapped, OverlayLogos& log
   state["scoreboard"] = std::move(scoreboard);
   state["schedule"] = std::move(schedule);
   state["standings"] = std::move(standings);
+  state["crew"] = crew_state(copy.crew);
+  state["up_next"] = up_next_state(copy, writer);
   return state;
 }

@@ -23,6 +23,11 @@ class Tournament;
 //               "name", "tricode", "logo", "placeholder"}], "scores": [two numbers]}
 //   standings   every team but the placeholder, most points first: {"position",
 //               "id", "name", "tricode", "points", "logo"}
+//   crew        {"casters": [{"name", "handle", "pronouns"}], "countdown": null
+//               or {"running": true, "ends_at_ms"} or {"running": false,
+//               "remaining_ms"}, "break_title", "break_message"}
+//   up_next     the next matches to play (the match in play first), at most
+//               three: {"number", "best_of", "best_of_text", "teams": [two teams]}
 // Names fall back to the tricode and tricodes to the name, as on the labels.
 // Takes the store lock to copy, and reads logo files after releasing it.
 Json overlay_state(const Tournament& tournament, bool swapped, OverlayLogos& logos);

@@ -52,6 +52,9 @@ void run_route(const Route& route, const WebRequest& request, const std::string&
   } catch (const OverlayThemes::Refusal& refused) {
     answer_failure(response, refused.status, refused.message);
     return;
+  } catch (const BadCommandValue& refused) {
+    answer_failure(response, 400, refused.message, true);
+    return;
   } catch (const NotAWholeNumber& refused) {
     answer_failure(response, 422, "The schedule position must be a whole number, not \"" + refused.text + "\".");
     return;

@@ -19,6 +19,10 @@ struct ClosingDown {};
 struct CommandBacklogFull {};
 // A command taken that was not done within the bound.
 struct CommandNotDone {};
+// A command whose query value cannot be used: 400 with `message`, nothing done.
+struct BadCommandValue {
+  std::string message;
+};
 // "/schedule/{item}" with text that is not a whole number.
 struct NotAWholeNumber {
   std::string text;

@@ -24,12 +24,14 @@ WebRoutes::WebRoutes(const Tournament& tournament, const ControlState& control, 
       guard_(guard),
       commands_(control, commands),
       picks_(tournament, control, commands),
+      countdown_(control, commands),
       reads_(tournament, control, page),
       overlays_(tournament, control, themes),
       events_(control, reads_, overlays_) {
   reads_.add_routes(table_);
   commands_.add_routes(table_);
   picks_.add_routes(table_);
+  countdown_.add_routes(table_);
   events_.add_routes(table_);
   overlays_.add_routes(table_);
   pairing_.add_routes(table_);

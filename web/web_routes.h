@@ -2,6 +2,7 @@
 
 #include "web/command_controller.h"
 #include "web/command_replies.h"
+#include "web/countdown_controller.h"
 #include "web/event_controller.h"
 #include "web/overlay_controller.h"
 #include "web/pairing_controller.h"
@@ -65,6 +66,7 @@ class WebRoutes {
   DeviceRegistry* devices_ = nullptr;
   CommandController commands_;
   PickController picks_;
+  CountdownController countdown_;
   ReadController reads_;
   PairingController pairing_;
   OverlayController overlays_;

@@ -14,7 +14,7 @@
 
 namespace {
 
-const char* name_of(const QueuedCommand& command) {
+std::string name_of(const QueuedCommand& command) {
   switch (command.kind) {
     case QueuedCommand::Kind::win:
       return command.side == 0 ? "team1_win" : "team2_win";
@@ -30,6 +30,8 @@ const char* name_of(const QueuedCommand& command) {
       return "veto_step";
     case QueuedCommand::Kind::undo_veto_step:
       return "undo_veto_step";
+    case QueuedCommand::Kind::countdown:
+      return command_name(command.countdown);
   }
   return "";
 }
@@ -50,6 +52,8 @@ Change run(TournamentService& service, const QueuedCommand& command) {
       return service.veto_step(command.side, command.text);
     case QueuedCommand::Kind::undo_veto_step:
       return service.undo_veto_step();
+    case QueuedCommand::Kind::countdown:
+      return service.countdown(command.countdown);
   }
   return Change();
 }

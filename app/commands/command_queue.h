@@ -8,6 +8,7 @@
 
 #include "app/commands/command_backlog.h"
 #include "app/commands/command_completion.h"
+#include "app/commands/countdown_command.h"
 #include "base/logger.h"
 
 struct BracketMerge;
@@ -28,11 +29,12 @@ struct BracketUpdate {
 // A command sent from another thread, as a value: what to do and the tournament
 // generation it was checked against.
 struct QueuedCommand {
-  enum class Kind { win, undo, swap_sides, refresh_labels, set_pick, veto_step, undo_veto_step };
+  enum class Kind { win, undo, swap_sides, refresh_labels, set_pick, veto_step, undo_veto_step, countdown };
   Kind kind = Kind::refresh_labels;
   int side = 0;  // a win's or veto step's side: 0 the current match's first team
   std::uint64_t generation = 0;
   std::string text;  // a pick, a veto step's choice
+  CountdownCommand countdown;  // Kind::countdown's
 };
 
 // The one queue from other threads (the web controller's) to the thread that

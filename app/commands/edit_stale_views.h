@@ -24,6 +24,9 @@ enum class Edit {
   imported,
   loaded,    // the run's first tournament
   bracket_followed,  // a poll of the followed bracket service merged in
+  casters_edited,
+  break_texts_edited,
+  countdown_changed,
 };
 
 namespace edit_detail {
@@ -64,22 +67,31 @@ constexpr StaleViews views_of(Edit edit) {
       return StaleViews::window | StaleViews::replaced;
     case Edit::loaded:
       return StaleViews::replaced;
+    case Edit::casters_edited:
+    case Edit::break_texts_edited:
+    case Edit::countdown_changed:
+      return StaleViews::crew;
   }
   return StaleViews::none;
 }
 
 // What the stream labels show: a change to any of it makes them stale.
 constexpr StaleViews kShownOnLabels = StaleViews::teams | StaleViews::matches | StaleViews::schedule |
-                                      StaleViews::standings | StaleViews::current_match | StaleViews::picks;
+                                      StaleViews::standings | StaleViews::current_match | StaleViews::picks |
+                                      StaleViews::crew;
 
 }  // namespace edit_detail
 
-// A game, a side swap and a pick are on air before they count as done (labels_now);
-// every other edit of what the labels show writes them when automatic writing
-// is on (labels). The run's first tournament is written by start-up itself.
+// A game, a side swap, a pick, the break texts and the countdown are on air
+// before they count as done (labels_now); every other edit of what the labels
+// show writes them when automatic writing is on (labels). The run's first
+// tournament is written by start-up itself.
 constexpr StaleViews stale_after(Edit edit) {
   const StaleViews views = edit_detail::views_of(edit);
-  if (edit == Edit::game || edit == Edit::side_swap || edit == Edit::pick) return views | StaleViews::labels_now;
+  if (edit == Edit::game || edit == Edit::side_swap || edit == Edit::pick || edit == Edit::break_texts_edited ||
+      edit == Edit::countdown_changed) {
+    return views | StaleViews::labels_now;
+  }
   if (edit == Edit::loaded || !includes(views, edit_detail::kShownOnLabels)) return views;
   return views | StaleViews::labels;
 }

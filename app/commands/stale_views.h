@@ -20,7 +20,8 @@ enum class StaleViews : unsigned {
   program_settings = 1u << 9,  // config.cfg's program settings (labels, OBS, web access)
   devices = 1u << 10,          // paired devices and tokens
   picks = 1u << 11,            // the current match's game picks and veto
-  window = teams | matches | schedule | standings | current_match | settings | picks,
+  crew = 1u << 12,             // casters, countdown and break texts
+  window = teams | matches | schedule | standings | current_match | settings | picks | crew,
 };
 
 constexpr StaleViews operator|(StaleViews a, StaleViews b) {
@@ -38,5 +39,5 @@ constexpr bool devices_only(StaleViews set) { return set == StaleViews::devices;
 // True when the tournament's data changed (not only the side swap or the labels).
 constexpr bool changes_tournament(StaleViews set) {
   return includes(set, StaleViews::teams | StaleViews::matches | StaleViews::schedule | StaleViews::standings |
-                           StaleViews::settings | StaleViews::replaced | StaleViews::picks);
+                           StaleViews::settings | StaleViews::crew | StaleViews::replaced | StaleViews::picks);
 }

@@ -1,5 +1,6 @@
 #include "app/commands/tournament_service.h"
 
+#include <chrono>
 #include <stdexcept>
 #include <utility>
 
@@ -13,6 +14,7 @@
 #include "app/persistence/program_settings.h"
 #include "app/imports/provider_import.h"
 #include "app/persistence/tournament_file.h"
+#include "app/commands/edit_stale_views.h"
 #include "engine/match_rules.h"
 
 TournamentService::TournamentService(Tournament& tournament, ControlState& control, Config& config,
@@ -23,7 +25,12 @@ TournamentService::TournamentService(Tournament& tournament, ControlState& contr
       pipeline_(pipeline),
       log_(std::move(log)),
       devices_(devices),
-      desk_(tournament, control) {}
+      desk_(tournament, control),
+      wall_clock_([] {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(
+                   std::chrono::system_clock::now().time_since_epoch())
+            .count();
+      }) {}
 
 std::uint64_t TournamentService::generation() const { return control_.tournament_generation.load(); }
 
@@ -210,6 +217,35 @@ Change TournamentService::rename_device(const std::string& id, const std::string
 Change TournamentService::revoke_device(const std::string& id) {
   devices().revoke(id);
   return finish("revoke_device", StaleViews::devices, true);
+}
+
+Change TournamentService::set_casters(const std::vector<Caster>& casters) {
+  std::vector<Caster> kept;
+  for (const Caster& caster : casters) {
+    if (!caster.name.empty()) kept.push_back(caster);
+  }
+  {
+    auto guard = tournament_.lock();
+    tournament_.crew.casters = std::move(kept);
+  }
+  return finish("set_casters", stale_after(Edit::casters_edited));
+}
+
+Change TournamentService::set_break_texts(const std::string& title, const std::string& message) {
+  {
+    auto guard = tournament_.lock();
+    tournament_.crew.break_title = title;
+    tournament_.crew.break_message = message;
+  }
+  return finish("set_break_texts", stale_after(Edit::break_texts_edited));
+}
+
+Change TournamentService::countdown(const CountdownCommand& command) {
+  {
+    auto guard = tournament_.lock();
+    apply(tournament_.crew.countdown, command, wall_clock_());
+  }
+  return finish(command_name(command), stale_after(Edit::countdown_changed));
 }
 
 Change TournamentService::refresh_views() { return finish("refresh_views", StaleViews::window, true); }

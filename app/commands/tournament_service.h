@@ -4,8 +4,10 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/commands/change.h"
+#include "app/commands/countdown_command.h"
 #include "app/commands/results_desk.h"
 #include "base/logger.h"
 #include "engine/tournament.h"
@@ -128,6 +130,16 @@ class TournamentService {
   Change rename_device(const std::string& id, const std::string& name);
   Change revoke_device(const std::string& id);
 
+  // ---- the crew's screens ----
+  // Casters past the label slots are kept and shown on the overlays; a caster
+  // without a name is left out.
+  Change set_casters(const std::vector<Caster>& casters);
+  Change set_break_texts(const std::string& title, const std::string& message);
+  Change countdown(const CountdownCommand& command);
+  // The countdown's clock, milliseconds since the epoch (tests set their own).
+  using WallClock = std::function<long long()>;
+  void set_wall_clock(WallClock clock) { wall_clock_ = std::move(clock); }
+
   // ---- nothing changed, views or labels asked for again ----
   Change refresh_views();
   Change refresh_labels();
@@ -146,4 +158,5 @@ class TournamentService {
   const Logger log_;
   DeviceRegistry* devices_;
   ResultsDesk desk_;
+  WallClock wall_clock_;
 };

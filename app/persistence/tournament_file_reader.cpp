@@ -5,6 +5,7 @@
 #include "base/json_syntax.h"
 #include "engine/errors.h"
 #include "engine/pick_refused.h"
+#include "engine/record_reader.h"
 #include "engine/veto.h"
 #include "engine/tournament.h"
 
@@ -63,6 +64,7 @@ void TournamentFileReader::read_into(Tournament& fresh) const {
     read_game_history(fresh);
     read_points(fresh);
     read_picks(fresh);
+    read_crew(fresh);
     read_bracket_source(fresh);
     check_schedule(fresh);
     check_current_match(fresh);
@@ -243,6 +245,30 @@ void TournamentFileReader::read_bracket_source(Tournament& fresh) const {
     source.follow = follow->get<bool>();
   }
   fresh.bracket_source = source;
+}
+
+void TournamentFileReader::read_crew(Tournament& fresh) const {
+  if (const Json* casters = find_list("casters")) {
+    for (std::size_t index = 0; index < casters->size(); ++index) {
+      fresh.crew.casters.push_back(entry("casters", index, (*casters)[index], Caster::from_dict));
+    }
+  }
+  if (const Json* screen = find("break_screen")) {
+    try {
+      const RecordReader reader(*screen, "Break screen");
+      reader.read("title", fresh.crew.break_title);
+      reader.read("message", fresh.crew.break_message);
+    } catch (const RecordFormatError& error) {
+      fail(quoted("break_screen") + ": " + error.message(), error.kind());
+    }
+  }
+  if (const Json* countdown = find("countdown")) {
+    try {
+      fresh.crew.countdown = Countdown::from_dict(*countdown);
+    } catch (const RecordFormatError& error) {
+      fail(quoted("countdown") + ": " + error.message(), error.kind());
+    }
+  }
 }
 
 void TournamentFileReader::check_schedule(const Tournament& fresh) const {

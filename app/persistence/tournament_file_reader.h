@@ -28,6 +28,7 @@ class TournamentFileReader {
   void read_numbers(Tournament& fresh) const;
   void read_points(Tournament& fresh) const;
   void read_picks(Tournament& fresh) const;
+  void read_crew(Tournament& fresh) const;
   void read_bracket_source(Tournament& fresh) const;
   void check_schedule(const Tournament& fresh) const;
   void check_current_match(const Tournament& fresh) const;

@@ -7,6 +7,20 @@
 
 namespace {
 
+// New keys, each written only when set, so a tournament without them is
+// written as before. The countdown is the day's state, like the results.
+void add_crew(Json& object, const Crew& crew, bool savestate) {
+  if (!crew.casters.empty()) {
+    Json casters = Json::array();
+    for (const Caster& caster : crew.casters) casters.push_back(caster.to_dict());
+    object["casters"] = std::move(casters);
+  }
+  if (!crew.break_title.empty() || !crew.break_message.empty()) {
+    object["break_screen"] = Json{{"title", crew.break_title}, {"message", crew.break_message}};
+  }
+  if (savestate && crew.countdown.set) object["countdown"] = crew.countdown.to_dict();
+}
+
 // Everything after the teams and the matches, in the file's order.
 Json rest_of_file(const TournamentFields& fields, bool savestate) {
   Json object = Json::object();
@@ -24,6 +38,7 @@ Json rest_of_file(const TournamentFields& fields, bool savestate) {
   object["pts_config"] = std::move(points);
   if (!fields.pick_pool.empty()) object["pick_pool"] = fields.pick_pool.to_dict();
   if (!fields.default_veto.empty()) object["default_veto"] = fields.default_veto;
+  add_crew(object, fields.crew, savestate);
   // Only for an imported tournament, so any other file is written as before.
   if (fields.bracket_source) {
     const BracketSource& source = *fields.bracket_source;

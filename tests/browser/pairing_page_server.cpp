@@ -8,10 +8,6 @@
 //   "scores"      → "scores <first> <second>" of the match in play
 // and ends at the end of its input.
 #include <QCoreApplication>
-#include <QObject>
-#include <QSocketNotifier>
-
-#include <unistd.h>
 
 #include <iostream>
 #include <string>
@@ -21,6 +17,7 @@
 #include "engine/tournament.h"
 #include "program/core.h"
 #include "program/live_events.h"
+#include "support/standard_input_lines.h"
 #include "web/web_server_thread.h"
 
 namespace {
@@ -77,14 +74,7 @@ int main(int argc, char** argv) {
   service.refresh_views();
   std::cout << "port " << server.port() << std::endl;
 
-  QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
-  QObject::connect(&input, &QSocketNotifier::activated, [&] {
-    std::string line;
-    if (!std::getline(std::cin, line)) {
-      input.setEnabled(false);
-      application.quit();
-      return;
-    }
+  const auto input = take_standard_input_lines(application, [&](const std::string& line) {
     if (line == "code") {
       std::cout << "code " << devices.new_pairing_code() << std::endl;
     } else if (line == "revoke") {

@@ -13,4 +13,5 @@ if [ ! -d node_modules/playwright-core ]; then
   npm ci --no-audit --no-fund
 fi
 ZENTREL_BINARY="$binary" ZENTREL_PAIRING_SERVER="$pairing_server" \
-  exec node --test remote_page.test.mjs overlay_pages.test.mjs picks_pages.test.mjs pairing_page.test.mjs
+  exec node --test remote_page.test.mjs overlay_pages.test.mjs picks_pages.test.mjs break_overlay.test.mjs \
+    pairing_page.test.mjs

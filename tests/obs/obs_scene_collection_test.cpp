@@ -101,7 +101,8 @@ TEST(ObsSceneCollection, EveryItemFindsItsSourceAndTheImporterFindsItsKeys) {
 
     std::vector<std::string> scene_order;
     for (const Json& entry : collection["scene_order"]) scene_order.push_back(entry["name"]);
-    EXPECT_EQ(scene_order, (std::vector<std::string>{scoreboard, "Zentrel – Schedule", "Zentrel – Standings"}));
+    EXPECT_EQ(scene_order,
+              (std::vector<std::string>{scoreboard, "Zentrel – Schedule", "Zentrel – Standings", "Zentrel Break"}));
     for (const std::string& scene_name : scene_order) {
       SCOPED_TRACE(scene_name);
       ASSERT_TRUE(sources.count(scene_name));
@@ -132,6 +133,7 @@ TEST(ObsSceneCollection, TheOverlayCollectionHasTheSameScenesOfOneBrowserSourceE
       {scoreboard, "http://192.168.1.20:8000/overlay/scoreboard"},
       {"Zentrel – Schedule", "http://192.168.1.20:8000/overlay/schedule"},
       {"Zentrel – Standings", "http://192.168.1.20:8000/overlay/standings"},
+      {"Zentrel Break", "http://192.168.1.20:8000/overlay/break"},
   };
   std::set<std::string> browser_sources;
   for (const auto& [scene_name, url] : pages) {
@@ -151,8 +153,8 @@ TEST(ObsSceneCollection, TheOverlayCollectionHasTheSameScenesOfOneBrowserSourceE
     // No custom CSS: the page's own style alone decides how it looks.
     EXPECT_EQ(source["settings"]["css"], "");
   }
-  EXPECT_EQ(browser_sources.size(), 3u);
-  EXPECT_EQ(sources.size(), 6u);  // three scenes, three pages: no label source left
+  EXPECT_EQ(browser_sources.size(), 4u);
+  EXPECT_EQ(sources.size(), 8u);  // four scenes, four pages: no label source left
 }
 
 // Blue on the left half of the canvas, red on the right, nothing off screen.
@@ -210,7 +212,8 @@ TEST(ObsSceneCollection, ALongScheduleComesInPagesThatStayReadable) {
   std::vector<std::string> scene_order;
   for (const Json& entry : collection["scene_order"]) scene_order.push_back(entry["name"]);
   EXPECT_EQ(scene_order, (std::vector<std::string>{scoreboard, "Zentrel – Schedule", "Zentrel – Schedule 2",
-                                                   "Zentrel – Schedule 3", "Zentrel – Schedule 4", "Zentrel – Standings"}));
+                                                   "Zentrel – Schedule 3", "Zentrel – Schedule 4", "Zentrel – Standings",
+                                                   "Zentrel Break"}));
   const auto sources = sources_by_name(collection);
   std::map<std::string, int> files;
   for (std::size_t page = 1; page <= 4; ++page) {
@@ -301,7 +304,9 @@ TEST_F(ObsSceneExportTest, EverySourceReadsAFileThatTheLabelPassWrote) {
       EXPECT_TRUE(std::filesystem::path(path).is_absolute()) << path;
       EXPECT_TRUE(std::filesystem::is_regular_file(path)) << source["name"] << " reads a missing file " << path;
     }
-    EXPECT_EQ(files, 11);  // four labels a side, the best-of, the schedule, the standings
+    // Four labels a side, the best-of, the schedule, the standings, and the break
+    // screen's title, message, countdown, three matches up next and casters.
+    EXPECT_EQ(files, 18);
     const auto sources = sources_by_name(collection);
     EXPECT_EQ(sources.at("Red team icon")["id"], "ffmpeg_source") << "the Larks' icon is a video";
     EXPECT_EQ(file_of(sources.at("Red team icon")), label_path("current-match-red-icon.mp4"));

@@ -34,7 +34,7 @@ TEST(ObsSetupScenes, TakesTheExportedScenesSourcesAndPlaces) {
                            Case{ObsTextSource::gdiplus, "text_gdiplus_v2", "file"}}) {
     SCOPED_TRACE(test.kind);
     const std::vector<ObsSetupScene> scenes = zentrel_scenes(test.text_source);
-    ASSERT_EQ(scenes.size(), 3u);
+    ASSERT_EQ(scenes.size(), 4u);
     EXPECT_EQ(scenes[0].name, "Zentrel – Scoreboard");
     bool blue_score = false, red_icon = false;
     ObsInputMap inputs;
@@ -100,7 +100,7 @@ TEST(ObsSetupScenes, MakesTheScenesInARunningObs) {
 
   EXPECT_EQ(obs.set_up(scenes), "");
   EXPECT_EQ(obs.server.of_type("RemoveScene").size(), 1u);
-  EXPECT_EQ(obs.server.of_type("CreateScene").size(), 3u);
+  EXPECT_EQ(obs.server.of_type("CreateScene").size(), 4u);
   EXPECT_EQ(obs.server.of_type("CreateSceneItem").size(), 1u);
   std::size_t items = 0;
   for (const ObsSetupScene& scene : scenes) {
@@ -108,8 +108,8 @@ TEST(ObsSetupScenes, MakesTheScenesInARunningObs) {
     items += scene.items.size();
   }
   EXPECT_EQ(obs.server.of_type("SetSceneItemTransform").size(), items);
-  EXPECT_EQ(obs.scene_names(), (std::vector<std::string>{"Operator scene", "Zentrel – Schedule", "Zentrel – Scoreboard",
-                                                         "Zentrel – Standings"}));
+  EXPECT_EQ(obs.scene_names(), (std::vector<std::string>{"Operator scene", "Zentrel Break", "Zentrel – Schedule",
+                                                         "Zentrel – Scoreboard", "Zentrel – Standings"}));
 }
 
 // OBS keeps a removed scene's name taken for a while: run twice in a row with
@@ -126,12 +126,13 @@ TEST(ObsSetupScenes, ReplacesTheScenesOnAirTwiceInARow) {
 
   ASSERT_EQ(obs.set_up(scenes), "");
   EXPECT_EQ(obs.server.program_scene, "Zentrel – Scoreboard");
-  EXPECT_EQ(obs.scene_names(), (std::vector<std::string>{"Zentrel – Schedule", "Zentrel – Scoreboard", "Zentrel – Standings"}));
+  EXPECT_EQ(obs.scene_names(), (std::vector<std::string>{"Zentrel Break", "Zentrel – Schedule", "Zentrel – Scoreboard",
+                                                         "Zentrel – Standings"}));
   for (const ObsSetupScene& scene : scenes) EXPECT_EQ(obs.server.scenes[scene.name].size(), scene.items.size()) << scene.name;
   EXPECT_EQ(obs.server.inputs.size(), inputs) << "the inputs of the old scenes live on in the new ones";
   const auto program_switches = obs.server.of_type("SetCurrentProgramScene");
   ASSERT_EQ(program_switches.size(), 1u);
-  EXPECT_EQ(obs.server.of_type("SetSceneName").size(), 3u + 6u) << "one rename per scene, two per replaced one, none again";
+  EXPECT_EQ(obs.server.of_type("SetSceneName").size(), 4u + 8u) << "one rename per scene, two per replaced one, none again";
   EXPECT_EQ(program_switches[0].data.at("sceneName"), "Zentrel – Scoreboard");
 }
 

@@ -76,9 +76,11 @@ env -i PATH="$PATH" LANG=C.UTF-8 HOME="$home" ZENTREL_WEB_HOST=127.0.0.1 ZENTREL
 program_pid=$!
 web="http://127.0.0.1:$port"
 wait_for_web_controller "$web" "$program_pid" "$work/program.log" || fail "the web controller did not answer on $web"
-curl -sf "$web/" | grep -qi '<html' || fail "the remote page (from the installed templates) is not served"
+# grep reads the whole page (no -q): quitting at the first match could leave
+# curl writing into a closed pipe, which pipefail counts as a failure.
+curl -sf "$web/" | grep -i '<html' >/dev/null || fail "the remote page (from the installed templates) is not served"
 curl -sf -o /dev/null "$web/static/tbd-team-icon.png" || fail "the installed static folder is not served"
-curl -sf "$web/overlay/scoreboard" | grep -qF '/overlay/theme/default/overlay.css' || fail "the scoreboard overlay is not served"
+curl -sf "$web/overlay/scoreboard" | grep -F '/overlay/theme/default/overlay.css' >/dev/null || fail "the scoreboard overlay is not served"
 
 data="$home/.local/share/zentrel"
 [ -d "$data" ] || fail "no data folder $data"

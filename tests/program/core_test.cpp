@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 
@@ -7,6 +8,7 @@
 #include "engine/match.h"
 #include "engine/team.h"
 #include "program/core.h"
+#include "stream/label_pass.h"
 #include "support/fake_service.h"
 #include "support/test_helpers.h"
 
@@ -87,6 +89,40 @@ TEST_F(CoreTest, TheCleanEndFinishesWhatWasLetInBeforeTheFrontsStop) {
   EXPECT_NE(history_when_stopped, "[]") << "the recovery file held the game";
   EXPECT_FALSE(marker_when_stopped) << "the run was marked ended before the fronts stopped";
   EXPECT_FALSE(core.control().commands.enter()) << "no command is let in after the end";
+}
+
+// A running countdown counts on through a restart: its end time is in the
+// recovery file, whether the run was cut short or ended cleanly (then the kept
+// copy is opened), and the next run's labels count down from it.
+TEST_F(CoreTest, ARunningCountdownKeepsItsEndAcrossARestart) {
+  for (const bool clean_end : {false, true}) {
+    SCOPED_TRACE(clean_end ? "clean end" : "cut short");
+    TempFolder folder;
+    const long long ends_at = wall_clock_ms() + 10 * 60'000;
+    const auto options_for = [&folder] {
+      CoreOptions options = CoreOptions::store_only(folder.path());
+      options.config = config_from_json(folder.path(), Json{{"openfile", folder.file("tournament.json")}});
+      options.recover_last_run = true;
+      return options;
+    };
+    {
+      Core core(options_for());
+      fill(core, folder.path());
+      core.service().save(std::nullopt, false);
+      ASSERT_TRUE(core.service().countdown({CountdownCommand::Action::set_end, ends_at}).done.wait_for(
+          std::chrono::seconds(5)));
+      if (clean_end) core.shut_down();
+    }
+    Core core(options_for());
+    EXPECT_NE(core.start_recovery().outcome, StartRecovery::Outcome::none);
+    const Countdown& countdown = core.tournament().crew.countdown;
+    EXPECT_TRUE(countdown.running);
+    EXPECT_EQ(countdown.ends_at_ms, ends_at);
+    core.tournament().output_folder = folder.path() + "/streamlabels/";
+    ASSERT_TRUE(core.service().refresh_labels().done.wait_for(std::chrono::seconds(5)));
+    const std::string shown = read_text_file(core.tournament().output_folder + "countdown.txt");
+    EXPECT_TRUE(shown == "10:00\n" || shown == "09:59\n") << shown;
+  }
 }
 
 }  // namespace

@@ -16,13 +16,6 @@ namespace {
 
 using PicksTab = WindowTest;
 
-template <typename Widget>
-Widget* in_window(Ui& window, const char* name) {
-  Widget* widget = window.findChild<Widget*>(name);
-  EXPECT_NE(widget, nullptr) << name;
-  return widget;
-}
-
 TEST_F(PicksTab, PoolImportedAndAppliedThenPickAndVetoRunFromTheWindow) {
   add_match(add_team("Alpha", "ALP"), add_team("Bravo", "BRV"), 3);
   Ui& window = open_window();

@@ -19,6 +19,14 @@ class QComboBox;
 class QListWidget;
 class QPushButton;
 
+// The window's widget of that object name, failing the test when there is none.
+template <typename Widget>
+Widget* in_window(Ui& window, const char* name) {
+  Widget* widget = window.findChild<Widget*>(name);
+  EXPECT_NE(widget, nullptr) << name;
+  return widget;
+}
+
 // A window over a temporary data folder laid out like the build tree (the data
 // folder is the resource folder, with a copy of static/), its own log file, and
 // dialogs answered by the test.

@@ -12,8 +12,12 @@
 
 namespace {
 
-const std::vector<std::string> kCommands = {"/win/team1", "/win/team2", "/win/blue", "/win/red",
-                                            "/sideswap",  "/undo",      "/stream/refresh"};
+const std::vector<std::string> kCommands = {"/win/team1",         "/win/team2",
+                                            "/win/blue",          "/win/red",
+                                            "/sideswap",          "/undo",
+                                            "/stream/refresh",    "/countdown/set?seconds=60",
+                                            "/countdown/start",   "/countdown/pause",
+                                            "/countdown/nudge",   "/countdown/clear"};
 
 // The controller with "Paired devices only" on; requests from this test come
 // from 127.0.0.1, so the loopback setting is off unless a test turns it on.
@@ -80,6 +84,7 @@ TEST_F(DevicePairingTest, UnpairedCommandsAre401WithAMessageAndChangeNothing) {
   EXPECT_EQ(recorded(), 0);
   EXPECT_EQ(window.undos, 0);
   EXPECT_EQ(tournament.get_current_match_data_json()["match"]["scores"], Json::array({0, 0}));
+  EXPECT_FALSE(tournament.crew.countdown.set);
 }
 
 TEST_F(DevicePairingTest, PairedCookieAndBearerTokenAreRecordedAndRevokeTakesEffectAtOnce) {

@@ -132,7 +132,7 @@ TEST_F(LiveEventsTest, ASubscriberGetsThePresentStateThenEveryChangeInOrder) {
   EXPECT_EQ(head->header("X-Content-Type-Options"), "nosniff");
 
   std::vector<Event> present;
-  for (int i = 0; i < 3; ++i) present.push_back(subscriber.next().value_or(Event{}));
+  for (int i = 0; i < 4; ++i) present.push_back(subscriber.next().value_or(Event{}));
   EXPECT_EQ(present[0].name, "match");
   EXPECT_EQ(present[0].data, match_body());
   EXPECT_EQ(present[1].name, "schedule");
@@ -151,6 +151,8 @@ TEST_F(LiveEventsTest, ASubscriberGetsThePresentStateThenEveryChangeInOrder) {
     team["logo_small_url"] = url;
   }
   EXPECT_EQ(present[2].data, standings);
+  EXPECT_EQ(present[3].name, "crew");
+  EXPECT_EQ(present[3].data, Json::parse(get("/overlay/state").body)["crew"]);
 
   // Each change is read when it is published, so the next waits for its events.
   std::vector<Event> events;
@@ -168,12 +170,17 @@ TEST_F(LiveEventsTest, ASubscriberGetsThePresentStateThenEveryChangeInOrder) {
   // Another tournament: named first, then all of it.
   control.tournament_generation += 1;
   publish(StaleViews::window | StaleViews::replaced);
-  receive(4);
+  receive(5);
+  // The crew's change: its event alone after the match.
+  tournament.crew.break_title = "Starting soon";
+  publish(StaleViews::crew);
+  receive(2);
   std::vector<std::string> names;
   for (const Event& event : events) names.push_back(event.name);
   EXPECT_EQ(names, (std::vector<std::string>{"match", "schedule", "standings", "match", "tournament", "match",
-                                             "schedule", "standings"}));
-  std::uint64_t last = present[2].id;
+                                             "schedule", "standings", "crew", "match", "crew"}));
+  EXPECT_EQ(events.back().data["break_title"], "Starting soon");
+  std::uint64_t last = present[3].id;
   for (const Event& event : events) {
     EXPECT_GT(event.id, last) << event.name;
     last = event.id;
@@ -194,7 +201,7 @@ TEST_F(LiveEventsTest, TheMatchEventCarriesTheCommandsAllowedNow) {
   ASSERT_TRUE(first.has_value());
   EXPECT_EQ(first->data, match_body());
   EXPECT_FALSE(Json::parse(get("/match/current").body).contains("allowed"));
-  EXPECT_EQ(subscriber.names(2), (std::vector<std::string>{"schedule", "standings"}));
+  EXPECT_EQ(subscriber.names(3), (std::vector<std::string>{"schedule", "standings", "crew"}));
 
   const CommandsAllowed cases[] = {{true, true, false}, {false, true, true}, {false, false, false}};
   for (const CommandsAllowed& allowed : cases) {
@@ -213,7 +220,7 @@ TEST_F(LiveEventsTest, AReconnectingSubscriberGetsThePresentStateAtOnce) {
   {
     Subscriber first(server->port());
     ASSERT_TRUE(first.head().has_value());
-    for (int i = 0; i < 3; ++i) last_seen = first.next().value_or(Event{}).id;
+    for (int i = 0; i < 4; ++i) last_seen = first.next().value_or(Event{}).id;
   }
   tournament.game_complete(1);
   publish(StaleViews::current_match | StaleViews::schedule | StaleViews::standings);
@@ -224,7 +231,7 @@ TEST_F(LiveEventsTest, AReconnectingSubscriberGetsThePresentStateAtOnce) {
     std::optional<Event> match;
     // The game may still be on its way when the stream opens: then it follows
     // the state before it, at once.
-    for (int i = 0; i < 6 && !match; ++i) {
+    for (int i = 0; i < 8 && !match; ++i) {
       const std::optional<Event> event = again.next();
       ASSERT_TRUE(event.has_value());
       if (event->name == "match" && event->data["match"]["scores"] == Json::array({0, 1})) match = event;
@@ -389,7 +396,7 @@ TEST_F(LiveEventsTest, AnOverlaySubscriberGetsTheStateInPartsEachOnlyWhenItChang
   ASSERT_EQ(live.head().value_or(RawReply{}).status, 200);
 
   const Json state = Json::parse(get("/overlay/state").body);
-  for (const char* part : {"scoreboard", "schedule", "standings"}) {
+  for (const char* part : {"scoreboard", "schedule", "standings", "crew", "up_next"}) {
     const std::optional<Event> event = overlay.next();
     ASSERT_TRUE(event.has_value());
     EXPECT_EQ(event->name, part);
@@ -417,7 +424,7 @@ TEST_F(LiveEventsTest, AnOverlaySubscriberGetsTheStateInPartsEachOnlyWhenItChang
   // A change the overlays do not show sends them nothing: once the controller's
   // stream has its match event, the next overlay event is the swap back.
   publish(StaleViews::settings);
-  std::vector<std::string> names = live.names(8);
+  std::vector<std::string> names = live.names(9);
   control.swapstate = false;
   publish(StaleViews::current_match);
   event = overlay.next();
@@ -427,8 +434,8 @@ TEST_F(LiveEventsTest, AnOverlaySubscriberGetsTheStateInPartsEachOnlyWhenItChang
 
   // The controller's stream carries none of them.
   for (const std::string& name : live.names(1)) names.push_back(name);
-  EXPECT_EQ(names, (std::vector<std::string>{"match", "schedule", "standings", "match", "schedule", "standings",
-                                             "match", "match", "match"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"match", "schedule", "standings", "crew", "match", "schedule",
+                                             "standings", "match", "match", "match"}));
 }
 
 // Logos travel by URL: 16 MB of them leave every event small and every stream open.
@@ -454,7 +461,7 @@ TEST_F(LiveEventsTest, SixteenTeamsWithLogosOfOneMegabyteEachReachEveryStream) {
   ASSERT_EQ(live.head().value_or(RawReply{}).status, 200);
   Json standings;
   for (Subscriber* subscriber : {&overlay, &live}) {
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < (subscriber == &overlay ? 5 : 4); ++i) {
       const std::optional<Event> event = subscriber->next();
       ASSERT_TRUE(event.has_value()) << "dropped at connect";
       EXPECT_LT(event->data.dump().size(), 64u * 1024) << event->name;
@@ -486,10 +493,10 @@ TEST_F(LiveEventsTest, AnEventTooLongForTheBufferNamesTheRouteThatServesIt) {
   Subscriber live(server->port());
   ASSERT_EQ(overlay.head().value_or(RawReply{}).status, 200);
   ASSERT_EQ(live.head().value_or(RawReply{}).status, 200);
-  std::map<std::string, Json> present = overlay.by_name(3);
+  std::map<std::string, Json> present = overlay.by_name(5);
   EXPECT_EQ(present["schedule"], (Json{{"too_large", true}, {"read", "/overlay/state"}}));
   EXPECT_EQ(present["scoreboard"], Json::parse(get("/overlay/state").body)["scoreboard"]);
-  std::map<std::string, Json> live_present = live.by_name(3);
+  std::map<std::string, Json> live_present = live.by_name(4);
   EXPECT_EQ(live_present["standings"], (Json{{"too_large", true}, {"read", "/tournament/status"}}));
   EXPECT_EQ(live_present["match"], match_body());
 

@@ -104,6 +104,12 @@ TEST_F(TournamentServiceTest, EveryCommandGoesThroughThePipelineOnceAndSaysWhatI
        StaleViews::window, false, false},
       {"refresh labels", [](TournamentService& s) { return s.refresh_labels(); },
        StaleViews::labels_now, false, false},
+      {"casters", [](TournamentService& s) { return s.set_casters({{"Ada", "@ada", ""}}); },
+       StaleViews::crew | StaleViews::labels, true, false},
+      {"break texts", [](TournamentService& s) { return s.set_break_texts("Starting soon", "Back in 5"); },
+       StaleViews::crew | StaleViews::labels_now, true, false},
+      {"countdown", [](TournamentService& s) { return s.countdown({CountdownCommand::Action::set_duration, 60'000}); },
+       StaleViews::crew | StaleViews::labels_now, true, false},
   };
   for (const CommandCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -142,6 +148,47 @@ TEST_F(TournamentServiceTest, PicksFollowTheMatchInPlayAndAreRefusedWithoutOne) 
   EXPECT_TRUE(seen.empty());
   EXPECT_THROW(service.edit_pick_settings(PickPool(), "strike"), PickRefused);
   EXPECT_EQ(tournament.default_veto, "pick, decider");
+}
+
+// The countdown's commands on the service's own clock, each named in its
+// Change, and the casters without a name left out.
+TEST_F(TournamentServiceTest, CrewCommandsChangeTheCrewAndNameThemselves) {
+  long long now = 1'800'000'000'000;
+  service.set_wall_clock([&now] { return now; });
+  using Action = CountdownCommand::Action;
+  struct Step {
+    CountdownCommand command;
+    long long advance_ms;  // the clock moves on before the command
+    const char* name;
+    bool running;
+    long long left_ms;
+  };
+  const std::vector<Step> steps = {
+      {{Action::set_duration, 5 * 60'000}, 0, "countdown_set", false, 5 * 60'000},
+      {{Action::start, 0}, 1'000, "countdown_start", true, 5 * 60'000},
+      {{Action::nudge, 60'000}, 30'000, "countdown_nudge", true, 5 * 60'000 + 30'000},
+      {{Action::pause, 0}, 10'000, "countdown_pause", false, 5 * 60'000 + 20'000},
+      {{Action::nudge, -60'000}, 99'000, "countdown_nudge", false, 4 * 60'000 + 20'000},
+      {{Action::set_end, 1'800'000'900'000}, 0, "countdown_set", true, 1'800'000'900'000 - 1'800'000'140'000},
+      {{Action::clear, 0}, 0, "countdown_clear", false, 0},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    now += step.advance_ms;
+    const Change change = service.countdown(step.command);
+    EXPECT_EQ(change.command, step.name);
+    EXPECT_EQ(tournament.crew.countdown.running, step.running);
+    EXPECT_EQ(tournament.crew.countdown.remaining_at(now), step.left_ms);
+  }
+  EXPECT_FALSE(tournament.crew.countdown.set);
+
+  service.set_casters({{"Ada", "@ada", "she/her"}, {"", "@nobody", ""}, {"Bo", "", ""}});
+  ASSERT_EQ(tournament.crew.casters.size(), 2u);
+  EXPECT_EQ(tournament.crew.casters[1].name, "Bo");
+  service.set_break_texts("Starting soon", "");
+  EXPECT_EQ(tournament.crew.break_title, "Starting soon");
+  service.new_tournament();
+  EXPECT_EQ(tournament.crew, Crew()) << "File → New starts without a crew";
 }
 
 TEST_F(TournamentServiceTest, ARefusedCommandThrowsTheRuleAndChangesNothing) {

@@ -72,6 +72,7 @@ void expect_same_tournament(const Tournament& actual, const Tournament& expected
   EXPECT_EQ(actual.placeholder_team, expected.placeholder_team);
   EXPECT_EQ(actual.pick_pool, expected.pick_pool);
   EXPECT_EQ(actual.default_veto, expected.default_veto);
+  EXPECT_EQ(actual.crew, expected.crew);
 }
 
 // Picks, veto and rosters on top of fill(): a pool with a picture, a default
@@ -266,6 +267,52 @@ TEST_F(TournamentFile, MissingKeysFallBackAsDocumented) {
   EXPECT_EQ(loaded.current_match, 0);
 }
 
+// The crew's keys come last, each only when set: the casters and the break
+// texts with every save, the countdown (the day's state) with the results.
+TEST_F(TournamentFile, TheCrewIsKeptUnderItsOwnKeysOnlyWhenSet) {
+  const std::string without_crew = read_text(save_to(original, path("without"), true));
+  original.crew.casters = {{"Ada Lane", "@adalane", "she/her"}, {"Bo Park", "", ""}};
+  original.crew.break_title = "Starting soon";
+  original.crew.countdown.set_end(1'800'000'000'000, 0);
+  const std::string with_crew = read_text(save_to(original, path("with"), true));
+  EXPECT_EQ(with_crew.substr(0, without_crew.size() - 1), without_crew.substr(0, without_crew.size() - 1));
+  EXPECT_EQ(with_crew.substr(without_crew.size() - 1),
+            R"(, "casters": [{"name": "Ada Lane", "handle": "@adalane", "pronouns": "she/her"}, {"name": "Bo Park"}], )"
+            R"("break_screen": {"title": "Starting soon", "message": ""}, )"
+            R"("countdown": {"running": true, "ends_at_ms": 1800000000000}})");
+
+  load_from(loaded, path("with.json"));
+  EXPECT_EQ(loaded.crew, original.crew);
+  load_from(loaded, save_to(original, path("plain")));
+  EXPECT_EQ(loaded.crew.casters, original.crew.casters);
+  EXPECT_EQ(loaded.crew.break_title, "Starting soon");
+  EXPECT_FALSE(loaded.crew.countdown.set) << "a plain save keeps no countdown";
+
+  original.crew = Crew();
+  EXPECT_EQ(read_text(save_to(original, path("cleared"), true)), without_crew);
+}
+
+// Each group of later keys keeps its place when they all come together.
+TEST_F(TournamentFile, PicksTheCrewAndTheBracketSourceTogetherKeepTheirOrderAndLoadBack) {
+  fill_picks(original);
+  original.crew.casters = {{"Ada Lane", "@adalane", "she/her"}};
+  original.crew.countdown.set_end(1'800'000'000'000, 0);
+  original.bracket_source = BracketSource{"challonge", "spring-cup", true};
+  const std::string text = read_text(save_to(original, path("all"), true));
+  const Json file = Json::parse(text);
+  std::vector<std::string> keys;
+  for (const auto& [key, value] : file.items()) keys.push_back(key);
+  ASSERT_GE(keys.size(), 6u);
+  EXPECT_EQ(std::vector<std::string>(keys.end() - 6, keys.end()),
+            (std::vector<std::string>{"pts_config", "pick_pool", "default_veto", "casters", "countdown",
+                                      "bracket_source"}));
+
+  load_from(loaded, path("all.json"));
+  expect_same_tournament(loaded, original);
+  EXPECT_EQ(loaded.bracket_source, original.bracket_source);
+  EXPECT_EQ(read_text(save_to(loaded, path("again"), true)), text);
+}
+
 TEST_F(TournamentFile, ABadFileIsRefusedWithItsNameAndTheTournamentStaysAsItWas) {
   load_from(loaded, save_to(original, path("good"), true));
   const Tournament before = loaded.snapshot();
@@ -340,6 +387,18 @@ TEST_F(TournamentFile, ABadFileIsRefusedWithItsNameAndTheTournamentStaysAsItWas)
        "RecordFormatError"},
       {"players not a list", R"({"teams": [{"id": "a", "players": "Ana"}]})", "bad.json",
        {"entry 1 of \"teams\" (id \"a\")", "players"}, "RecordFormatError"},
+      {"casters not a list", R"({"casters": {"name": "Ada"}})", "bad.json", {"\"casters\" must be a list"}},
+      {"a caster's name not text",
+       R"({"casters": [{"name": "Ada"}, {"name": 7}]})",
+       "bad.json",
+       {"entry 2 of \"casters\"", "name"},
+       "RecordFormatError"},
+      {"break screen not an object", R"({"break_screen": "Soon"})", "bad.json", {"\"break_screen\""}, "RecordFormatError"},
+      {"countdown end not a number",
+       R"({"countdown": {"running": true, "ends_at_ms": "soon"}})",
+       "bad.json",
+       {"\"countdown\"", "ends_at_ms"},
+       "RecordFormatError"},
       {"bad UTF-8", "{\"teams\": [{\"name\": \"\xC3(\"}]}", "bad.json", {"not valid JSON"}},
       {"a number too large",
        "{\"teams\": [],\n \"default_best_of\": 1e999}",
