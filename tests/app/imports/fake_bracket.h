@@ -15,7 +15,7 @@
 #include "engine/tournament.h"
 #include "support/fake_service.h"
 
-// A small bracket as either service tells it, served by a fake of that service
+// A small bracket as each service tells it, served by a fake of that service
 // on loopback from the replies its public API documents: four teams ("101" to
 // "104": Alpha, Bravo, Charlie, Delta; a fifth, "105" Echo, when asked for) and
 // matches named by id.
@@ -31,7 +31,7 @@ using FakeBracket = std::vector<FakeBracketMatch>;
 
 inline const std::string BRACKET_CODE = "spring-cup";
 
-enum class FakeProvider { challonge, faceit };
+enum class FakeProvider { challonge, faceit, startgg };
 
 // The service's name in texts, and its provider description as registered.
 std::string service_name(FakeProvider provider);
