@@ -1,5 +1,6 @@
 #include "fake_bracket.h"
 
+#include <algorithm>
 #include <chrono>
 #include <map>
 #include <memory>
@@ -141,6 +142,12 @@ void serve_bracket(FakeService& service, FakeProvider provider, const FakeBracke
   service.reply(path + "/subscription", status, Json{{"payload", {{"items", items}}}}.dump());
   service.reply(path, status, Json{{"payload", {{"groups", {{"1", {{"name", "Bracket"}}}}}}}}.dump());
   service.reply(path + "/group/1/bracket", status, Json{{"payload", {{"matches", matches}}}}.dump());
+}
+
+std::size_t startgg_sets_queries(FakeService& service) {
+  const auto seen = startgg_on(service)->seen();
+  return static_cast<std::size_t>(
+      std::count_if(seen.begin(), seen.end(), [](const FakeStartgg::Seen& request) { return request.operation == "EventSets"; }));
 }
 
 ImportSource bracket_source(const FakeService& service, FakeProvider provider) {
