@@ -12,21 +12,21 @@ namespace {
 const std::string FOLLOW_RECORD = "start.gg event";
 
 // The ids of a list of nodes.
-std::set<std::string> ids_of(const Json &nodes) {
+std::set<std::string> ids_of(const Json& nodes) {
   std::set<std::string> ids;
-  for (const Json &node : nodes) ids.insert(id_text(required_field(node, "id", FOLLOW_RECORD), "id", FOLLOW_RECORD));
+  for (const Json& node : nodes) ids.insert(id_text(required_field(node, "id", FOLLOW_RECORD), "id", FOLLOW_RECORD));
   return ids;
 }
 
-bool names_unknown(const std::vector<Json> &sets, const Json &event, const Json &entrants) {
+bool names_unknown(const std::vector<Json>& sets, const Json& event, const Json& entrants) {
   const std::set<std::string> groups = event.contains("phaseGroups") && event.at("phaseGroups").is_array()
                                            ? ids_of(event.at("phaseGroups"))
                                            : std::set<std::string>{};
   const std::set<std::string> known = ids_of(entrants);
-  for (const Json &node : sets) {
+  for (const Json& node : sets) {
     const StartggSet set = startgg_set(node);
     if (!set.phase_group.empty() && groups.count(set.phase_group) == 0) return true;
-    for (const auto &entrant : set.entrants) {
+    for (const auto& entrant : set.entrants) {
       if (entrant && known.count(*entrant) == 0) return true;
     }
   }
@@ -35,7 +35,7 @@ bool names_unknown(const std::vector<Json> &sets, const Json &event, const Json 
 
 }  // namespace
 
-BracketView StartggFollow::poll(StartggApi &api, const std::string &event_slug) {
+BracketView StartggFollow::poll(StartggApi& api, const std::string& event_slug) {
   std::lock_guard<std::mutex> lock(mutex_);
   if (slug_ != event_slug) {
     slug_ = event_slug;
@@ -59,7 +59,7 @@ BracketView StartggFollow::poll(StartggApi &api, const std::string &event_slug) 
     polled["entrants"] = entrants_;
     polled["sets"] = sets;
     return startgg_bracket_view(polled);
-  } catch (const RecordFormatError &error) {
+  } catch (const RecordFormatError& error) {
     // Asked afresh next time: what was kept may be what did not fit.
     event_ = Json();
     entrants_ = Json();

@@ -10,9 +10,10 @@
 class StartggApi;
 
 // Follows one start.gg event poll after poll within the shared request budget:
-// each poll asks for the event's sets only, and asks again for the event (its
-// id and phase groups) or its entrants only when a set names a phase group or an
-// entrant the last answer did not have. Thread-safe: one poll at a time.
+// the first poll asks for the event (its id and phase groups), its sets and its
+// entrants; each later poll for the sets only, and for the event and entrants
+// again only when a set names a phase group or an entrant the last answers did
+// not have. Thread-safe: one poll at a time.
 class StartggFollow {
  public:
   // The event's current view; throws as StartggApi does, and
