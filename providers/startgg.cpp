@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdint>
 #include <map>
+#include <set>
 #include <tuple>
 
 #include "engine/errors.h"
@@ -12,6 +13,7 @@
 #include "providers/provider_json.h"
 #include "providers/replay_plan.h"
 #include "providers/startgg_api.h"
+#include "providers/startgg_logos.h"
 
 namespace {
 
@@ -34,7 +36,7 @@ const char* const EVENT_QUERY =
 const char* const ENTRANTS_QUERY =
     "query EventEntrants($eventId: ID!, $page: Int!, $perPage: Int!) { event(id: $eventId) { "
     "entrants(query: {page: $page, perPage: $perPage}) { pageInfo { total totalPages } "
-    "nodes { id name participants { gamerTag user { images { url type } } } team { images { url type } } } } } }";
+    "nodes { id name participants { gamerTag user { genderPronoun images { url type } } } team { images { url type } } } } } }";
 
 std::string unknown_text(const std::string& what, const std::string& slug) {
   return "start.gg knows no " + what + " \"" + slug + "\". Check the address or slug (such as tournament/<tournament>/event/<event>).";
@@ -92,14 +94,33 @@ void add_teams(Tournament& tournament, const Json& entrants, const Logger& log) 
   std::vector<std::string> given;
   given.reserve(entrants.size());
   for (const Json& entrant : entrants) {
-    Team team;
-    team.id = id_text(required_field(entrant, "id", ENTRANT_RECORD), "id", ENTRANT_RECORD);
-    team.name = text_of(entrant, "name", ENTRANT_RECORD);
+    Team team = startgg_team(entrant);
     if (tournament.teams.find(team.id)) throw RecordFormatError(ENTRANT_RECORD, "id", "is listed twice");
     log.debug("found new team with id " + team.id);
     const std::string name = team.name;
     add_imported_team(tournament, std::move(team), name, given);
   }
+}
+
+std::vector<Player> roster_of(const Json& entrant) {
+  std::vector<Player> players;
+  if (!has_value(entrant, "participants")) return players;
+  const Json& participants = entrant.at("participants");
+  if (!participants.is_array()) throw RecordFormatError(ENTRANT_RECORD, "participants", "is not a list");
+  for (const Json& participant : participants) {
+    if (!participant.is_object() || !has_value(participant, "gamerTag")) continue;
+    Player player;
+    player.name = text_value(participant.at("gamerTag"), "gamerTag", ENTRANT_RECORD);
+    if (has_value(participant, "user") && participant.at("user").is_object()) {
+      const Json& user = participant.at("user");
+      if (has_value(user, "genderPronoun")) {
+        player.pronouns = text_value(user.at("genderPronoun"), "genderPronoun", ENTRANT_RECORD);
+      }
+      player.picture = startgg_profile_image(user).value_or("");
+    }
+    players.push_back(std::move(player));
+  }
+  return players;
 }
 
 // Each phase group's place: by its phase's order, then as the event lists them.
@@ -140,6 +161,12 @@ std::vector<StartggSet> bracket_order(std::vector<StartggSet> sets, const Json& 
   std::stable_sort(sets.begin(), sets.end(),
                    [&key](const StartggSet& a, const StartggSet& b) { return key(a) < key(b); });
   return sets;
+}
+
+void check_slots(const StartggSet& set) {
+  if (set.entrants[0] && set.entrants[0] == set.entrants[1]) {
+    throw RecordFormatError(SET_RECORD, "slots", "names one entrant on both sides");
+  }
 }
 
 ReplayPlan result_replay(const StartggSet& set) {
@@ -214,6 +241,10 @@ std::vector<Json> startgg_event_sets(StartggApi& api, const std::string& event_i
   return api.nodes(query, {{"eventId", event_id}}, {"event", "sets"}, per_page);
 }
 
+std::vector<Json> startgg_event_entrants(StartggApi& api, const std::string& event_id) {
+  return api.nodes(ENTRANTS_QUERY, {{"eventId", event_id}}, {"event", "entrants"}, kEntrantsPerPage);
+}
+
 Json startgg_event(StartggApi& api, const std::string& event_slug) {
   const Json data = api.data(EVENT_QUERY, {{"slug", event_slug}});
   const auto event = data.find("event");
@@ -234,7 +265,7 @@ Json poll_startgg(StartggApi& api, const std::string& event_slug) {
   const std::string event_id = id_text(event.at("id"), "id", POLL_RECORD);
   Json poll = Json::object();
   poll["event"] = event;
-  poll["entrants"] = api.nodes(ENTRANTS_QUERY, {{"eventId", event_id}}, {"event", "entrants"}, kEntrantsPerPage);
+  poll["entrants"] = startgg_event_entrants(api, event_id);
   poll["sets"] = startgg_event_sets(api, event_id);
   return poll;
 }
@@ -269,6 +300,58 @@ StartggSet startgg_set(const Json& node) {
   return set;
 }
 
+Team startgg_team(const Json& entrant) {
+  Team team;
+  team.id = id_text(required_field(entrant, "id", ENTRANT_RECORD), "id", ENTRANT_RECORD);
+  team.name = text_of(entrant, "name", ENTRANT_RECORD);
+  team.players = roster_of(entrant);
+  return team;
+}
+
+std::string startgg_preview_id(const StartggSet& set, int place_in_round) {
+  if (set.phase_group.empty()) return "";
+  return "preview_" + set.phase_group + "_" + std::to_string(set.round) + "_" + std::to_string(place_in_round);
+}
+
+BracketView startgg_bracket_view(const Json& poll) {
+  BracketView view;
+  std::vector<std::string> given;
+  for (const Json& entrant : list_of(poll, "entrants")) {
+    Team team = startgg_team(entrant);
+    if (view.teams.contains(team.id)) throw RecordFormatError(ENTRANT_RECORD, "id", "is listed twice");
+    team.tricode = take_tricode(team.name, given);
+    const std::string id = team.id;
+    view.teams.set(id, std::move(team));
+  }
+  std::vector<StartggSet> sets;
+  std::set<std::string> ids;
+  for (const Json& node : list_of(poll, "sets")) {
+    sets.push_back(startgg_set(node));
+    check_slots(sets.back());
+    if (!ids.insert(sets.back().id).second) throw RecordFormatError(SET_RECORD, "id", "is listed twice");
+  }
+  // start.gg numbers a preview by its place in its round, in the service's order.
+  std::map<std::pair<std::string, int>, int> places;
+  std::map<std::string, std::string> previews;
+  for (const StartggSet& set : sets) {
+    const int place = places[{set.phase_group, set.round}]++;
+    previews[set.id] = startgg_preview_id(set, place);
+  }
+  for (const StartggSet& set : bracket_order(std::move(sets), required_field(poll, "event", POLL_RECORD))) {
+    BracketMatch match;
+    match.id = set.id;
+    if (previews[set.id] != set.id) match.earlier_id = previews[set.id];
+    match.teams = {set.entrants[0].value_or(PLACEHOLDER_ID), set.entrants[1].value_or(PLACEHOLDER_ID)};
+    match.best_of = set.total_games.value_or(0);
+    if (standing_of(set) == SetStanding::complete) {
+      match.result = result_replay(set);
+      match.best_of = match.result->best_of;
+    }
+    view.matches.push_back(std::move(match));
+  }
+  return view;
+}
+
 // Built apart and put in place whole: a malformed entry throws before the
 // tournament changed.
 void load_from_startgg(Tournament& tournament, const Json& poll, const Logger& main_log) {
@@ -284,9 +367,7 @@ void load_from_startgg(Tournament& tournament, const Json& poll, const Logger& m
         throw RecordFormatError(SET_RECORD, "entrant", "names an entrant the event does not list");
       }
     }
-    if (set.entrants[0] && set.entrants[0] == set.entrants[1]) {
-      throw RecordFormatError(SET_RECORD, "slots", "names one entrant on both sides");
-    }
+    check_slots(set);
     if (fresh.matches.find(set.id)) throw RecordFormatError(SET_RECORD, "id", "is listed twice");
     sets.push_back(std::move(set));
   }

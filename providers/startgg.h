@@ -7,6 +7,8 @@
 
 #include "base/logger.h"
 #include "engine/json.h"
+#include "engine/team.h"
+#include "providers/bracket_view.h"
 
 class StartggApi;
 class Tournament;
@@ -48,6 +50,10 @@ extern const char* const STARTGG_SET_FIELDS;
 // How many objects start.gg counts for one such node, to size the first page.
 inline constexpr int STARTGG_OBJECTS_PER_SET = 12;
 
+// Every entrant of an event (its id as start.gg gives it), page after page, with
+// its participants and pictures.
+std::vector<Json> startgg_event_entrants(StartggApi& api, const std::string& event_id);
+
 // Every set of an event (its id as start.gg gives it), page after page, each
 // node asking for `fields`: the import asks for STARTGG_SET_FIELDS; a follow may
 // ask for fewer, with its own count of objects per node.
@@ -75,6 +81,22 @@ struct StartggSet {
 // what it asked for; absent fields keep their defaults). A node not of that
 // shape raises RecordFormatError naming the field.
 StartggSet startgg_set(const Json& node);
+
+// A team from an entrant node: its id, its name, and its participants as players
+// (gamerTag; the user's pronouns and profile picture address where the node has
+// them). No tricode yet. A node not of that shape raises RecordFormatError.
+Team startgg_team(const Json& entrant);
+
+// The id start.gg gave a set before its phase started ("preview_<phase group>_
+// <round>_<place in that round>"), from its phase group, round and place among
+// the event's sets of that round; empty for a set named by no phase group.
+std::string startgg_preview_id(const StartggSet& set, int place_in_round);
+
+// A polled event (as load_from_startgg reads it) as following compares it: its
+// sets in bracket order, each with the preview id it had before its phase
+// started, and its entrants as teams with tricodes. A poll not of the expected
+// shape throws RecordFormatError.
+BracketView startgg_bracket_view(const Json& poll);
 
 // Replaces the tournament with a polled event: teams from the entrants (tricodes
 // from their names), matches from the sets in bracket order (each phase group's

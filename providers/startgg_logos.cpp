@@ -13,16 +13,6 @@
 
 namespace {
 
-std::optional<std::string> profile_image(const Json& owner) {
-  if (!has_value(owner, "images") || !owner.at("images").is_array()) return std::nullopt;
-  for (const Json& image : owner.at("images")) {
-    if (has_value(image, "url") && image.at("url").is_string() && image.value("type", Json()) == "profile") {
-      return image.at("url").get<std::string>();
-    }
-  }
-  return std::nullopt;
-}
-
 // Only the picture kinds a label can show, by the address's ending.
 std::optional<std::string> picture_extension(const std::string& url) {
   std::string path = url.substr(0, url.find_first_of("?#"));
@@ -58,9 +48,19 @@ std::optional<Address> split(const std::string& url) {
 
 }  // namespace
 
+std::optional<std::string> startgg_profile_image(const Json& owner) {
+  if (!has_value(owner, "images") || !owner.at("images").is_array()) return std::nullopt;
+  for (const Json& image : owner.at("images")) {
+    if (has_value(image, "url") && image.at("url").is_string() && image.value("type", Json()) == "profile") {
+      return image.at("url").get<std::string>();
+    }
+  }
+  return std::nullopt;
+}
+
 std::optional<std::string> startgg_entrant_picture(const Json& entrant) {
   if (has_value(entrant, "team")) {
-    if (auto picture = profile_image(entrant.at("team"))) return picture;
+    if (auto picture = startgg_profile_image(entrant.at("team"))) return picture;
   }
   if (!has_value(entrant, "participants") || !entrant.at("participants").is_array() ||
       entrant.at("participants").size() != 1) {
@@ -68,7 +68,7 @@ std::optional<std::string> startgg_entrant_picture(const Json& entrant) {
   }
   const Json& player = entrant.at("participants").front();
   if (!has_value(player, "user")) return std::nullopt;
-  return profile_image(player.at("user"));
+  return startgg_profile_image(player.at("user"));
 }
 
 void add_startgg_logos(Tournament& tournament, const Json& entrants, const std::string& folder,

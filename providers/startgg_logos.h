@@ -13,6 +13,10 @@ class Tournament;
 // A logo larger than this is not taken.
 inline constexpr std::size_t STARTGG_LOGO_MAX_BYTES = 2 * 1024 * 1024;
 
+// The address of the "profile" image of a node with `images` (a user, a team);
+// nothing when it has none.
+std::optional<std::string> startgg_profile_image(const Json& owner);
+
 // The address of an entrant node's picture: its team's profile image, else its
 // only player's; nothing when the node has none.
 std::optional<std::string> startgg_entrant_picture(const Json& entrant);

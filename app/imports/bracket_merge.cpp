@@ -185,13 +185,27 @@ class Merge {
   bool on_air_changed_ = false;
 };
 
+// The view with each match under the id the tournament knows it by: a match the
+// service renumbered (start.gg's previews once their phase starts) keeps its id.
+BracketView under_known_ids(const Tournament& tournament, const BracketView& view) {
+  BracketView known = view;
+  for (BracketMatch& match : known.matches) {
+    if (!match.earlier_id.empty() && !tournament.matches.contains(match.id) &&
+        tournament.matches.contains(match.earlier_id)) {
+      match.id = match.earlier_id;
+    }
+  }
+  return known;
+}
+
 }  // namespace
 
 // Built apart and put in place whole, so a merge that fails half way changes nothing.
 BracketMerge merge_bracket(Tournament& tournament, const BracketView& view, const std::string& service) {
   auto guard = tournament.lock();
   Tournament merged = tournament.snapshot();
-  BracketMerge merge = Merge(merged, view, service).run();
+  const BracketView known = under_known_ids(merged, view);
+  BracketMerge merge = Merge(merged, known, service).run();
   if (merge.stale != StaleViews::none) tournament = merged;
   return merge;
 }

@@ -36,6 +36,8 @@ struct BracketMerge {
 // - a match with games keeps them: where the service has another result or none,
 //   that is a difference, as is a match the service no longer has (kept) and a
 //   match whose known teams are not the service's (left alone).
+// A match the tournament knows by its earlier id (BracketMatch::earlier_id)
+// is that match, not a removed one and an added one.
 // `service` is the service's name as texts show it ("Challonge"). A merge that
 // throws leaves the tournament as it was.
 BracketMerge merge_bracket(Tournament& tournament, const BracketView& view, const std::string& service);

@@ -11,6 +11,7 @@
 #include "providers/request_budget.h"
 #include "providers/startgg.h"
 #include "providers/startgg_api.h"
+#include "providers/startgg_follow.h"
 #include "providers/startgg_logos.h"
 
 namespace {
@@ -78,6 +79,13 @@ BuiltImport fetch_startgg(Tournament base, const ImportSource& source, CancelSig
   return built;
 }
 
+// One follow for the process: what a poll kept saves the next one requests.
+BracketView follow_startgg(const ImportSource& source, CancelSignal* cancel) {
+  static StartggFollow follow;
+  StartggApi api(source.api_base, source.api_key, source.code, source.timeouts, cancel, startgg_request_budget());
+  return follow.poll(api, startgg_event_slug(api, source));
+}
+
 ImportProvider challonge() {
   return {.id = "challonge",
           .name = "Challonge",
@@ -139,7 +147,8 @@ ImportProvider startgg() {
                                                      " (Developer Settings, \"Create new token\"); it lasts a year."},
           .notice_after = "",
           .remembered = {{"use_startgg", false}, {"startgg_event", false}},
-          .fetch = fetch_startgg};
+          .fetch = fetch_startgg,
+          .follow = follow_startgg};
 }
 
 std::vector<ImportProvider>& registry() {

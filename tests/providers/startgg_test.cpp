@@ -117,6 +117,25 @@ TEST_F(StartggImport, AnEventBecomesTeamsAndMatchesInBracketOrderWithItsResultsR
   EXPECT_TRUE(labels_written()) << log_text();
 }
 
+// Each entrant's participants become its team's players: pronouns and picture
+// only where the user has them.
+TEST_F(StartggImport, EntrantParticipantsBecomeTheTeamsPlayers) {
+  FakeStartgg::Event event = spring_cup();
+  event.entrants[0]["participants"] =
+      Json::array({startgg_participant("Ace", "she/her", "https://images.start.gg/ace.png"),
+                   {{"gamerTag", "Bolt"}, {"user", nullptr}},
+                   {{"gamerTag", "Cog"}, {"user", {{"genderPronoun", nullptr}, {"images", Json::array()}}}}});
+  event.entrants[1].erase("participants");
+  fake.add_event(event);
+  fake.start();
+  import(EVENT);
+
+  EXPECT_EQ(tournament.teams.at("11").players,
+            (std::vector<Player>{{"Ace", "she/her", "https://images.start.gg/ace.png"}, {"Bolt", "", ""}, {"Cog", "", ""}}));
+  EXPECT_TRUE(tournament.teams.at("12").players.empty());
+  EXPECT_EQ(tournament.teams.at("13").players, (std::vector<Player>{{"Charlie", "", ""}}));
+}
+
 // The team's picture, else the only player's, becomes the logo; one that is too
 // large or missing leaves the team without one and the import goes on.
 TEST_F(StartggImport, EntrantPicturesBecomeLogosWithinTheDownloadLimits) {

@@ -49,35 +49,56 @@ Json set_node(long long id, int round, const std::string& text, const std::strin
 
 FakeStartgg::FakeStartgg(std::string token) : token_(std::move(token)) {
   service_.post_route("/gql/alpha", [this](const httplib::Request& request, httplib::Response& response) {
-    const auto authorization = request.headers.find("Authorization");
-    const Json body = Json::parse(request.body, nullptr, false);
-    int status = 200;
-    Json reply;
-    if (authorization == request.headers.end() || authorization->second != "Bearer " + token_) {
-      status = 400;  // start.gg's answer to an expired or unknown token: no body
-    } else if (!take_rate_token()) {
-      status = 429;
-      reply = {{"success", false}, {"message", "Rate limit exceeded - api-token"}};
-    } else if (body.is_discarded() || !body.contains("query") || !body.at("query").is_string()) {
-      status = 400;
-      reply = {{"errors", Json::array({{{"message", "Syntax Error: no query"}}})}};
-    } else {
-      const std::string operation = operation_of(body.at("query").get<std::string>());
-      reply = answer(operation, body.value("variables", Json::object()), status);
-    }
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      const std::string operation = body.is_discarded() ? "" : operation_of(body.value("query", std::string()));
-      seen_.push_back({operation, body.is_discarded() ? Json() : body.value("variables", Json::object()), status});
-    }
-    response.status = status;
-    response.set_content(reply.is_null() ? std::string() : reply.dump(), "application/json");
+    handle(request, response);
   });
+}
+
+void FakeStartgg::handle(const httplib::Request& request, httplib::Response& response) {
+  const auto authorization = request.headers.find("Authorization");
+  const Json body = Json::parse(request.body, nullptr, false);
+  int status = 200;
+  Json reply;
+  int failing = 0;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    failing = failing_status_;
+  }
+  if (failing != 0) {
+    status = failing;
+  } else if (authorization == request.headers.end() || authorization->second != "Bearer " + token_) {
+    status = 400;  // start.gg's answer to an expired or unknown token: no body
+  } else if (!take_rate_token()) {
+    status = 429;
+    reply = {{"success", false}, {"message", "Rate limit exceeded - api-token"}};
+  } else if (body.is_discarded() || !body.contains("query") || !body.at("query").is_string()) {
+    status = 400;
+    reply = {{"errors", Json::array({{{"message", "Syntax Error: no query"}}})}};
+  } else {
+    const std::string operation = operation_of(body.at("query").get<std::string>());
+    reply = answer(operation, body.value("variables", Json::object()), status);
+  }
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    const std::string operation = body.is_discarded() ? "" : operation_of(body.value("query", std::string()));
+    seen_.push_back({operation, body.is_discarded() ? Json() : body.value("variables", Json::object()), status});
+  }
+  response.status = status;
+  response.set_content(reply.is_null() ? std::string() : reply.dump(), "application/json");
 }
 
 void FakeStartgg::add_event(Event event) {
   std::lock_guard<std::mutex> lock(mutex_);
   events_.push_back(std::move(event));
+}
+
+void FakeStartgg::set_events(std::vector<Event> events) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  events_ = std::move(events);
+}
+
+void FakeStartgg::fail_with(int status) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  failing_status_ = status;
 }
 
 std::vector<FakeStartgg::Seen> FakeStartgg::seen() const {
@@ -166,6 +187,11 @@ Json FakeStartgg::answer(const std::string& operation, const Json& variables, in
 
 Json startgg_entrant(const Json& id, const std::string& name) {
   return {{"id", id}, {"name", name}, {"participants", Json::array({{{"gamerTag", name}}})}};
+}
+
+Json startgg_participant(const std::string& gamer_tag, const std::string& pronouns, const std::string& picture) {
+  Json images = Json::array({{{"url", picture}, {"type", "profile"}}, {{"url", picture + "-banner"}, {"type", "banner"}}});
+  return {{"gamerTag", gamer_tag}, {"user", {{"genderPronoun", pronouns}, {"images", images}}}};
 }
 
 std::vector<Json> double_elimination_sets(const std::vector<std::string>& ids, const std::string& group) {

@@ -31,6 +31,13 @@ class FakeStartgg {
 
   // An event of the tournament "tournament/<t>" (its slug's first two parts).
   void add_event(Event event);
+  // The service's events from now on: these alone.
+  void set_events(std::vector<Event> events);
+  // Every request from now on gets `status` and no body; 0: answered again.
+  void fail_with(int status);
+
+  // Answers one request to /gql/alpha, for a fake that serves it on another FakeService.
+  void handle(const httplib::Request& request, httplib::Response& response);
 
   int object_limit = 1000;
   // The service's rate limit: `requests_per_period` on average, as many at once.
@@ -58,6 +65,7 @@ class FakeStartgg {
   mutable std::mutex mutex_;
   std::vector<Event> events_;
   std::vector<Seen> seen_;
+  int failing_status_ = 0;
   double tokens_ = -1;
   std::chrono::steady_clock::time_point refilled_;
 };
@@ -71,3 +79,7 @@ std::vector<Json> double_elimination_sets(const std::vector<std::string>& entran
 
 // An entrant node: {"id": id, "name": name, "participants": [{"gamerTag": name}]}.
 Json startgg_entrant(const Json& id, const std::string& name);
+
+// A participant node with its user's pronouns and profile picture, as the
+// entrants query asks for them.
+Json startgg_participant(const std::string& gamer_tag, const std::string& pronouns, const std::string& picture);

@@ -30,7 +30,8 @@ class Following : public ::testing::TestWithParam<FakeProvider> {
   }
 
   // The polls the fake has answered so far (one request of each poll).
-  std::size_t polls() const {
+  std::size_t polls() {
+    if (GetParam() == FakeProvider::startgg) return startgg_sets_queries(fake);
     std::size_t count = 0;
     for (const FakeService::Request& request : fake.requests()) {
       if (request.path.find("/group/") != std::string::npos || request.path.find("participants") != std::string::npos) {
@@ -125,8 +126,11 @@ TEST_P(Following, DifferencesAreListedOnceEachAndClearedWithTheTournament) {
   EXPECT_TRUE(follower.differences().list().empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Providers, Following, ::testing::Values(FakeProvider::challonge, FakeProvider::faceit),
-                         [](const ::testing::TestParamInfo<FakeProvider>& info) { return service_name(info.param); });
+INSTANTIATE_TEST_SUITE_P(Providers, Following,
+                         ::testing::Values(FakeProvider::challonge, FakeProvider::faceit, FakeProvider::startgg),
+                         [](const ::testing::TestParamInfo<FakeProvider>& info) {
+                           return param_name(service_name(info.param));
+                         });
 
 TEST(FollowStatusText, SaysWhetherTheServiceIsFollowedAndHowOldItsLastUpdateIs) {
   const auto now = std::chrono::steady_clock::now();

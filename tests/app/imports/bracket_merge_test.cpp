@@ -202,9 +202,10 @@ TEST_P(BracketMerging, ASecondPollOfTheSameNewsChangesNothing) {
 
 INSTANTIATE_TEST_SUITE_P(
     Rules, BracketMerging,
-    ::testing::Combine(::testing::Values(FakeProvider::challonge, FakeProvider::faceit), ::testing::ValuesIn(CASES)),
+    ::testing::Combine(::testing::Values(FakeProvider::challonge, FakeProvider::faceit, FakeProvider::startgg),
+                       ::testing::ValuesIn(CASES)),
     [](const ::testing::TestParamInfo<std::tuple<FakeProvider, MergeCase>>& info) {
-      return service_name(std::get<0>(info.param)) + "_" + param_name(std::get<1>(info.param).name);
+      return param_name(service_name(std::get<0>(info.param))) + "_" + param_name(std::get<1>(info.param).name);
     });
 
 // The result recorded off stream goes in front of the games of the match on

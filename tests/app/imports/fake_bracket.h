@@ -15,7 +15,7 @@
 #include "engine/tournament.h"
 #include "support/fake_service.h"
 
-// A small bracket as either service tells it, served by a fake of that service
+// A small bracket as each service tells it, served by a fake of that service
 // on loopback from the replies its public API documents: four teams ("101" to
 // "104": Alpha, Bravo, Charlie, Delta; a fifth, "105" Echo, when asked for) and
 // matches named by id.
@@ -31,7 +31,7 @@ using FakeBracket = std::vector<FakeBracketMatch>;
 
 inline const std::string BRACKET_CODE = "spring-cup";
 
-enum class FakeProvider { challonge, faceit };
+enum class FakeProvider { challonge, faceit, startgg };
 
 // The service's name in texts, and its provider description as registered.
 std::string service_name(FakeProvider provider);
@@ -43,6 +43,9 @@ const ImportProvider& provider_of(FakeProvider provider);
 void serve_bracket(FakeService& service, FakeProvider provider, const FakeBracket& bracket, bool failing = false,
                    int teams = 4);
 
+// The sets queries the fake start.gg serving on `service` has answered: one a poll.
+std::size_t startgg_sets_queries(FakeService& service);
+
 // Where the provider fetches from: the fake, with a key for a provider that needs one.
 ImportSource bracket_source(const FakeService& service, FakeProvider provider);
 
@@ -50,7 +53,7 @@ ImportSource bracket_source(const FakeService& service, FakeProvider provider);
 struct FollowedStore {
   Tournament tournament;
   ControlState control;
-  Config config = config_from_json("", Json{{"challonge_api_key", "test-key"}});
+  Config config = config_from_json("", Json{{"challonge_api_key", "test-key"}, {"startgg_token", "test-key"}});
   ChangePipeline pipeline{tournament, control, config, nullptr, nullptr};
   Logger log;
   TournamentService service{tournament, control, config, pipeline, log};
