@@ -79,6 +79,9 @@ describe("the phone page", () => {
     await page.fill("#pick-name", "Dust");
     await page.click("#pick-button");
     await becomes(page, "#pick-current", "Dust");
+    // The event may show the pick before the command's own reply is read.
+    await page.waitForFunction(() => document.querySelector("#feedback")?.textContent.startsWith("Pick set: Dust."),
+      null, { timeout: 5000 }).catch(() => {});
     assert.match(await page.textContent("#feedback"), /^Pick set: Dust\./);
 
     await becomes(page, "#veto-next", "next is a ban");
