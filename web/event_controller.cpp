@@ -58,7 +58,7 @@ Json EventController::standings_event_body() const {
   return view;
 }
 
-Json EventController::overlay_body() const { return overlays_.pages().state_body(); }
+OverlayStateText EventController::overlay_text() const { return overlays_.pages().state_text(); }
 
 // The server hands the connection to the event hub, which writes the stream.
 void EventController::get_events(const WebRequest&, const std::string&, WebResponse& response) const {

@@ -27,7 +27,7 @@ class EventController : public EventBodies {
   // "/tournament/status" with each team's small logo by its overlay URL:
   // events never carry image bytes.
   Json standings_event_body() const override;
-  Json overlay_body() const override;
+  OverlayStateText overlay_text() const override;
 
  private:
   void get_events(const WebRequest&, const std::string&, WebResponse&) const;

@@ -24,7 +24,6 @@ const char* const kNames[] = {"tournament", "match", "schedule", "standings", "s
 // The route that serves each body, named in place of one too long to send.
 const char* const kRoutes[] = {
     "", "/match/current", "/schedule", "/tournament/status", "/overlay/state", "/overlay/state", "/overlay/state"};
-const char* const kOverlayParts[] = {"scoreboard", "schedule", "standings"};
 
 bool is_overlay(int kind) { return kind >= 4; }
 
@@ -97,10 +96,11 @@ void EventHub::build(StaleViews stale, std::uint64_t generation) {
 // Whatever changed, the overlays' parts are compared as text: a page is sent
 // only what it would show differently.
 std::vector<EventHub::Built> EventHub::build_overlay() {
-  const Json state = bodies_.overlay_body();
+  OverlayStateText state = bodies_.overlay_text();
+  std::string* const parts[] = {&state.scoreboard, &state.schedule, &state.standings};
   std::vector<Built> events;
   for (int part = 0; part < 3; ++part) {
-    std::string body = json_line(state.at(kOverlayParts[part]));
+    std::string body = std::move(*parts[part]);
     if (body == overlay_built_[part]) continue;
     overlay_built_[part] = body;
     const Kind kind = static_cast<Kind>(kScoreboard + part);

@@ -9,6 +9,7 @@
 
 #include "app/commands/stale_views.h"
 #include "engine/json.h"
+#include "web/overlay_state.h"
 #include "web/beast.h"
 #include "web/server_limits.h"
 #include "web/web_message.h"
@@ -26,7 +27,7 @@ class EventBodies {
   virtual Json match_event_body() const = 0;
   virtual Json schedule_body() const = 0;
   virtual Json standings_event_body() const = 0;
-  virtual Json overlay_body() const = 0;
+  virtual OverlayStateText overlay_text() const = 0;
 };
 
 // The live event streams (Server-Sent Events) of "GET /events" and

@@ -100,7 +100,6 @@ class StateWriter {
     return side < copy.teams.size() ? team(copy.teams[side]) : team(Team());
   }
 
- private:
   // A team shows in many matches: its logo file is looked at once per state.
   const std::string& version_for(const std::string& path) const {
     auto known = versions_.find(path);
@@ -108,6 +107,7 @@ class StateWriter {
     return known->second;
   }
 
+ private:
   OverlayLogos& logos_;
   std::string blank_image_;
   mutable std::unordered_map<std::string, std::string> versions_;
@@ -118,43 +118,38 @@ int score_at(const Match& match, std::size_t side) {
   return side < match.scores.size() ? match.scores[side] : 0;
 }
 
-}  // namespace
-
-Json overlay_state(const Tournament& tournament, bool swapped, OverlayLogos& logos) {
-  const StateCopy copy = copy_state(tournament);
-  const StateWriter writer(logos, copy.blank_image);
-
-  Json scoreboard = nullptr;
+Json scoreboard_of(const StateCopy& copy, const StateWriter& writer, bool swapped) {
   const long long shown = shown_match_position(copy.current_match, copy.schedule.size());
-  if (shown >= 0 && shown < static_cast<long long>(copy.schedule.size())) {
-    const MatchCopy& current = copy.schedule[static_cast<std::size_t>(shown)];
-    scoreboard = Json::object();
-    scoreboard["number"] = shown + 1;
-    scoreboard["best_of"] = current.match.best_of;
-    scoreboard["best_of_text"] = "Best of " + std::to_string(current.match.best_of);
-    scoreboard["swapped"] = swapped;
-    const std::size_t blue = swapped ? 1 : 0;
-    for (const auto& [name, side] : {std::pair{"blue", blue}, std::pair{"red", 1 - blue}}) {
-      Json entry = writer.team_at(current, side);
-      entry["score"] = score_at(current.match, side);
-      scoreboard[name] = std::move(entry);
-    }
-    add_picks(scoreboard, *copy.current_picks, current.teams, swapped);
+  if (shown < 0 || shown >= static_cast<long long>(copy.schedule.size())) return nullptr;
+  const MatchCopy& current = copy.schedule[static_cast<std::size_t>(shown)];
+  Json scoreboard = Json::object();
+  scoreboard["number"] = shown + 1;
+  scoreboard["best_of"] = current.match.best_of;
+  scoreboard["best_of_text"] = "Best of " + std::to_string(current.match.best_of);
+  scoreboard["swapped"] = swapped;
+  const std::size_t blue = swapped ? 1 : 0;
+  for (const auto& [name, side] : {std::pair{"blue", blue}, std::pair{"red", 1 - blue}}) {
+    Json entry = writer.team_at(current, side);
+    entry["score"] = score_at(current.match, side);
+    scoreboard[name] = std::move(entry);
   }
+  add_picks(scoreboard, *copy.current_picks, current.teams, swapped);
+  return scoreboard;
+}
 
-  Json schedule = Json::array();
-  for (std::size_t position = 0; position < copy.schedule.size(); ++position) {
-    const MatchCopy& entry = copy.schedule[position];
-    Json match = Json::object();
-    match["number"] = position + 1;
-    match["current"] = static_cast<long long>(position) == copy.current_match;
-    match["finished"] = entry.match.finished;
-    match["best_of"] = entry.match.best_of;
-    match["teams"] = Json::array({writer.team_at(entry, 0), writer.team_at(entry, 1)});
-    match["scores"] = Json::array({score_at(entry.match, 0), score_at(entry.match, 1)});
-    schedule.push_back(std::move(match));
-  }
+Json schedule_entry(const StateCopy& copy, std::size_t position, const StateWriter& writer) {
+  const MatchCopy& entry = copy.schedule[position];
+  Json match = Json::object();
+  match["number"] = position + 1;
+  match["current"] = static_cast<long long>(position) == copy.current_match;
+  match["finished"] = entry.match.finished;
+  match["best_of"] = entry.match.best_of;
+  match["teams"] = Json::array({writer.team_at(entry, 0), writer.team_at(entry, 1)});
+  match["scores"] = Json::array({score_at(entry.match, 0), score_at(entry.match, 1)});
+  return match;
+}
 
+Json standings_of(const StateCopy& copy, const StateWriter& writer) {
   Json standings = Json::array();
   for (std::size_t position = 0; position < copy.standings.size(); ++position) {
     const auto& [team, points] = copy.standings[position];
@@ -164,10 +159,60 @@ Json overlay_state(const Tournament& tournament, bool swapped, OverlayLogos& log
     entry["points"] = points;
     standings.push_back(std::move(entry));
   }
+  return standings;
+}
 
+std::string json_text(const Json& value) { return value.dump(-1, ' ', false, Json::error_handler_t::replace); }
+
+}  // namespace
+
+Json overlay_state(const Tournament& tournament, bool swapped, OverlayLogos& logos) {
+  const StateCopy copy = copy_state(tournament);
+  const StateWriter writer(logos, copy.blank_image);
+  Json schedule = Json::array();
+  for (std::size_t position = 0; position < copy.schedule.size(); ++position) {
+    schedule.push_back(schedule_entry(copy, position, writer));
+  }
   Json state = Json::object();
-  state["scoreboard"] = std::move(scoreboard);
+  state["scoreboard"] = scoreboard_of(copy, writer, swapped);
   state["schedule"] = std::move(schedule);
-  state["standings"] = std::move(standings);
+  state["standings"] = standings_of(copy, writer);
   return state;
+}
+
+std::string OverlayStateText::whole() const {
+  std::string text;
+  text.reserve(scoreboard.size() + schedule.size() + standings.size() + 48);
+  text += "{\"scoreboard\":";
+  text += scoreboard;
+  text += ",\"schedule\":";
+  text += schedule;
+  text += ",\"standings\":";
+  text += standings;
+  text += '}';
+  return text;
+}
+
+OverlayStateText overlay_state_text(const Tournament& tournament, bool swapped, OverlayLogos& logos,
+                                    OverlayScheduleTexts& kept) {
+  const StateCopy copy = copy_state(tournament);
+  const StateWriter writer(logos, copy.blank_image);
+  std::vector<OverlayScheduleTexts::Entry> entries;
+  entries.reserve(copy.schedule.size());
+  for (std::size_t position = 0; position < copy.schedule.size(); ++position) {
+    const MatchCopy& match = copy.schedule[position];
+    OverlayScheduleTexts::Entry entry{match.match, match.teams,
+                                      static_cast<long long>(position) == copy.current_match, {}};
+    for (std::size_t side = 0; side < 2; ++side) {
+      entry.logo_versions[side] =
+          writer.version_for(side < match.teams.size() ? match.teams[side].logo_small : std::string());
+    }
+    entries.push_back(std::move(entry));
+  }
+  OverlayStateText text;
+  text.scoreboard = json_text(scoreboard_of(copy, writer, swapped));
+  text.schedule =
+      kept.joined(entries, [&](std::size_t position) { return json_text(schedule_entry(copy, position, writer)); });
+  text.standings = json_text(standings_of(copy, writer));
+  return text;
 }

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <string>
+
 #include "engine/json.h"
+#include "web/overlay_schedule_texts.h"
 
 class OverlayLogos;
 class Tournament;
@@ -26,3 +29,18 @@ class Tournament;
 // Names fall back to the tricode and tricodes to the name, as on the labels.
 // Takes the store lock to copy, and reads logo files after releasing it.
 Json overlay_state(const Tournament& tournament, bool swapped, OverlayLogos& logos);
+
+// The same state as text, each part as the overlay events carry it.
+struct OverlayStateText {
+  std::string scoreboard;
+  std::string schedule;
+  std::string standings;
+  // The whole object, as "/overlay/state" serves it.
+  std::string whole() const;
+};
+
+// As overlay_state() and then serialised, byte for byte, with the text of each
+// schedule entry taken from `kept` when that entry is unchanged: a win changes
+// one or two of hundreds.
+OverlayStateText overlay_state_text(const Tournament& tournament, bool swapped, OverlayLogos& logos,
+                                    OverlayScheduleTexts& kept);
