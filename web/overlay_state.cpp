@@ -96,8 +96,8 @@ class StateWriter {
     return object;
   }
 
-  Json team_at(const MatchCopy& copy, std::size_t side) const {
-    return side < copy.teams.size() ? team(copy.teams[side]) : team(Team());
+  Json team_at(const std::vector<Team>& teams, std::size_t side) const {
+    return side < teams.size() ? team(teams[side]) : team(Team());
   }
 
   // A team shows in many matches: its logo file is looked at once per state.
@@ -129,7 +129,7 @@ Json scoreboard_of(const StateCopy& copy, const StateWriter& writer, bool swappe
   scoreboard["swapped"] = swapped;
   const std::size_t blue = swapped ? 1 : 0;
   for (const auto& [name, side] : {std::pair{"blue", blue}, std::pair{"red", 1 - blue}}) {
-    Json entry = writer.team_at(current, side);
+    Json entry = writer.team_at(current.teams, side);
     entry["score"] = score_at(current.match, side);
     scoreboard[name] = std::move(entry);
   }
@@ -137,16 +137,20 @@ Json scoreboard_of(const StateCopy& copy, const StateWriter& writer, bool swappe
   return scoreboard;
 }
 
-Json schedule_entry(const StateCopy& copy, std::size_t position, const StateWriter& writer) {
-  const MatchCopy& entry = copy.schedule[position];
-  Json match = Json::object();
-  match["number"] = position + 1;
-  match["current"] = static_cast<long long>(position) == copy.current_match;
-  match["finished"] = entry.match.finished;
-  match["best_of"] = entry.match.best_of;
-  match["teams"] = Json::array({writer.team_at(entry, 0), writer.team_at(entry, 1)});
-  match["scores"] = Json::array({score_at(entry.match, 0), score_at(entry.match, 1)});
-  return match;
+Json schedule_entry(const Match& match, const std::vector<Team>& teams, std::size_t position, bool current,
+                    const StateWriter& writer) {
+  Json entry = Json::object();
+  entry["number"] = position + 1;
+  entry["current"] = current;
+  entry["finished"] = match.finished;
+  entry["best_of"] = match.best_of;
+  entry["teams"] = Json::array({writer.team_at(teams, 0), writer.team_at(teams, 1)});
+  entry["scores"] = Json::array({score_at(match, 0), score_at(match, 1)});
+  return entry;
+}
+
+bool is_current(const StateCopy& copy, std::size_t position) {
+  return static_cast<long long>(position) == copy.current_match;
 }
 
 Json standings_of(const StateCopy& copy, const StateWriter& writer) {
@@ -171,7 +175,8 @@ Json overlay_state(const Tournament& tournament, bool swapped, OverlayLogos& log
   const StateWriter writer(logos, copy.blank_image);
   Json schedule = Json::array();
   for (std::size_t position = 0; position < copy.schedule.size(); ++position) {
-    schedule.push_back(schedule_entry(copy, position, writer));
+    const MatchCopy& entry = copy.schedule[position];
+    schedule.push_back(schedule_entry(entry.match, entry.teams, position, is_current(copy, position), writer));
   }
   Json state = Json::object();
   state["scoreboard"] = scoreboard_of(copy, writer, swapped);
@@ -195,24 +200,26 @@ std::string OverlayStateText::whole() const {
 
 OverlayStateText overlay_state_text(const Tournament& tournament, bool swapped, OverlayLogos& logos,
                                     OverlayScheduleTexts& kept) {
-  const StateCopy copy = copy_state(tournament);
+  StateCopy copy = copy_state(tournament);
   const StateWriter writer(logos, copy.blank_image);
+  OverlayStateText text;
+  text.scoreboard = json_text(scoreboard_of(copy, writer, swapped));
+  text.standings = json_text(standings_of(copy, writer));
+  // The schedule's copies move into the entries they are compared as.
   std::vector<OverlayScheduleTexts::Entry> entries;
   entries.reserve(copy.schedule.size());
   for (std::size_t position = 0; position < copy.schedule.size(); ++position) {
-    const MatchCopy& match = copy.schedule[position];
-    OverlayScheduleTexts::Entry entry{match.match, match.teams,
-                                      static_cast<long long>(position) == copy.current_match, {}};
+    MatchCopy& match = copy.schedule[position];
+    OverlayScheduleTexts::Entry entry{std::move(match.match), std::move(match.teams), is_current(copy, position), {}};
     for (std::size_t side = 0; side < 2; ++side) {
       entry.logo_versions[side] =
-          writer.version_for(side < match.teams.size() ? match.teams[side].logo_small : std::string());
+          writer.version_for(side < entry.teams.size() ? entry.teams[side].logo_small : std::string());
     }
     entries.push_back(std::move(entry));
   }
-  OverlayStateText text;
-  text.scoreboard = json_text(scoreboard_of(copy, writer, swapped));
-  text.schedule =
-      kept.joined(entries, [&](std::size_t position) { return json_text(schedule_entry(copy, position, writer)); });
-  text.standings = json_text(standings_of(copy, writer));
+  text.schedule = kept.joined(entries, [&](std::size_t position) {
+    const OverlayScheduleTexts::Entry& entry = entries[position];
+    return json_text(schedule_entry(entry.match, entry.teams, position, entry.current, writer));
+  });
   return text;
 }
