@@ -85,7 +85,7 @@ void EventHub::build(StaleViews stale, std::uint64_t generation) {
       events.push_back({kSchedule, bounded(kSchedule, json_line(bodies_.schedule_body()))});
     }
     if (replaced || includes(stale, StaleViews::standings | StaleViews::teams)) {
-      events.push_back({kStandings, bounded(kStandings, json_line(bodies_.standings_event_body()))});
+      events.push_back({kStandings, bounded(kStandings, bodies_.standings_event_text())});
     }
   } catch (const std::exception&) {
     return;  // likewise

@@ -26,7 +26,7 @@ class EventBodies {
   virtual void changed(StaleViews stale) const = 0;
   virtual Json match_event_body() const = 0;
   virtual Json schedule_body() const = 0;
-  virtual Json standings_event_body() const = 0;
+  virtual std::string standings_event_text() const = 0;
   virtual OverlayStateText overlay_text() const = 0;
 };
 

@@ -5,7 +5,6 @@
 
 #include "engine/json.h"
 #include "web/overlay_logos.h"
-#include "web/overlay_schedule_texts.h"
 #include "web/overlay_state.h"
 #include "web/web_message.h"
 

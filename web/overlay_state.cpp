@@ -8,6 +8,7 @@
 #include "engine/current_match_view.h"
 #include "engine/match_picks_view.h"
 #include "engine/tournament.h"
+#include "web/json_reply.h"
 #include "web/overlay_logos.h"
 
 namespace {
@@ -166,8 +167,6 @@ Json standings_of(const StateCopy& copy, const StateWriter& writer) {
   return standings;
 }
 
-std::string json_text(const Json& value) { return value.dump(-1, ' ', false, Json::error_handler_t::replace); }
-
 }  // namespace
 
 Json overlay_state(const Tournament& tournament, bool swapped, OverlayLogos& logos) {
@@ -206,11 +205,11 @@ OverlayStateText overlay_state_text(const Tournament& tournament, bool swapped, 
   text.scoreboard = json_text(scoreboard_of(copy, writer, swapped));
   text.standings = json_text(standings_of(copy, writer));
   // The schedule's copies move into the entries they are compared as.
-  std::vector<OverlayScheduleTexts::Entry> entries;
+  std::vector<OverlayScheduleEntry> entries;
   entries.reserve(copy.schedule.size());
   for (std::size_t position = 0; position < copy.schedule.size(); ++position) {
     MatchCopy& match = copy.schedule[position];
-    OverlayScheduleTexts::Entry entry{std::move(match.match), std::move(match.teams), is_current(copy, position), {}};
+    OverlayScheduleEntry entry{std::move(match.match), std::move(match.teams), is_current(copy, position), {}};
     for (std::size_t side = 0; side < 2; ++side) {
       entry.logo_versions[side] =
           writer.version_for(side < entry.teams.size() ? entry.teams[side].logo_small : std::string());
@@ -218,7 +217,7 @@ OverlayStateText overlay_state_text(const Tournament& tournament, bool swapped, 
     entries.push_back(std::move(entry));
   }
   text.schedule = kept.joined(entries, [&](std::size_t position) {
-    const OverlayScheduleTexts::Entry& entry = entries[position];
+    const OverlayScheduleEntry& entry = entries[position];
     return json_text(schedule_entry(entry.match, entry.teams, position, entry.current, writer));
   });
   return text;

@@ -1,9 +1,13 @@
 #pragma once
 
+#include <array>
 #include <string>
+#include <vector>
 
 #include "engine/json.h"
-#include "web/overlay_schedule_texts.h"
+#include "engine/match.h"
+#include "engine/team.h"
+#include "web/kept_entry_texts.h"
 
 class OverlayLogos;
 class Tournament;
@@ -29,6 +33,19 @@ class Tournament;
 // Names fall back to the tricode and tricodes to the name, as on the labels.
 // Takes the store lock to copy, and reads logo files after releasing it.
 Json overlay_state(const Tournament& tournament, bool swapped, OverlayLogos& logos);
+
+// What one entry of the schedule's text is made of: its match, its teams,
+// whether it is in play and the versions of its teams' logos (so a picture
+// replaced on disk shows).
+struct OverlayScheduleEntry {
+  Match match;
+  std::vector<Team> teams;
+  bool current = false;
+  std::array<std::string, 2> logo_versions;
+
+  bool operator==(const OverlayScheduleEntry&) const = default;
+};
+using OverlayScheduleTexts = KeptEntryTexts<OverlayScheduleEntry>;
 
 // The same state as text, each part as the overlay events carry it.
 struct OverlayStateText {
