@@ -75,15 +75,21 @@ def wait_quiet(pid, still_ms, limit_s):
             return
 
 
-def callgrind_total(out_file):
-    total = 0
-    for part in glob.glob(out_file + "*"):
-        with open(part) as file:
-            for line in file:
-                if line.startswith(("summary:", "totals:")):
-                    total += int(line.split()[1])
-                    break
-    return total
+def callgrind_total(out_file, limit_s=60):
+    """The instructions of the dump callgrind_control asked for. Valgrind writes
+    it at its next scheduling point, after callgrind_control has returned."""
+    deadline = time.monotonic() + limit_s
+    while True:
+        total = 0
+        for part in glob.glob(out_file + "*"):
+            with open(part) as file:
+                # The header's "summary:" of a dump on demand is 0: its
+                # "totals:" line at the end holds the count.
+                figures = [int(line.split()[1]) for line in file if line.startswith(("summary:", "totals:"))]
+                total += max(figures, default=0)
+        if total or time.monotonic() > deadline:
+            return total
+        time.sleep(0.2)
 
 
 def measure(executable, matches, wins, callgrind):

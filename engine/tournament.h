@@ -129,6 +129,8 @@ class Tournament : public TournamentFields {
   int get_points_config(const std::string& result) const;
   PointsConfig get_points_config_all() const;
   Json get_schedule_readable() const;
+  // "standings" of get_schedule_standings_json(): [{"team", "points"}], most points first.
+  Json get_standings_readable() const;
   Json get_schedule_standings_json() const;
   Json get_current_match_data_json() const;
 
@@ -139,3 +141,6 @@ class Tournament : public TournamentFields {
 
   mutable std::recursive_mutex mutex_;
 };
+
+// One entry of get_schedule_readable(): the match and its teams, `sides`.
+Json readable_schedule_entry(const Match& match, const std::vector<Team>& sides);

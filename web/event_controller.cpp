@@ -3,8 +3,9 @@
 #include <optional>
 
 #include "app/commands/control_state.h"
+#include "engine/tournament.h"
+#include "web/json_reply.h"
 #include "web/overlay_controller.h"
-#include "web/read_controller.h"
 #include "web/route_table.h"
 
 namespace {
@@ -45,20 +46,30 @@ Json EventController::match_event_body() const {
 
 Json EventController::schedule_body() const { return reads_.schedule_body(); }
 
-Json EventController::standings_event_body() const {
-  auto [view, teams] = reads_.standings_and_teams();
+// Its schedule from the entries' kept texts: a win changes one of hundreds.
+std::string EventController::standings_event_text() const {
+  const ReadController::StandingsCopy copy = reads_.standings_copy();
   Json teams_json = Json::object();
-  for (const auto& [id, team] : teams) {
+  for (const auto& [id, team] : copy.teams) {
     Json object = team.to_dict(false, false);
     const std::optional<std::string> url = overlays_.pages().logo_url(team);
     object["logo_small_url"] = url ? Json(*url) : Json(nullptr);
     teams_json[id] = std::move(object);
   }
-  view["teams"] = std::move(teams_json);
-  return view;
+  std::string text = "{\"schedule\":";
+  text += schedule_texts_.joined(copy.schedule, [&](std::size_t position) {
+    const ReadableScheduleEntry& entry = copy.schedule[position];
+    return json_text(readable_schedule_entry(entry.match, entry.teams));
+  });
+  text += ",\"standings\":";
+  text += json_text(copy.standings);
+  text += ",\"teams\":";
+  text += json_text(teams_json);
+  text += '}';
+  return text;
 }
 
-Json EventController::overlay_body() const { return overlays_.pages().state_body(); }
+OverlayStateText EventController::overlay_text() const { return overlays_.pages().state_text(); }
 
 // The server hands the connection to the event hub, which writes the stream.
 void EventController::get_events(const WebRequest&, const std::string&, WebResponse& response) const {

@@ -4,11 +4,12 @@
 
 #include "engine/json.h"
 #include "web/event_hub.h"
+#include "web/kept_entry_texts.h"
+#include "web/read_controller.h"
 #include "web/web_message.h"
 
 struct ControlState;
 class OverlayController;
-class ReadController;
 class RouteTable;
 
 // The live event routes, "/events" and "/overlay/events", whose connections
@@ -26,8 +27,8 @@ class EventController : public EventBodies {
   Json schedule_body() const override;
   // "/tournament/status" with each team's small logo by its overlay URL:
   // events never carry image bytes.
-  Json standings_event_body() const override;
-  Json overlay_body() const override;
+  std::string standings_event_text() const override;
+  OverlayStateText overlay_text() const override;
 
  private:
   void get_events(const WebRequest&, const std::string&, WebResponse&) const;
@@ -36,4 +37,5 @@ class EventController : public EventBodies {
   const ControlState& control_;
   const ReadController& reads_;
   const OverlayController& overlays_;
+  mutable KeptEntryTexts<ReadableScheduleEntry> schedule_texts_;
 };

@@ -25,7 +25,6 @@ const char* const kNames[] = {"tournament", "match",     "schedule",  "standings
 // The route that serves each body, named in place of one too long to send.
 const char* const kRoutes[] = {"",           "/match/current", "/schedule",     "/tournament/status", "/overlay/state",
                                "/overlay/state", "/overlay/state", "/overlay/state", "/overlay/state", "/overlay/state"};
-const char* const kOverlayParts[] = {"scoreboard", "schedule", "standings", "crew", "up_next"};
 
 std::string event_text(std::uint64_t id, const char* name, const std::string& body) {
   std::string text;
@@ -71,9 +70,9 @@ void EventHub::publish(StaleViews stale, std::uint64_t generation) {
 
 // The overlays' parts go out first: they are on air.
 void EventHub::build(StaleViews stale, std::uint64_t generation) {
-  Json state;
+  OverlayStateText state;
   try {
-    state = bodies_.overlay_body();
+    state = bodies_.overlay_text();
     post_broadcast(build_overlay(state));
   } catch (const std::exception&) {
     // a view that cannot be read now is sent with the next change
@@ -87,10 +86,10 @@ void EventHub::build(StaleViews stale, std::uint64_t generation) {
       events.push_back({kSchedule, bounded(kSchedule, json_line(bodies_.schedule_body()))});
     }
     if (replaced || includes(stale, StaleViews::standings | StaleViews::teams)) {
-      events.push_back({kStandings, bounded(kStandings, json_line(bodies_.standings_event_body()))});
+      events.push_back({kStandings, bounded(kStandings, bodies_.standings_event_text())});
     }
-    if ((replaced || includes(stale, StaleViews::crew)) && state.contains("crew")) {
-      events.push_back({kCrew, bounded(kCrew, json_line(state.at("crew")))});
+    if ((replaced || includes(stale, StaleViews::crew)) && !state.crew.empty()) {
+      events.push_back({kCrew, bounded(kCrew, state.crew)});
     }
   } catch (const std::exception&) {
     return;  // likewise
@@ -100,10 +99,12 @@ void EventHub::build(StaleViews stale, std::uint64_t generation) {
 
 // Whatever changed, the overlays' parts are compared as text: a page is sent
 // only what it would show differently.
-std::vector<EventHub::Built> EventHub::build_overlay(const Json& state) {
+std::vector<EventHub::Built> EventHub::build_overlay(OverlayStateText& state) {
+  std::string* const parts[] = {&state.scoreboard, &state.schedule, &state.standings, &state.crew, &state.up_next};
+  static_assert(std::size(parts) == kOverlayPartCount);
   std::vector<Built> events;
   for (int part = 0; part < kOverlayPartCount; ++part) {
-    std::string body = json_line(state.at(kOverlayParts[part]));
+    std::string body = *parts[part];
     if (body == overlay_built_[part]) continue;
     overlay_built_[part] = body;
     const Kind kind = static_cast<Kind>(kScoreboard + part);

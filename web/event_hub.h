@@ -9,6 +9,7 @@
 
 #include "app/commands/stale_views.h"
 #include "engine/json.h"
+#include "web/overlay_state.h"
 #include "web/beast.h"
 #include "web/server_limits.h"
 #include "web/web_message.h"
@@ -25,8 +26,8 @@ class EventBodies {
   virtual void changed(StaleViews stale) const = 0;
   virtual Json match_event_body() const = 0;
   virtual Json schedule_body() const = 0;
-  virtual Json standings_event_body() const = 0;
-  virtual Json overlay_body() const = 0;
+  virtual std::string standings_event_text() const = 0;
+  virtual OverlayStateText overlay_text() const = 0;
 };
 
 // The live event streams (Server-Sent Events) of "GET /events" and
@@ -111,7 +112,7 @@ class EventHub {
   // The body as sent: itself, or the notice that names its route.
   std::string bounded(Kind kind, std::string body) const;
   // The overlays' parts of `state` whose text changed since the last build.
-  std::vector<Built> build_overlay(const Json& state);
+  std::vector<Built> build_overlay(OverlayStateText& state);
   void post_broadcast(std::vector<Built> events);
 
   void build(StaleViews stale, std::uint64_t generation);

@@ -15,8 +15,6 @@ namespace {
 constexpr const char* kScript = "/static/overlay.js";
 constexpr const char* kStylesheet = "overlay.css";
 
-std::string json_text(const Json& value) { return value.dump(-1, ' ', false, Json::error_handler_t::replace); }
-
 }  // namespace
 
 OverlayPages::OverlayPages(const Tournament& tournament, const ControlState& control, const OverlayThemes& themes)
@@ -44,10 +42,14 @@ void OverlayPages::page(const WebRequest& request, const std::string& page, WebR
 void OverlayPages::state(WebResponse& response) const {
   response.status = 200;
   response.set_header("Cache-Control", "no-store");
-  response.set_content(json_text(state_body()), "application/json");
+  response.set_content(state_text().whole(), "application/json");
 }
 
 Json OverlayPages::state_body() const { return overlay_state(tournament_, control_.swapstate.load(), logos_); }
+
+OverlayStateText OverlayPages::state_text() const {
+  return overlay_state_text(tournament_, control_.swapstate.load(), logos_, schedule_texts_);
+}
 
 std::optional<std::string> OverlayPages::logo_url(const Team& team) const {
   const std::string version = logos_.version_of(team.logo_small);

@@ -5,6 +5,7 @@
 
 #include "engine/json.h"
 #include "web/overlay_logos.h"
+#include "web/overlay_state.h"
 #include "web/web_message.h"
 
 struct ControlState;
@@ -24,8 +25,10 @@ class OverlayPages {
   // "/overlay/<page>?theme=<name>" (default "default").
   void page(const WebRequest& request, const std::string& page, WebResponse& response) const;
   void state(WebResponse& response) const;
-  // The state itself, as "/overlay/state" serves it and the overlay events carry it.
+  // The state itself, for the pages' templates.
   Json state_body() const;
+  // The same as text, as "/overlay/state" serves it and the overlay events carry it.
+  OverlayStateText state_text() const;
   // The URL of `team`'s own small logo (see OverlayLogos); none when it has
   // no readable, non-empty logo file.
   std::optional<std::string> logo_url(const Team& team) const;
@@ -40,4 +43,5 @@ class OverlayPages {
   const ControlState& control_;
   const OverlayThemes& themes_;
   mutable OverlayLogos logos_;
+  mutable OverlayScheduleTexts schedule_texts_;
 };

@@ -9,6 +9,7 @@
 #include "engine/match_picks_view.h"
 #include "engine/tournament.h"
 #include "engine/up_next.h"
+#include "web/json_reply.h"
 #include "web/overlay_logos.h"
 
 namespace {
@@ -99,11 +100,10 @@ class StateWriter {
     return object;
   }
 
-  Json team_at(const MatchCopy& copy, std::size_t side) const {
-    return side < copy.teams.size() ? team(copy.teams[side]) : team(Team());
+  Json team_at(const std::vector<Team>& teams, std::size_t side) const {
+    return side < teams.size() ? team(teams[side]) : team(Team());
   }
 
- private:
   // A team shows in many matches: its logo file is looked at once per state.
   const std::string& version_for(const std::string& path) const {
     auto known = versions_.find(path);
@@ -111,6 +111,7 @@ class StateWriter {
     return known->second;
   }
 
+ private:
   OverlayLogos& logos_;
   std::string blank_image_;
   mutable std::unordered_map<std::string, std::string> versions_;
@@ -144,49 +145,48 @@ Json up_next_state(const StateCopy& copy, const StateWriter& writer) {
     match["number"] = position + 1;
     match["best_of"] = entry.match.best_of;
     match["best_of_text"] = "Best of " + std::to_string(entry.match.best_of);
-    match["teams"] = Json::array({writer.team_at(entry, 0), writer.team_at(entry, 1)});
+    match["teams"] = Json::array({writer.team_at(entry.teams, 0), writer.team_at(entry.teams, 1)});
     up_next.push_back(std::move(match));
   }
   return up_next;
 }
 
-}  // namespace
-
-Json overlay_state(const Tournament& tournament, bool swapped, OverlayLogos& logos) {
-  const StateCopy copy = copy_state(tournament);
-  const StateWriter writer(logos, copy.blank_image);
-
-  Json scoreboard = nullptr;
+Json scoreboard_of(const StateCopy& copy, const StateWriter& writer, bool swapped) {
   const long long shown = shown_match_position(copy.current_match, copy.schedule.size());
-  if (shown >= 0 && shown < static_cast<long long>(copy.schedule.size())) {
-    const MatchCopy& current = copy.schedule[static_cast<std::size_t>(shown)];
-    scoreboard = Json::object();
-    scoreboard["number"] = shown + 1;
-    scoreboard["best_of"] = current.match.best_of;
-    scoreboard["best_of_text"] = "Best of " + std::to_string(current.match.best_of);
-    scoreboard["swapped"] = swapped;
-    const std::size_t blue = swapped ? 1 : 0;
-    for (const auto& [name, side] : {std::pair{"blue", blue}, std::pair{"red", 1 - blue}}) {
-      Json entry = writer.team_at(current, side);
-      entry["score"] = score_at(current.match, side);
-      scoreboard[name] = std::move(entry);
-    }
-    add_picks(scoreboard, *copy.current_picks, current.teams, swapped);
+  if (shown < 0 || shown >= static_cast<long long>(copy.schedule.size())) return nullptr;
+  const MatchCopy& current = copy.schedule[static_cast<std::size_t>(shown)];
+  Json scoreboard = Json::object();
+  scoreboard["number"] = shown + 1;
+  scoreboard["best_of"] = current.match.best_of;
+  scoreboard["best_of_text"] = "Best of " + std::to_string(current.match.best_of);
+  scoreboard["swapped"] = swapped;
+  const std::size_t blue = swapped ? 1 : 0;
+  for (const auto& [name, side] : {std::pair{"blue", blue}, std::pair{"red", 1 - blue}}) {
+    Json entry = writer.team_at(current.teams, side);
+    entry["score"] = score_at(current.match, side);
+    scoreboard[name] = std::move(entry);
   }
+  add_picks(scoreboard, *copy.current_picks, current.teams, swapped);
+  return scoreboard;
+}
 
-  Json schedule = Json::array();
-  for (std::size_t position = 0; position < copy.schedule.size(); ++position) {
-    const MatchCopy& entry = copy.schedule[position];
-    Json match = Json::object();
-    match["number"] = position + 1;
-    match["current"] = static_cast<long long>(position) == copy.current_match;
-    match["finished"] = entry.match.finished;
-    match["best_of"] = entry.match.best_of;
-    match["teams"] = Json::array({writer.team_at(entry, 0), writer.team_at(entry, 1)});
-    match["scores"] = Json::array({score_at(entry.match, 0), score_at(entry.match, 1)});
-    schedule.push_back(std::move(match));
-  }
+Json schedule_entry(const Match& match, const std::vector<Team>& teams, std::size_t position, bool current,
+                    const StateWriter& writer) {
+  Json entry = Json::object();
+  entry["number"] = position + 1;
+  entry["current"] = current;
+  entry["finished"] = match.finished;
+  entry["best_of"] = match.best_of;
+  entry["teams"] = Json::array({writer.team_at(teams, 0), writer.team_at(teams, 1)});
+  entry["scores"] = Json::array({score_at(match, 0), score_at(match, 1)});
+  return entry;
+}
 
+bool is_current(const StateCopy& copy, std::size_t position) {
+  return static_cast<long long>(position) == copy.current_match;
+}
+
+Json standings_of(const StateCopy& copy, const StateWriter& writer) {
   Json standings = Json::array();
   for (std::size_t position = 0; position < copy.standings.size(); ++position) {
     const auto& [team, points] = copy.standings[position];
@@ -196,12 +196,69 @@ Json overlay_state(const Tournament& tournament, bool swapped, OverlayLogos& log
     entry["points"] = points;
     standings.push_back(std::move(entry));
   }
+  return standings;
+}
 
+}  // namespace
+
+Json overlay_state(const Tournament& tournament, bool swapped, OverlayLogos& logos) {
+  const StateCopy copy = copy_state(tournament);
+  const StateWriter writer(logos, copy.blank_image);
+  Json schedule = Json::array();
+  for (std::size_t position = 0; position < copy.schedule.size(); ++position) {
+    const MatchCopy& entry = copy.schedule[position];
+    schedule.push_back(schedule_entry(entry.match, entry.teams, position, is_current(copy, position), writer));
+  }
   Json state = Json::object();
-  state["scoreboard"] = std::move(scoreboard);
+  state["scoreboard"] = scoreboard_of(copy, writer, swapped);
   state["schedule"] = std::move(schedule);
-  state["standings"] = std::move(standings);
+  state["standings"] = standings_of(copy, writer);
   state["crew"] = crew_state(copy.crew);
   state["up_next"] = up_next_state(copy, writer);
   return state;
+}
+
+std::string OverlayStateText::whole() const {
+  std::string text;
+  text.reserve(scoreboard.size() + schedule.size() + standings.size() + crew.size() + up_next.size() + 64);
+  text += "{\"scoreboard\":";
+  text += scoreboard;
+  text += ",\"schedule\":";
+  text += schedule;
+  text += ",\"standings\":";
+  text += standings;
+  text += ",\"crew\":";
+  text += crew;
+  text += ",\"up_next\":";
+  text += up_next;
+  text += '}';
+  return text;
+}
+
+OverlayStateText overlay_state_text(const Tournament& tournament, bool swapped, OverlayLogos& logos,
+                                    OverlayScheduleTexts& kept) {
+  StateCopy copy = copy_state(tournament);
+  const StateWriter writer(logos, copy.blank_image);
+  OverlayStateText text;
+  text.scoreboard = json_text(scoreboard_of(copy, writer, swapped));
+  text.standings = json_text(standings_of(copy, writer));
+  text.crew = json_text(crew_state(copy.crew));
+  text.up_next = json_text(up_next_state(copy, writer));
+  // The schedule's copies move into the entries they are compared as.
+  std::vector<OverlayScheduleEntry> entries;
+  entries.reserve(copy.schedule.size());
+  for (std::size_t position = 0; position < copy.schedule.size(); ++position) {
+    MatchCopy& match = copy.schedule[position];
+    OverlayScheduleEntry entry{std::move(match.match), std::move(match.teams), is_current(copy, position), {}};
+    for (std::size_t side = 0; side < 2; ++side) {
+      entry.logo_versions[side] =
+          writer.version_for(side < entry.teams.size() ? entry.teams[side].logo_small : std::string());
+    }
+    entries.push_back(std::move(entry));
+  }
+  text.schedule = kept.joined(entries, [&](std::size_t position) {
+    const OverlayScheduleEntry& entry = entries[position];
+    return json_text(schedule_entry(entry.match, entry.teams, position, entry.current, writer));
+  });
+  return text;
 }

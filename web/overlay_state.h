@@ -1,6 +1,13 @@
 #pragma once
 
+#include <array>
+#include <string>
+#include <vector>
+
 #include "engine/json.h"
+#include "engine/match.h"
+#include "engine/team.h"
+#include "web/kept_entry_texts.h"
 
 class OverlayLogos;
 class Tournament;
@@ -31,3 +38,33 @@ class Tournament;
 // Names fall back to the tricode and tricodes to the name, as on the labels.
 // Takes the store lock to copy, and reads logo files after releasing it.
 Json overlay_state(const Tournament& tournament, bool swapped, OverlayLogos& logos);
+
+// What one entry of the schedule's text is made of: its match, its teams,
+// whether it is in play and the versions of its teams' logos (so a picture
+// replaced on disk shows).
+struct OverlayScheduleEntry {
+  Match match;
+  std::vector<Team> teams;
+  bool current = false;
+  std::array<std::string, 2> logo_versions;
+
+  bool operator==(const OverlayScheduleEntry&) const = default;
+};
+using OverlayScheduleTexts = KeptEntryTexts<OverlayScheduleEntry>;
+
+// The same state as text, each part as the overlay events carry it.
+struct OverlayStateText {
+  std::string scoreboard;
+  std::string schedule;
+  std::string standings;
+  std::string crew;
+  std::string up_next;
+  // The whole object, as "/overlay/state" serves it.
+  std::string whole() const;
+};
+
+// As overlay_state() and then serialised, byte for byte, with the text of each
+// schedule entry taken from `kept` when that entry is unchanged: a win changes
+// one or two of hundreds.
+OverlayStateText overlay_state_text(const Tournament& tournament, bool swapped, OverlayLogos& logos,
+                                    OverlayScheduleTexts& kept);

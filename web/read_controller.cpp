@@ -109,6 +109,20 @@ std::pair<Json, OrderedMap<std::string, Team>> ReadController::standings_and_tea
   return {tournament_.get_schedule_standings_json(), tournament_.teams};
 }
 
+ReadController::StandingsCopy ReadController::standings_copy() const {
+  auto guard = tournament_.lock();
+  StandingsCopy copy;
+  copy.standings = tournament_.get_standings_readable();  // first, as "/tournament/status" fails
+  copy.schedule.reserve(tournament_.schedule.size());
+  for (const std::string& match_id : tournament_.schedule) {
+    Match match = tournament_.get_match(match_id);
+    std::vector<Team> teams = tournament_.get_teams_from_ids(match.teams);
+    copy.schedule.push_back({std::move(match), std::move(teams)});
+  }
+  copy.teams = tournament_.teams;
+  return copy;
+}
+
 void ReadController::get_tournament_all(const WebRequest&, const std::string&, WebResponse& response) const {
   send_json(response, Json::object());
 }

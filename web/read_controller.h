@@ -2,8 +2,10 @@
 
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "engine/json.h"
+#include "engine/match.h"
 #include "engine/ordered_map.h"
 #include "engine/team.h"
 #include "web/kept_bodies.h"
@@ -12,6 +14,14 @@
 #include "web/web_message.h"
 
 struct ControlState;
+
+// What one entry of "/tournament/status"'s schedule is made of.
+struct ReadableScheduleEntry {
+  Match match;
+  std::vector<Team> teams;
+
+  bool operator==(const ReadableScheduleEntry&) const = default;
+};
 class PageRenderer;
 class RouteTable;
 class Tournament;
@@ -32,6 +42,13 @@ class ReadController {
   Json schedule_body() const;
   // "/tournament/status" without its teams, and a copy of the teams, taken together.
   std::pair<Json, OrderedMap<std::string, Team>> standings_and_teams() const;
+  // The same taken apart, each schedule entry as the match and its teams.
+  struct StandingsCopy {
+    std::vector<ReadableScheduleEntry> schedule;
+    Json standings;
+    OrderedMap<std::string, Team> teams;
+  };
+  StandingsCopy standings_copy() const;
 
   // A change made the bodies kept across requests stale: each is built again
   // when next asked.

@@ -1,4 +1,5 @@
 #include <chrono>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -108,6 +109,23 @@ class LiveEventsTest : public WebServerTest {
     return view;
   }
 
+  // The body of /tournament/status, each logo by its URL (as `event` has it,
+  // serving that logo's bytes) in place of its bytes.
+  Json status_as_event(const Json& event) {
+    Json standings = Json::parse(get("/tournament/status").body);
+    for (auto& [id, team] : standings["teams"].items()) {
+      SCOPED_TRACE(id);
+      const Json& url = event["teams"][id]["logo_small_url"];
+      EXPECT_EQ(url.is_string(), team["logo_small_b64"].is_string());
+      if (url.is_string()) {
+        EXPECT_EQ(get(url.get<std::string>()).body, read_regular_file(team["logo_small"].get<std::string>()));
+      }
+      team.erase("logo_small_b64");
+      team["logo_small_url"] = url;
+    }
+    return standings;
+  }
+
   // Waits (bounded) until the hub holds `count` streams.
   bool subscribers_become(std::size_t count) {
     const auto until = std::chrono::steady_clock::now() + 5s;
@@ -138,19 +156,7 @@ TEST_F(LiveEventsTest, ASubscriberGetsThePresentStateThenEveryChangeInOrder) {
   EXPECT_EQ(present[1].name, "schedule");
   EXPECT_EQ(present[1].data, (Json{{"schedule", {ids.match1, ids.match2, ids.match3}}}));
   EXPECT_EQ(present[2].name, "standings");
-  // The body of /tournament/status, each logo by its URL in place of its bytes.
-  Json standings = Json::parse(get("/tournament/status").body);
-  for (auto& [id, team] : standings["teams"].items()) {
-    SCOPED_TRACE(id);
-    const Json& url = present[2].data["teams"][id]["logo_small_url"];
-    ASSERT_EQ(url.is_string(), team["logo_small_b64"].is_string());
-    if (url.is_string()) {
-      EXPECT_EQ(get(url.get<std::string>()).body, read_regular_file(team["logo_small"].get<std::string>()));
-    }
-    team.erase("logo_small_b64");
-    team["logo_small_url"] = url;
-  }
-  EXPECT_EQ(present[2].data, standings);
+  EXPECT_EQ(present[2].data, status_as_event(present[2].data));
   EXPECT_EQ(present[3].name, "crew");
   EXPECT_EQ(present[3].data, Json::parse(get("/overlay/state").body)["crew"]);
 
@@ -193,6 +199,42 @@ TEST_F(LiveEventsTest, ASubscriberGetsThePresentStateThenEveryChangeInOrder) {
 
 // Button boxes grey their buttons out by the match event alone; the route's
 // body stays as it was.
+// Its schedule is kept entry by entry between changes: after each kind of
+// change it is still all of /tournament/status's.
+TEST_F(LiveEventsTest, TheStandingsEventFollowsEveryChangeToTheSchedule) {
+  start_server();
+  Subscriber subscriber(server->port());
+  ASSERT_TRUE(subscriber.head().has_value());
+  const auto next_standings = [&subscriber] {
+    for (int i = 0; i < 10; ++i) {
+      const std::optional<Event> next = subscriber.next();
+      if (next && next->name == "standings") return next->data;
+    }
+    return Json();
+  };
+  const auto rename = [this](const std::string& id, const std::string& name) {
+    Team team = tournament.get_team(id);
+    team.name = name;
+    tournament.edit_team(team);
+  };
+  const std::vector<std::pair<std::string, std::function<void()>>> steps = {
+      {"a game", [this] { tournament.game_complete(0); }},
+      {"the match decided", [this] { tournament.game_complete(0); }},
+      {"undone", [this] { tournament.undo(); }},
+      {"a team renamed", [&] { rename(ids.delta, "Delta Force"); }},
+      {"a match removed", [this] { tournament.delete_match(ids.match2); }},
+  };
+  const Json first = next_standings();
+  EXPECT_EQ(first, status_as_event(first));
+  for (const auto& [step, change] : steps) {
+    SCOPED_TRACE(step);
+    change();
+    publish(StaleViews::window);
+    const Json event = next_standings();
+    EXPECT_EQ(event, status_as_event(event));
+  }
+}
+
 TEST_F(LiveEventsTest, TheMatchEventCarriesTheCommandsAllowedNow) {
   start_server();
   Subscriber subscriber(server->port());

@@ -1,10 +1,13 @@
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include <gtest/gtest.h>
 
 #include "support/test_helpers.h"
+#include "web/overlay_logos.h"
+#include "web/overlay_state.h"
 #include "web_test_fixture.h"
 
 namespace {
@@ -239,6 +242,39 @@ TEST_F(OverlayRoutesTest, LogoUrlsChangeWithTheContentAndAreKeptForGoodOnlyThen)
   EXPECT_EQ(get(schedule[1]["teams"][0]["logo"]).body, "\x89PNG blank");
   EXPECT_EQ(get(schedule[1]["teams"][1]["logo"]).body, "\x89PNG blank");
   EXPECT_EQ(get("/overlay/logo/no-such-team").status, 404);
+}
+
+// The served state keeps each schedule entry's text from one build to the
+// next: after every kind of change it is still, byte for byte, the state built
+// afresh, for "/overlay/state" and the overlay events alike.
+TEST_F(OverlayRoutesTest, KeptScheduleTextsFollowEveryChange) {
+  const auto rename = [this](const std::string& id, const std::string& name) {
+    Team team = tournament.get_team(id);
+    team.name = name;
+    tournament.edit_team(team);
+  };
+  const std::vector<std::pair<std::string, std::function<void()>>> steps = {
+      {"as built", [] {}},
+      {"a win", [this] { ASSERT_EQ(get("/win/blue").status, 200); }},
+      {"sides swapped", [this] { ASSERT_EQ(get("/sideswap").status, 200); }},
+      {"the match decided", [this] { ASSERT_EQ(get("/win/red").status, 200); }},
+      {"undone", [this] { ASSERT_EQ(get("/undo").status, 200); }},
+      {"a logo replaced on disk", [this] { write_file("static/alpha.png", "\x89PNG alpha, replaced"); }},
+      {"the blank image replaced", [this] { write_file("static/empty-graphic.png", "\x89PNG blank, replaced"); }},
+      {"a team renamed", [&] { rename(ids.delta, "Delta Force"); }},
+      {"a match removed", [this] { tournament.delete_match(ids.match2); }},
+  };
+  OverlayLogos logos;
+  OverlayScheduleTexts kept;
+  for (const auto& [step, change] : steps) {
+    SCOPED_TRACE(step);
+    change();
+    OverlayLogos fresh;
+    const std::string afresh =
+        overlay_state(tournament, control.swapstate.load(), fresh).dump(-1, ' ', false, Json::error_handler_t::replace);
+    EXPECT_EQ(get("/overlay/state").body, afresh);
+    EXPECT_EQ(overlay_state_text(tournament, control.swapstate.load(), logos, kept).whole(), afresh);
+  }
 }
 
 }  // namespace
