@@ -92,7 +92,8 @@ void add_startgg_logos(Tournament& tournament, const Json& entrants, const std::
         continue;
       }
       std::filesystem::create_directories(folder);
-      const std::string path = (std::filesystem::path(folder) / (file_name_of(id) + *extension)).string();
+      // Forward slashes, as the tournament file holds its other paths (Windows too).
+      const std::string path = (std::filesystem::path(folder) / (file_name_of(id) + *extension)).generic_string();
       write_file_atomically(path, reply.body);
       team->logo_small = path;
     } catch (const RequestCancelled&) {

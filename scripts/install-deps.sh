@@ -3,8 +3,9 @@
 #   scripts/install-deps.sh           building and running Zentrel (run.sh, package.sh)
 #   scripts/install-deps.sh --tests   that, and what the tests, benchmarks and fuzzing
 #                                     need on top (test.sh, bench.sh, fuzz.sh, CI)
-#   scripts/install-deps.sh --windows that, and the mingw-w64 cross compiler and Wine
-#                                     (build-windows.sh; its tests run under Wine)
+#   scripts/install-deps.sh --windows that, and the mingw-w64 cross compiler, Wine,
+#                                     NSIS and zip (build-windows.sh, whose tests run
+#                                     under Wine; package-windows.sh)
 set -euo pipefail
 
 with_tests=false
@@ -43,6 +44,8 @@ WINDOWS_PACKAGES=(
   wine wine64  # the Windows test programs run under Wine
   iproute2  # their network namespace's loopback
   fonts-dejavu-core  # Qt's offscreen platform on Windows has no fonts of its own
+  nsis zip  # the installer and the portable zip (package-windows.sh)
+  curl python3  # the installer test drives the installed program
 )
 
 if $with_tests; then PACKAGES+=("${TEST_PACKAGES[@]}"); fi

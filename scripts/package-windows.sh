@@ -5,7 +5,7 @@
 # Usage: scripts/package-windows.sh [BUILD_DIR]   (default build-windows)
 # The DLLs and Qt plugins come from the toolchain prefix: ZENTREL_WINDOWS_PREFIX
 # when set, else the one scripts/windows-toolchain.sh finds. Needs Debian's nsis
-# and zip (scripts/install-deps.sh does not install them: apt-get install nsis zip).
+# and zip (scripts/install-deps.sh --windows installs them).
 set -euo pipefail
 repo="$(cd "$(dirname "$0")/.." && pwd)"
 build="$(realpath "${1:-$repo/build-windows}")"

@@ -121,8 +121,10 @@ bool FakeStartgg::take_rate_token() {
     tokens_ = std::min<double>(requests_per_period, tokens_ + elapsed * requests_per_period / period.count());
   }
   refilled_ = now;
-  // A little slack for the two clocks' rounding.
-  if (tokens_ < 0.999) return false;
+  // Slack for the two clocks' rounding and for a request that reached the
+  // fake sooner after its sender took the token than the one before it (a
+  // fifth of a token: 20 ms at ten a second; Wine's sockets vary that much).
+  if (tokens_ < 0.8) return false;
   tokens_ = std::max(0.0, tokens_ - 1.0);
   return true;
 }
