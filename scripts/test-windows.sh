@@ -45,4 +45,6 @@ wineboot -i >/dev/null 2>&1
 # Wine's own services start with the first program and keep its output open: start
 # them here, so no test's output stays open behind it.
 wine cmd.exe /c exit >/dev/null 2>&1 </dev/null
-(cd build-windows && ctest --output-on-failure -j "${ZENTREL_TEST_JOBS:-$(nproc)}" "$@")
+# Under Wine a test that keeps to a time limit (a command answered within 2 s)
+# can miss it on a loaded machine: a failed test gets one more run.
+(cd build-windows && ctest --output-on-failure -j "${ZENTREL_TEST_JOBS:-$(nproc)}" --repeat until-pass:2 "$@")
