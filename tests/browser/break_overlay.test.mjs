@@ -10,6 +10,7 @@ import { fileURLToPath } from "node:url";
 import { chromium } from "playwright-core";
 
 import { get, launchChromium, sampleTournament, startZentrel } from "./zentrel_program.mjs";
+import { command } from "./page_checks.mjs";
 
 const SOURCE = { width: 1920, height: 1080 };
 const docs = join(dirname(fileURLToPath(import.meta.url)), "../../docs");
@@ -33,11 +34,6 @@ function crewTournament(folder) {
   tournament.casters = [{ name: "Ada Lane", handle: "@adalane", pronouns: "she/her" }, { name: "Bo Park" }];
   tournament.break_screen = { title: "Starting soon", message: "Back in 5" };
   return tournament;
-}
-
-async function command(program, path) {
-  const reply = await get(program.url + path);
-  assert.equal(reply.status, 200, `${path} answered ${reply.status}: ${reply.text()}`);
 }
 
 // The text a countdown shows for `left` milliseconds, as the page and countdown.txt count.

@@ -9,7 +9,8 @@ import { fileURLToPath } from "node:url";
 
 import { chromium } from "playwright-core";
 
-import { get, launchChromium, sampleTournament, startZentrel } from "./zentrel_program.mjs";
+import { launchChromium, sampleTournament, startZentrel } from "./zentrel_program.mjs";
+import { becomes, command, textOf } from "./page_checks.mjs";
 
 const here = dirname(fileURLToPath(import.meta.url));
 const SOURCE = { width: 1920, height: 1080 };
@@ -28,22 +29,6 @@ async function openPage(url, options = {}) {
   return { page, reply };
 }
 
-async function textOf(page, selector) {
-  return page.evaluate((target) => document.querySelector(target)?.textContent ?? null, selector);
-}
-
-async function becomes(page, selector, text, timeout = 5000) {
-  try {
-    await page.waitForFunction(
-      ([target, wanted]) => document.querySelector(target)?.textContent === wanted,
-      [selector, text],
-      { timeout },
-    );
-  } catch (error) {
-    assert.fail(`${selector} shows "${await textOf(page, selector)}", expected "${text}"`);
-  }
-}
-
 // The animation style of a score element after a change.
 async function scoreAnimation(page, selector) {
   return page.evaluate((target) => {
@@ -55,11 +40,6 @@ async function scoreAnimation(page, selector) {
       seconds: parseFloat(style.animationDuration),
     };
   }, selector);
-}
-
-async function command(program, path) {
-  const reply = await get(program.url + path);
-  assert.equal(reply.status, 200, `${path} answered ${reply.status}`);
 }
 
 // The alpha channel (0-1) of one pixel of a PNG, read by ImageMagick.

@@ -5,7 +5,8 @@ import { after, before, describe, test } from "node:test";
 
 import { chromium } from "playwright-core";
 
-import { get, launchChromium, sampleTournament, startZentrel } from "./zentrel_program.mjs";
+import { launchChromium, sampleTournament, startZentrel } from "./zentrel_program.mjs";
+import { becomes, command } from "./page_checks.mjs";
 
 const PHONE = { width: 390, height: 844 };
 const SOURCE = { width: 1920, height: 1080 };
@@ -31,26 +32,8 @@ async function openPage(url, viewport) {
   return page;
 }
 
-async function becomes(page, selector, text, timeout = 5000) {
-  try {
-    await page.waitForFunction(
-      ([target, wanted]) => document.querySelector(target)?.textContent === wanted,
-      [selector, text],
-      { timeout },
-    );
-  } catch (error) {
-    const actual = await page.evaluate((target) => document.querySelector(target)?.textContent ?? null, selector);
-    assert.fail(`${selector} shows "${actual}", expected "${text}"`);
-  }
-}
-
 async function classesOf(page, selector) {
   return page.evaluate((target) => [...(document.querySelector(target)?.classList ?? [])].sort(), selector);
-}
-
-async function command(program, path) {
-  const reply = await get(program.url + path);
-  assert.equal(reply.status, 200, `${path} answered ${reply.status}: ${reply.text()}`);
 }
 
 before(async () => {
