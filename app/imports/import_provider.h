@@ -10,6 +10,7 @@
 #include "engine/json.h"
 #include "engine/tournament.h"
 #include "providers/bracket_view.h"
+#include "providers/result_report.h"
 
 class CancelSignal;
 class Config;
@@ -71,6 +72,12 @@ struct ImportProvider {
   // Throws as `fetch` does. Runs off the store's thread.
   using Follow = std::function<BracketView(const ImportSource& source, CancelSignal* cancel)>;
   Follow follow;
+  // Sends one report about a match of an imported tournament and says what the
+  // service made of it; empty for a provider that takes no results (FACEIT).
+  // Only a cancel throws (RequestCancelled). Runs off the store's thread.
+  using Report = std::function<ReportReply(const ImportSource& source, const ResultReport& report,
+                                           CancelSignal* cancel)>;
+  Report report;
 };
 
 // The provider's import, which keeps where it came from in the tournament when
