@@ -13,6 +13,7 @@
 #include "providers/startgg_api.h"
 #include "providers/startgg_follow.h"
 #include "providers/startgg_logos.h"
+#include "providers/startgg_report.h"
 
 namespace {
 
@@ -86,6 +87,10 @@ BracketView follow_startgg(const ImportSource& source, CancelSignal* cancel) {
   return follow.poll(api, startgg_event_slug(api, source));
 }
 
+ReportReply report_startgg(const ImportSource& source, const ResultReport& report, CancelSignal* cancel) {
+  return report_to_startgg(source.api_base, source.api_key, source.timeouts, cancel, startgg_request_budget(), report);
+}
+
 ImportProvider challonge() {
   return {.id = "challonge",
           .name = "Challonge",
@@ -123,7 +128,8 @@ ImportProvider faceit() {
           // Open leaves the keys a FACEIT import sets as they were: nothing reads them.
           .remembered = {},
           .fetch = fetch_faceit,
-          .follow = follow_faceit};
+          .follow = follow_faceit,
+          .report = {}};  // its API takes no results
 }
 
 ImportProvider startgg() {
@@ -148,7 +154,8 @@ ImportProvider startgg() {
           .notice_after = "",
           .remembered = {{"use_startgg", false}, {"startgg_event", false}},
           .fetch = fetch_startgg,
-          .follow = follow_startgg};
+          .follow = follow_startgg,
+          .report = report_startgg};
 }
 
 std::vector<ImportProvider>& registry() {
