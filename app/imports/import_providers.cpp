@@ -7,6 +7,7 @@
 #include "app/startup/folders.h"
 #include "engine/errors.h"
 #include "providers/challonge.h"
+#include "providers/challonge_report.h"
 #include "providers/faceit.h"
 #include "providers/request_budget.h"
 #include "providers/startgg.h"
@@ -87,6 +88,10 @@ BracketView follow_startgg(const ImportSource& source, CancelSignal* cancel) {
   return follow.poll(api, startgg_event_slug(api, source));
 }
 
+ReportReply report_challonge(const ImportSource& source, const ResultReport& report, CancelSignal* cancel) {
+  return report_to_challonge(source.code, source.api_key, source.api_base, source.timeouts, cancel, report);
+}
+
 ReportReply report_startgg(const ImportSource& source, const ResultReport& report, CancelSignal* cancel) {
   return report_to_startgg(source.api_base, source.api_key, source.timeouts, cancel, startgg_request_budget(), report);
 }
@@ -112,7 +117,8 @@ ImportProvider challonge() {
           .notice_after = "CHALLONGE_WARNING",
           .remembered = {{"use_challonge", false, true}, {"challonge_id", false, true}},
           .fetch = fetch_challonge,
-          .follow = follow_challonge};
+          .follow = follow_challonge,
+          .report = report_challonge};
 }
 
 ImportProvider faceit() {
