@@ -86,6 +86,19 @@ TEST_F(ChallongeReport, TheSameReportTwiceLeavesTheMatchWithThatResult) {
   EXPECT_EQ(fake.match("5001"), (FakeChallonge::Match{"5001", "101", "102", "complete", "1-0,1-0", "101"}));
 }
 
+// Following the tournament reads a reported result back as the same games.
+TEST_F(ChallongeReport, AReportedResultReadsBackAsThatResult) {
+  EXPECT_EQ(send(result("5001", {"102", "101"}, "101", {"102", "101", "101"})), ReportReply{});
+  const ImportSource source{TOURNAMENT, fake.base_url(), KEY, SHORT_TIMEOUTS};
+  const BracketView view = challonge_provider().follow(source, nullptr);
+  ASSERT_EQ(view.matches.at(0).id, "5001");
+  ASSERT_TRUE(view.matches.at(0).result);
+  const ReplayPlan& read = *view.matches.at(0).result;
+  EXPECT_EQ(read.games, (std::array<int, 2>{2, 1}));
+  EXPECT_EQ(read.winner_side, 0);
+  EXPECT_EQ(read.best_of, 3);
+}
+
 struct ClassificationCase {
   std::string name;
   std::function<void(FakeChallonge&)> service;
