@@ -5,13 +5,12 @@
 #include <chrono>
 #include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "app/imports/import_providers.h"
-#include "providers/cancel_signal.h"
 #include "providers/network_error.h"
+#include "support/delayed_cancel.h"
 #include "support/fake_challonge.h"
+#include "support/registered_provider.h"
 
 namespace {
 
@@ -35,13 +34,6 @@ ResultReport result(const std::string& match, std::array<std::string, 2> teams, 
 
 ResultReport reopen(const std::string& match) { return {ResultReport::Kind::reopen, match, {"101", "102"}, "", {}}; }
 
-const ImportProvider& challonge_provider() {
-  for (const ImportProvider& each : import_providers()) {
-    if (each.id == "challonge") return each;
-  }
-  throw std::logic_error("Challonge is not registered");
-}
-
 class ChallongeReport : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -59,7 +51,7 @@ class ChallongeReport : public ::testing::Test {
 // operator put each team on here.
 TEST_F(ChallongeReport, AResultGoesInTheServicesPlayerOrderAndAReopenReopens) {
   const ImportSource source{TOURNAMENT, fake.base_url(), KEY, SHORT_TIMEOUTS};
-  const ImportProvider::Report& report = challonge_provider().report;
+  const ImportProvider::Report& report = registered_provider("challonge").report;
   EXPECT_EQ(report(source, result("5002", {"103", "104"}, "103", {"103", "104", "103"}), nullptr), ReportReply{});
   EXPECT_EQ(report(source, result("5001", {"102", "101"}, "102", {"102", "101", "102"}), nullptr), ReportReply{})
       << "sides swapped here";
@@ -90,7 +82,7 @@ TEST_F(ChallongeReport, TheSameReportTwiceLeavesTheMatchWithThatResult) {
 TEST_F(ChallongeReport, AReportedResultReadsBackAsThatResult) {
   EXPECT_EQ(send(result("5001", {"102", "101"}, "101", {"102", "101", "101"})), ReportReply{});
   const ImportSource source{TOURNAMENT, fake.base_url(), KEY, SHORT_TIMEOUTS};
-  const BracketView view = challonge_provider().follow(source, nullptr);
+  const BracketView view = registered_provider("challonge").follow(source, nullptr);
   ASSERT_EQ(view.matches.at(0).id, "5001");
   ASSERT_TRUE(view.matches.at(0).result);
   const ReplayPlan& read = *view.matches.at(0).result;
@@ -170,14 +162,10 @@ TEST_F(ChallongeReport, AValidationRefusalShowsTheServicesErrors) {
 TEST_F(ChallongeReport, ACancelEndsARequestTheServiceHolds) {
   fake.hold_requests(true);
   CancelSignal cancel;
-  std::thread canceller([&cancel] {
-    std::this_thread::sleep_for(200ms);
-    cancel.cancel();
-  });
+  const DelayedCancel canceller(cancel, 200ms);
   const auto began = std::chrono::steady_clock::now();
   EXPECT_THROW(send(reopen("5001"), {30s, 30s, 30s}, &cancel), RequestCancelled);
   EXPECT_LT(std::chrono::steady_clock::now() - began, 5s);
-  canceller.join();
 }
 
 }  // namespace

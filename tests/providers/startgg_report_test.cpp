@@ -5,14 +5,13 @@
 #include <chrono>
 #include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "app/imports/import_providers.h"
-#include "providers/cancel_signal.h"
 #include "providers/network_error.h"
 #include "providers/request_budget.h"
+#include "support/delayed_cancel.h"
 #include "support/fake_startgg.h"
+#include "support/registered_provider.h"
 
 namespace {
 
@@ -48,13 +47,6 @@ ResultReport result(const std::string& set, const std::string& winner, std::vect
 
 ResultReport reopen(const std::string& set) { return {ResultReport::Kind::reopen, set, {"11", "12"}, "", {}}; }
 
-const ImportProvider& startgg_provider() {
-  for (const ImportProvider& each : import_providers()) {
-    if (each.id == "startgg") return each;
-  }
-  throw std::logic_error("start.gg is not registered");
-}
-
 class StartggReport : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -73,7 +65,8 @@ class StartggReport : public ::testing::Test {
 // where they are numbers, one game entry per game in the order played.
 TEST_F(StartggReport, AResultAndAResetReachTheSetWithItsWinnerAndGames) {
   const ImportSource source{"tournament/spring-cup/event/main-bracket", fake.base_url(), TOKEN, SHORT_TIMEOUTS};
-  const ReportReply reply = startgg_provider().report(source, result("101", "12", {"11", "12", "12"}), nullptr);
+  const ImportProvider::Report& report = registered_provider("startgg").report;
+  const ReportReply reply = report(source, result("101", "12", {"11", "12", "12"}), nullptr);
   EXPECT_EQ(reply, ReportReply{}) << reply.reason;
   ASSERT_FALSE(fake.seen().empty());
   EXPECT_EQ(fake.seen().back().operation, "ReportSet");
@@ -83,7 +76,7 @@ TEST_F(StartggReport, AResultAndAResetReachTheSetWithItsWinnerAndGames) {
   EXPECT_EQ(fake.set_now("101").at("state"), 3);
   EXPECT_EQ(fake.set_now("101").at("winnerId"), 12);
 
-  EXPECT_EQ(startgg_provider().report(source, reopen("101"), nullptr), ReportReply{});
+  EXPECT_EQ(report(source, reopen("101"), nullptr), ReportReply{});
   EXPECT_EQ(fake.seen().back().variables, Json::parse(R"({"setId": 101})"));
   EXPECT_EQ(fake.set_now("101").at("state"), 1);
   EXPECT_TRUE(fake.set_now("101").at("winnerId").is_null());
@@ -174,14 +167,10 @@ TEST_F(StartggReport, EachReplyIsConfirmedSentAgainOrRefusedWithAReasonWithoutTh
 TEST_F(StartggReport, ACancelEndsARequestTheServiceHolds) {
   fake.hold_requests(true);
   CancelSignal cancel;
-  std::thread canceller([&cancel] {
-    std::this_thread::sleep_for(200ms);
-    cancel.cancel();
-  });
+  const DelayedCancel canceller(cancel, 200ms);
   const auto began = std::chrono::steady_clock::now();
   EXPECT_THROW(send(result("101", "11", {"11"}), {30s, 30s, 30s}, &cancel), RequestCancelled);
   EXPECT_LT(std::chrono::steady_clock::now() - began, 5s);
-  canceller.join();
 }
 
 }  // namespace

@@ -55,38 +55,40 @@ bool sets_won(const std::string& scores_csv, int& first, int& second) {
 
 FakeChallonge::FakeChallonge(std::string tournament, std::string key)
     : tournament_(std::move(tournament)), key_(std::move(key)) {
+  using Request = httplib::Request;
+  using Response = httplib::Response;
   const std::string base = "/v1/tournaments/([^/]+)";
-  service_.route(base + "/matches\\.json", [this](const httplib::Request& request, httplib::Response& response) {
+  const std::string one_match = base + "/matches/([^/]+)\\.json";
+  service_.route(base + "/matches\\.json", [this](const Request& request, Response& response) {
     if (!admitted(request, response)) return;
     std::lock_guard<std::mutex> lock(mutex_);
     Json list = Json::array();
     for (const Match& match : matches_) list.push_back(entry_of(match));
     reply(response, 200, list);
   });
-  service_.route(base + "/participants\\.json", [this](const httplib::Request& request, httplib::Response& response) {
+  service_.route(base + "/participants\\.json", [this](const Request& request, Response& response) {
     if (!admitted(request, response)) return;
     std::lock_guard<std::mutex> lock(mutex_);
     reply(response, 200, participants_);
   });
-  service_.route(base + "/matches/([^/]+)\\.json", [this](const httplib::Request& request, httplib::Response& response) {
+  service_.route(one_match, [this](const Request& request, Response& response) {
     if (!admitted(request, response)) return;
     std::lock_guard<std::mutex> lock(mutex_);
     if (const Match* match = match_of(request, response)) reply(response, 200, entry_of(*match));
   });
-  service_.put_route(base + "/matches/([^/]+)\\.json", [this](const httplib::Request& request, httplib::Response& response) {
+  service_.put_route(one_match, [this](const Request& request, Response& response) {
     if (admitted(request, response)) update(request, response);
   });
-  service_.post_route(base + "/matches/([^/]+)/reopen\\.json",
-                      [this](const httplib::Request& request, httplib::Response& response) {
-                        if (admitted(request, response)) reopen(request, response);
-                      });
+  service_.post_route(base + "/matches/([^/]+)/reopen\\.json", [this](const Request& request, Response& response) {
+    if (admitted(request, response)) reopen(request, response);
+  });
 }
 
 // The handlers use the members: the server stops before they go.
 FakeChallonge::~FakeChallonge() { stop(); }
 
 void FakeChallonge::stop() {
-  hold_requests(false);
+  gate_.hold(false);
   service_.stop();
 }
 
@@ -113,22 +115,14 @@ void FakeChallonge::fail_with(int status) {
   failing_status_ = status;
 }
 
-void FakeChallonge::hold_requests(bool hold) {
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    holding_ = hold;
-  }
-  released_.notify_all();
-}
-
 std::vector<FakeChallonge::Change> FakeChallonge::changes() const {
   std::lock_guard<std::mutex> lock(mutex_);
   return changes_;
 }
 
 bool FakeChallonge::admitted(const httplib::Request& request, httplib::Response& response) {
-  std::unique_lock<std::mutex> lock(mutex_);
-  released_.wait(lock, [this] { return !holding_; });
+  gate_.pass();
+  std::lock_guard<std::mutex> lock(mutex_);
   if (failing_status_ != 0) {
     reply(response, failing_status_, errors("Failing on purpose"));
     return false;

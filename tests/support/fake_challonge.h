@@ -1,12 +1,12 @@
 #pragma once
 
-#include <condition_variable>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "engine/json.h"
 #include "fake_service.h"
+#include "request_gate.h"
 
 // A fake of one tournament of Challonge's API (version 1) on loopback, written
 // from its public documentation: its matches and participants lists, one
@@ -40,7 +40,7 @@ class FakeChallonge {
   // Every request from now on gets `status` with an errors list; 0: answered again.
   void fail_with(int status);
   // Requests from now on wait unanswered until released (or the fake stops).
-  void hold_requests(bool hold);
+  void hold_requests(bool hold) { gate_.hold(hold); }
 
   void start() { service_.start(); }
   // Gone away (held requests let go first); start() again serves on the same address.
@@ -68,9 +68,8 @@ class FakeChallonge {
   std::string tournament_;
   std::string key_;
   FakeService service_;
+  RequestGate gate_;
   mutable std::mutex mutex_;
-  std::condition_variable released_;
-  bool holding_ = false;
   int failing_status_ = 0;
   Json participants_ = Json::array();
   std::vector<Match> matches_;

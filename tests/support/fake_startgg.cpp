@@ -62,7 +62,7 @@ Json named_error(const std::string& message, const char* field) {
 FakeStartgg::~FakeStartgg() { stop(); }
 
 void FakeStartgg::stop() {
-  hold_requests(false);
+  gate_.hold(false);
   service_.stop();
 }
 
@@ -79,9 +79,9 @@ void FakeStartgg::handle(const httplib::Request& request, httplib::Response& res
   Json reply;
   int failing = 0;
   bool rate_refused = false;
+  gate_.pass();
   {
-    std::unique_lock<std::mutex> lock(mutex_);
-    released_.wait(lock, [this] { return !holding_; });
+    std::lock_guard<std::mutex> lock(mutex_);
     failing = failing_status_;
     rate_refused = refusing_for_rate_;
   }
@@ -111,14 +111,6 @@ void FakeStartgg::handle(const httplib::Request& request, httplib::Response& res
 void FakeStartgg::refuse_for_rate(bool refuse) {
   std::lock_guard<std::mutex> lock(mutex_);
   refusing_for_rate_ = refuse;
-}
-
-void FakeStartgg::hold_requests(bool hold) {
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    holding_ = hold;
-  }
-  released_.notify_all();
 }
 
 std::vector<FakeStartgg::Report> FakeStartgg::reports() const {

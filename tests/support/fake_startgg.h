@@ -1,7 +1,6 @@
 #pragma once
 
 #include <chrono>
-#include <condition_variable>
 #include <map>
 #include <mutex>
 #include <string>
@@ -9,6 +8,7 @@
 
 #include "engine/json.h"
 #include "fake_service.h"
+#include "request_gate.h"
 
 // A fake of start.gg's GraphQL API (POST /gql/alpha) on loopback, written from
 // its public documentation: it answers the import's queries by their operation
@@ -46,7 +46,7 @@ class FakeStartgg {
   // Every request from now on gets the rate-limit refusal (status 429).
   void refuse_for_rate(bool refuse);
   // Requests from now on wait unanswered until released (or the fake ends).
-  void hold_requests(bool hold);
+  void hold_requests(bool hold) { gate_.hold(hold); }
 
   // Answers one request to /gql/alpha, for a fake that serves it on another FakeService.
   void handle(const httplib::Request& request, httplib::Response& response);
@@ -93,13 +93,12 @@ class FakeStartgg {
 
   std::string token_;
   FakeService service_;
+  RequestGate gate_;
   mutable std::mutex mutex_;
   std::vector<Event> events_;
   std::vector<Seen> seen_;
   int failing_status_ = 0;
   bool refusing_for_rate_ = false;
-  bool holding_ = false;
-  std::condition_variable released_;
   std::vector<Report> reports_;
   double tokens_ = -1;
   std::chrono::steady_clock::time_point refilled_;
