@@ -98,6 +98,17 @@ TEST_F(StartggReport, TheSameReportTwiceLeavesTheSetWithThatResult) {
   EXPECT_EQ(after_first.at("games"), Json::parse(R"(["14", "13", "13"])"));
 }
 
+// The service gone for a while and back on the same address: the report sent
+// again then reaches it.
+TEST_F(StartggReport, AServiceBackOnItsAddressTakesTheReportSentAgain) {
+  const ResultReport report = result("101", "12", {"12", "12"});
+  fake.stop();
+  EXPECT_EQ(send(report).outcome, ReportReply::Outcome::retry);
+  fake.start();
+  EXPECT_EQ(send(report), ReportReply{});
+  EXPECT_EQ(fake.reports().size(), 1u);
+}
+
 struct ClassificationCase {
   std::string name;
   std::function<void(FakeStartgg&)> service;  // how the service behaves
