@@ -11,6 +11,7 @@
 #include "support/delayed_cancel.h"
 #include "support/fake_challonge.h"
 #include "support/registered_provider.h"
+#include "support/test_helpers.h"
 
 namespace {
 
@@ -160,6 +161,7 @@ TEST_F(ChallongeReport, AValidationRefusalShowsTheServicesErrors) {
 }
 
 TEST_F(ChallongeReport, ACancelEndsARequestTheServiceHolds) {
+  if (const char* why = blocked_reads_not_woken()) GTEST_SKIP() << why;
   fake.hold_requests(true);
   CancelSignal cancel;
   const DelayedCancel canceller(cancel, 200ms);

@@ -12,6 +12,7 @@
 #include "support/delayed_cancel.h"
 #include "support/fake_startgg.h"
 #include "support/registered_provider.h"
+#include "support/test_helpers.h"
 
 namespace {
 
@@ -176,6 +177,7 @@ TEST_F(StartggReport, EachReplyIsConfirmedSentAgainOrRefusedWithAReasonWithoutTh
 }
 
 TEST_F(StartggReport, ACancelEndsARequestTheServiceHolds) {
+  if (const char* why = blocked_reads_not_woken()) GTEST_SKIP() << why;
   fake.hold_requests(true);
   CancelSignal cancel;
   const DelayedCancel canceller(cancel, 200ms);
