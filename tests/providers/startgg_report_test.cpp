@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <string>
@@ -97,6 +98,19 @@ TEST_F(StartggReport, TheSameReportTwiceLeavesTheSetWithThatResult) {
   EXPECT_EQ(fake.set_now("102"), after_first);
   EXPECT_EQ(after_first.at("winnerId"), "13");
   EXPECT_EQ(after_first.at("games"), Json::parse(R"(["14", "13", "13"])"));
+}
+
+// Following the event reads a reported result back as the same games.
+TEST_F(StartggReport, AReportedResultReadsBackAsThatResult) {
+  EXPECT_EQ(send(result("101", "12", {"11", "12", "12"})), ReportReply{});
+  const ImportSource source{"tournament/spring-cup/event/main-bracket", fake.base_url(), TOKEN, SHORT_TIMEOUTS};
+  const BracketView view = registered_provider("startgg").follow(source, nullptr);
+  const auto reported = std::find_if(view.matches.begin(), view.matches.end(),
+                                     [](const BracketMatch& match) { return match.id == "101"; });
+  ASSERT_NE(reported, view.matches.end());
+  ASSERT_TRUE(reported->result);
+  EXPECT_EQ(reported->result->games, (std::array<int, 2>{1, 2}));
+  EXPECT_EQ(reported->result->winner_side, 1);
 }
 
 // The service gone for a while and back on the same address: the report sent
