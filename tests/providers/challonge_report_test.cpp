@@ -100,8 +100,6 @@ struct ClassificationCase {
   std::string reason;  // a part of the reason
 };
 
-void PrintTo(const ClassificationCase& c, std::ostream* out) { *out << c.name; }
-
 TEST_F(ChallongeReport, EachReplyIsConfirmedSentAgainOrRefusedWithAReasonWithoutTheKey) {
   using Outcome = ReportReply::Outcome;
   auto healthy = [](FakeChallonge&) {};

@@ -134,8 +134,6 @@ struct ClassificationCase {
   bool answered = true;  // the service answered a request of it
 };
 
-void PrintTo(const ClassificationCase& c, std::ostream* out) { *out << c.name; }
-
 TEST_F(StartggReport, EachReplyIsConfirmedSentAgainOrRefusedWithAReasonWithoutTheToken) {
   using Outcome = ReportReply::Outcome;
   auto healthy = [](FakeStartgg&) {};
