@@ -165,6 +165,17 @@ Change TournamentService::set_bracket_follow(bool on) {
   return finish("bracket_follow", StaleViews::settings);
 }
 
+Change TournamentService::set_bracket_report(bool on) {
+  if (!tournament_.bracket_source || tournament_.bracket_source->report == on) {
+    return finish("bracket_report", StaleViews::none, true);
+  }
+  {
+    auto guard = tournament_.lock();
+    tournament_.bracket_source->report = on;
+  }
+  return finish("bracket_report", StaleViews::settings);
+}
+
 Change TournamentService::edit_tournament_settings(const PointsConfig& points, int default_best_of,
                                                    const std::optional<std::string>& placeholder_logo) {
   tournament_.edit_points(points);
