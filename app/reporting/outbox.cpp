@@ -22,23 +22,28 @@ Outbox::Results Outbox::expected(const ReportedTournament& tournament) const {
 }
 
 void Outbox::take_as_held(const ReportedTournament& tournament, const Results& results) {
+  ++revision_;
   Results& held = confirmed_[tournament];
   for (const auto& [match, result] : results) held[match] = result;
 }
 
 void Outbox::hold(const ReportedTournament& tournament, const ResultReport& result) {
   drop_match(tournament, result.match_id);
+  ++revision_;
   confirmed_[tournament][result.match_id] = result;
 }
 
-void Outbox::drop_match(const ReportedTournament& tournament, const std::string& match_id) {
-  std::erase_if(entries_, [&](const OutboxEntry& entry) {
+bool Outbox::drop_match(const ReportedTournament& tournament, const std::string& match_id) {
+  const auto dropped = std::erase_if(entries_, [&](const OutboxEntry& entry) {
     return entry.tournament == tournament && entry.report.match_id == match_id && entry.id != under_way_;
   });
+  if (dropped > 0) ++revision_;
+  return dropped > 0;
 }
 
 void Outbox::append(OutboxEntry entry) {
   entry.id = next_id_++;
+  ++revision_;
   entries_.push_back(std::move(entry));
 }
 
@@ -63,6 +68,7 @@ void Outbox::forget(const ReportedTournament& tournament) {
   std::erase_if(entries_,
                 [&](const OutboxEntry& entry) { return entry.tournament == tournament && entry.id != under_way_; });
   confirmed_.erase(tournament);
+  ++revision_;
 }
 
 const OutboxEntry* Outbox::next(const std::function<bool(const std::string& provider)>& ready) const {
@@ -84,6 +90,7 @@ void Outbox::confirmed(std::uint64_t id) {
   // A tournament whose reporting was turned off meanwhile is not known again.
   if (const auto known = confirmed_.find(entry->tournament); known != confirmed_.end()) apply(*entry, known->second);
   entries_.erase(entry);
+  ++revision_;
 }
 
 void Outbox::failed(std::uint64_t id, const std::string& reason) {
@@ -91,6 +98,7 @@ void Outbox::failed(std::uint64_t id, const std::string& reason) {
   if (entry == entries_.end()) return;
   ++entry->tries;
   entry->reason = reason;
+  ++revision_;
 }
 
 void Outbox::refused(std::uint64_t id, const std::string& reason) {
@@ -99,12 +107,14 @@ void Outbox::refused(std::uint64_t id, const std::string& reason) {
   ++entry->tries;
   entry->state = OutboxEntry::State::refused;
   entry->reason = reason;
+  ++revision_;
 }
 
 bool Outbox::send_again(std::uint64_t id) {
   const auto entry = find(id);
   if (entry == entries_.end()) return false;
   entry->state = OutboxEntry::State::waiting;
+  ++revision_;
   return true;
 }
 
@@ -117,3 +127,8 @@ bool Outbox::drop(std::uint64_t id) {
 }
 
 void Outbox::add_kept(OutboxEntry entry) { append(std::move(entry)); }
+
+void Outbox::add_kept(const ReportedTournament& tournament, Results results) {
+  confirmed_[tournament] = std::move(results);
+  ++revision_;
+}

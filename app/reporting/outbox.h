@@ -47,6 +47,8 @@ class Outbox {
   const std::deque<OutboxEntry>& entries() const { return entries_; }
   const std::map<ReportedTournament, Results>& confirmed() const { return confirmed_; }
   bool knows(const ReportedTournament& tournament) const { return confirmed_.contains(tournament); }
+  // Moves on with every change, so a caller can tell whether an edit changed anything.
+  std::uint64_t revision() const { return revision_; }
   // What the service will hold once every entry of the tournament has been sent.
   Results expected(const ReportedTournament& tournament) const;
 
@@ -82,16 +84,17 @@ class Outbox {
 
   // For reading a kept outbox back: appended as given, with a fresh id.
   void add_kept(OutboxEntry entry);
-  void add_kept(const ReportedTournament& tournament, Results results) { confirmed_[tournament] = std::move(results); }
+  void add_kept(const ReportedTournament& tournament, Results results);
 
  private:
   std::deque<OutboxEntry>::iterator find(std::uint64_t id);
   void apply(const OutboxEntry& entry, Results& held) const;
-  void drop_match(const ReportedTournament& tournament, const std::string& match_id);
+  bool drop_match(const ReportedTournament& tournament, const std::string& match_id);
   void append(OutboxEntry entry);
 
   std::deque<OutboxEntry> entries_;
   std::map<ReportedTournament, Results> confirmed_;
   std::optional<std::uint64_t> under_way_;
   std::uint64_t next_id_ = 1;
+  std::uint64_t revision_ = 0;
 };

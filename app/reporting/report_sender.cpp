@@ -59,9 +59,9 @@ void ReportSender::set_sources(Sources sources) {
 void ReportSender::edit(const std::function<void(Outbox&)>& edit) {
   {
     std::lock_guard guard(mutex_);
-    const Outbox before = outbox_;
+    const std::uint64_t before = outbox_.revision();
     edit(outbox_);
-    if (outbox_.entries() == before.entries() && outbox_.confirmed() == before.confirmed()) return;
+    if (outbox_.revision() == before) return;
     dirty_ = true;
   }
   wake_.notify_all();

@@ -1,6 +1,8 @@
 #include "reporting_fixture.h"
 
+#include "app/commands/command_queue.h"
 #include "app/reporting/outbox_file.h"
+#include "providers/bracket_view.h"
 
 namespace {
 
@@ -126,6 +128,26 @@ TEST_F(Reporting, NothingIsSentWhileOffAndResultsFromBeforeTurningItOnAreTakenAs
   service.set_bracket_report(false);
   ASSERT_TRUE(wait_for([&] { return reporter->entries().empty(); })) << "what waited is not sent";
   EXPECT_EQ(status_text(), "");
+}
+
+TEST_F(Reporting, AResultTheServiceSentIsNotSentBack) {
+  import(true);
+  BracketView view;
+  view.teams = tournament.teams;
+  for (const auto& [id, match] : tournament.matches) {
+    BracketMatch known{.id = id, .teams = match.teams, .best_of = match.best_of};
+    if (id == "s2") known.result = ReplayPlan{.best_of = 1, .winner_side = 1, .games = {0, 1}};
+    view.matches.push_back(known);
+  }
+  BracketUpdate update;
+  update.view = std::make_shared<const BracketView>(view);
+  update.service = "Bracketly";
+  service.merge_bracket(update);
+  ASSERT_TRUE(tournament.get_match("s2").finished) << "played off stream";
+  play("00");
+  ASSERT_TRUE(wait_for([&] { return stub.confirmed().size() == 1; }));
+  QTest::qWait(100);
+  EXPECT_EQ(stub.tried(), std::vector<ResultReport>{S1_ALPHA_2_0});
 }
 
 // A run cut short leaves the outbox as it last wrote it; the tournament, as
