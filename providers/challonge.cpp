@@ -128,12 +128,16 @@ ChallongeReplayError replay_error(const Tournament& tournament, const Json& reco
 // A refused key is the usual cause of these two; say so with the status.
 std::optional<std::string> access_hint(int status) {
   if (status != 401 && status != 403) return std::nullopt;
+  return challonge_key_refused(status);
+}
+
+}  // namespace
+
+std::string challonge_key_refused(int status) {
   return "Challonge answered with status " + std::to_string(status) +
          ": it refused the API key. Check the key in config.cfg (challonge_api_key), the key file, or the "
          "installation setting ZENTREL_CHALLONGE_FALLBACK_KEY.";
 }
-
-}  // namespace
 
 Json poll_challonge(const std::string& tournament_id, const std::string& api_key, const std::string& api_base,
                     HttpTimeouts timeouts, CancelSignal* cancel) {

@@ -27,6 +27,9 @@ class Tournament;
 Json poll_challonge(const std::string& tournament_id, const std::string& api_key, const std::string& api_base,
                     HttpTimeouts timeouts = {}, CancelSignal* cancel = nullptr);
 
+// For the operator: Challonge refused the API key with `status` (401 or 403).
+std::string challonge_key_refused(int status);
+
 // What a Challonge load did. A load that stopped keeps what it built up to the
 // failure (teams and schedule, results up to the match that stopped it).
 struct ChallongeLoad {

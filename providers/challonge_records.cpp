@@ -63,6 +63,16 @@ std::string challonge_team_name(const Json& participant) {
 }
 
 std::vector<int> read_challonge_scores(const std::string& scores_csv) {
+  // One game a set, as results reported from here are: the games each side won.
+  std::vector<int> games{0, 0};
+  for (std::size_t start = 0; scores_csv.find(',') != std::string::npos;) {
+    const std::size_t comma = scores_csv.find(',', start);
+    const std::string set = scores_csv.substr(start, comma - start);
+    if (set != "1-0" && set != "0-1") break;
+    ++games[set == "1-0" ? 0 : 1];
+    if (comma == std::string::npos) return games;
+    start = comma + 1;
+  }
   std::vector<int> scores;
   std::size_t start = 0;
   while (true) {

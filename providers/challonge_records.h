@@ -22,9 +22,10 @@ Json normalise_challonge_participant(const Json& entry);
 // tournaments, which have no display name.
 std::string challonge_team_name(const Json& participant);
 
-// The whole numbers of "scores_csv" ("2-1"), split at every hyphen. Throws
-// RecordFormatError for a piece that is not a whole number (as in the several
-// sets "11-4,11-5") or above MAX_CHALLONGE_SCORE.
+// The whole numbers of "scores_csv" ("2-1"), split at every hyphen; sets of one
+// game each ("1-0,0-1,1-0", as results are reported) give the games each side
+// won ({2, 1}). Throws RecordFormatError for a piece that is not a whole number
+// (as in the several sets "11-4,11-5") or above MAX_CHALLONGE_SCORE.
 std::vector<int> read_challonge_scores(const std::string& scores_csv);
 
 // More games than any real series has; a larger score would make the replay

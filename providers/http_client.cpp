@@ -12,6 +12,7 @@
 namespace {
 
 const char* SYSTEM_CA_BUNDLE = "/etc/ssl/certs/ca-certificates.crt";
+const char* FORM = "application/x-www-form-urlencoded";
 
 struct BaseUrl {
   std::string scheme;
@@ -60,6 +61,14 @@ std::string spoken(std::chrono::milliseconds duration) {
   const auto count = duration.count();
   if (count % 1000 == 0) return std::to_string(count / 1000) + (count == 1000 ? " second" : " seconds");
   return std::to_string(count) + " ms";
+}
+
+// Retry-After as delta-seconds; its date form is not read.
+std::optional<std::chrono::seconds> retry_after(const std::string& value) {
+  if (value.empty() || value.size() > 9 || value.find_first_not_of("0123456789") != std::string::npos) {
+    return std::nullopt;
+  }
+  return std::chrono::seconds(std::stol(value));
 }
 
 }  // namespace
@@ -111,6 +120,14 @@ HttpResponse HttpClient::post_json(const std::string& target, const std::string&
   return sent([&] { return client_->Post(prefix_ + target, headers, body, "application/json"); });
 }
 
+HttpResponse HttpClient::put_form(const std::string& target, const std::string& body) {
+  return sent([&] { return client_->Put(prefix_ + target, body, FORM); });
+}
+
+HttpResponse HttpClient::post_form(const std::string& target, const std::string& body) {
+  return sent([&] { return client_->Post(prefix_ + target, body, FORM); });
+}
+
 template <typename Send>
 HttpResponse HttpClient::sent(Send send, const bool& too_long) {
   if (cancel_ && cancel_->cancelled()) throw RequestCancelled(host_);
@@ -128,5 +145,5 @@ HttpResponse HttpClient::sent(Send send, const bool& too_long) {
     const httplib::Error error = result.error();
     throw NetworkError("No answer from " + host_ + ": " + describe(error) + " (" + httplib::to_string(error) + ").");
   }
-  return HttpResponse{result->status, result->body};
+  return HttpResponse{result->status, result->body, retry_after(result->get_header_value("Retry-After"))};
 }

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace httplib {
@@ -21,12 +22,14 @@ struct HttpTimeouts {
 struct HttpResponse {
   int status = 0;
   std::string body;
+  // The service's Retry-After in seconds, when it sent one in that form.
+  std::optional<std::chrono::seconds> retry_after;
 
   // A 2xx status. Redirects are not followed, so a 3xx brings no data either.
   bool succeeded() const { return status >= 200 && status < 300; }
 };
 
-// GET and POST requests to one service, for the provider imports and the update check.
+// GET, POST and PUT requests to one service, for the provider imports and the update check.
 // HTTPS verifies the server's certificate against the system's authorities.
 // Every request is bounded by the connect and read time-outs and by a deadline
 // for the whole request, so a service that never answers, or answers a byte at
@@ -54,6 +57,10 @@ class HttpClient {
   // POSTs `body` as application/json with `bearer_token` in the Authorization
   // header (never in a message or the log). Answers and failures as get().
   HttpResponse post_json(const std::string& target, const std::string& body, const std::string& bearer_token);
+  // PUT and POST of a form (application/x-www-form-urlencoded, `body` already
+  // encoded). Answers and failures as get().
+  HttpResponse put_form(const std::string& target, const std::string& body);
+  HttpResponse post_form(const std::string& target, const std::string& body);
 
   // "host[:port]", for messages.
   const std::string& host() const { return host_; }

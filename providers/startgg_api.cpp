@@ -43,19 +43,19 @@ bool says_too_complex(const std::string& message) {
   return text.find("complexity") != std::string::npos && text.find("too high") != std::string::npos;
 }
 
-std::string token_refused(int status) {
+}  // namespace
+
+std::string startgg_token_refused(int status) {
   return "start.gg refused the token (status " + std::to_string(status) +
          "). It may have expired: a token lasts a year. Make a new one at " + STARTGG_TOKEN_PAGE +
          " and put it in config.cfg (startgg_token) or the key file, then start Zentrel again.";
 }
 
-std::string rate_refused(const std::string& message) {
+std::string startgg_rate_limited(const std::string& message) {
   return "start.gg refused the request: too many requests with this token (at most " +
          std::to_string(STARTGG_REQUESTS_PER_MINUTE) + " a minute). Wait a minute, then import again. (" +
          message + ")";
 }
-
-}  // namespace
 
 RequestBudget& startgg_request_budget() {
   static RequestBudget budget(STARTGG_REQUESTS_PER_MINUTE, std::chrono::seconds(60));
@@ -83,32 +83,61 @@ Json StartggApi::data(const std::string& query, const Json& variables) {
   return data;
 }
 
-Json StartggApi::data_within_limit(const std::string& query, const Json& variables, bool& too_many) {
+StartggReply StartggApi::send(const std::string& query, const Json& variables) {
   budget_.take(cancel_, client_.host());
   const HttpResponse response =
       client_.post_json("/gql/alpha", Json{{"query", query}, {"variables", variables}}.dump(), token_);
   const Json reply = Json::parse(response.body, nullptr, false);
-  const std::string message = reply.is_discarded() ? "" : error_message(reply);
-  if (response.status == 429 || says_rate_limit(message)) {
-    throw TournamentProviderFail("retrieve", STARTGG, code_, rate_refused(message.empty() ? "status 429" : message));
-  }
-  if (says_too_complex(message)) {
-    too_many = true;
-    return nullptr;
-  }
+  StartggReply sorted;
+  sorted.status = response.status;
+  sorted.retry_after = response.retry_after;
+  sorted.message = reply.is_discarded() ? "" : error_message(reply);
+  using Kind = StartggReply::Kind;
   // start.gg answers an expired or unknown token with a bare 400.
-  if (response.status == 401 || response.status == 403 || (response.status == 400 && message.empty())) {
-    throw TournamentProviderFail("access", STARTGG, code_, token_refused(response.status));
+  const bool bare_refusal = response.status == 401 || response.status == 403 ||
+                            (response.status == 400 && sorted.message.empty());
+  if (response.status == 429 || says_rate_limit(sorted.message)) {
+    sorted.kind = Kind::rate_limited;
+  } else if (says_too_complex(sorted.message)) {
+    sorted.kind = Kind::too_complex;
+  } else if (bare_refusal) {
+    sorted.kind = Kind::token_refused;
+  } else if (!sorted.message.empty()) {
+    sorted.kind = Kind::named_error;
+  } else if (!response.succeeded()) {
+    sorted.kind = Kind::failed;
+  } else if (reply.is_discarded() || !reply.is_object()) {
+    sorted.kind = Kind::unreadable;
+  } else {
+    const auto found = reply.find("data");
+    if (found != reply.end()) sorted.data = *found;
   }
-  if (!message.empty()) throw TournamentProviderFail("retrieve", STARTGG, code_, "start.gg said: " + message);
-  if (!response.succeeded()) {
-    throw TournamentProviderFail("access", STARTGG, code_,
-                                 "start.gg answered with status " + std::to_string(response.status) + ".");
+  return sorted;
+}
+
+Json StartggApi::data_within_limit(const std::string& query, const Json& variables, bool& too_many) {
+  StartggReply reply = send(query, variables);
+  switch (reply.kind) {
+    case StartggReply::Kind::rate_limited:
+      throw TournamentProviderFail("retrieve", STARTGG, code_,
+                                   startgg_rate_limited(reply.message.empty() ? "status 429" : reply.message));
+    case StartggReply::Kind::too_complex:
+      too_many = true;
+      return nullptr;
+    case StartggReply::Kind::token_refused:
+      throw TournamentProviderFail("access", STARTGG, code_, startgg_token_refused(reply.status));
+    case StartggReply::Kind::named_error:
+      throw TournamentProviderFail("retrieve", STARTGG, code_, "start.gg said: " + reply.message);
+    case StartggReply::Kind::failed:
+      throw TournamentProviderFail("access", STARTGG, code_,
+                                   "start.gg answered with status " + std::to_string(reply.status) + ".");
+    case StartggReply::Kind::unreadable:
+      throw TournamentProviderFail("parse", STARTGG, code_);
+    case StartggReply::Kind::data:
+      break;
   }
-  if (reply.is_discarded() || !reply.is_object()) throw TournamentProviderFail("parse", STARTGG, code_);
-  const auto found = reply.find("data");
-  if (found == reply.end() || !found->is_object()) unexpected("data");
-  return *found;
+  if (!reply.data.is_object()) unexpected("data");
+  return std::move(reply.data);
 }
 
 std::vector<Json> StartggApi::nodes(const std::string& query, Json variables, const std::vector<std::string>& path,

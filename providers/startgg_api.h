@@ -1,5 +1,7 @@
 #pragma once
 
+#include <chrono>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,6 +25,29 @@ inline constexpr int STARTGG_OBJECTS_PER_REQUEST = 1000;
 // The process's request budget for start.gg: every import and poll shares it,
 // as the service counts the token's requests, not ours.
 RequestBudget& startgg_request_budget();
+
+// What one request to start.gg came back with, sorted by what the caller can do
+// about it.
+struct StartggReply {
+  enum class Kind {
+    data,           // a success: `data` holds the reply's "data" (null when it had none)
+    rate_limited,   // a 429 or the "Rate limit exceeded" refusal
+    too_complex,    // refused for too many objects in one reply
+    token_refused,  // a bare 400, 401 or 403: the token may have expired
+    named_error,    // an error the service names in `message`
+    failed,         // any other status that is not a success, without a message
+    unreadable,     // a success whose body is not a JSON object
+  };
+  Kind kind = Kind::data;
+  int status = 0;
+  std::string message;  // the service's first error message, when it gave one
+  Json data;
+  std::optional<std::chrono::seconds> retry_after;  // the service's Retry-After, when sent
+};
+
+// The texts of a refused token and of the rate-limit refusal, for the operator.
+std::string startgg_token_refused(int status);
+std::string startgg_rate_limited(const std::string& message);
 
 // start.gg's GraphQL API (POST {api}/gql/alpha) with one token. Every request
 // first takes a token of `budget`. The token travels only in the Authorization
@@ -49,6 +74,10 @@ class StartggApi {
   // pages keep the smaller size.
   std::vector<Json> nodes(const std::string& query, Json variables, const std::vector<std::string>& path,
                           int per_page);
+
+  // One request, within the budget, and what came back; only an unreachable
+  // service (NetworkError) and a cancel throw.
+  StartggReply send(const std::string& query, const Json& variables);
 
   // A reply not of the expected shape, saying which part.
   [[noreturn]] void unexpected(const std::string& what) const;

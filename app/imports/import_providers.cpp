@@ -7,12 +7,14 @@
 #include "app/startup/folders.h"
 #include "engine/errors.h"
 #include "providers/challonge.h"
+#include "providers/challonge_report.h"
 #include "providers/faceit.h"
 #include "providers/request_budget.h"
 #include "providers/startgg.h"
 #include "providers/startgg_api.h"
 #include "providers/startgg_follow.h"
 #include "providers/startgg_logos.h"
+#include "providers/startgg_report.h"
 
 namespace {
 
@@ -86,6 +88,14 @@ BracketView follow_startgg(const ImportSource& source, CancelSignal* cancel) {
   return follow.poll(api, startgg_event_slug(api, source));
 }
 
+ReportReply report_challonge(const ImportSource& source, const ResultReport& report, CancelSignal* cancel) {
+  return report_to_challonge(source.code, source.api_key, source.api_base, source.timeouts, cancel, report);
+}
+
+ReportReply report_startgg(const ImportSource& source, const ResultReport& report, CancelSignal* cancel) {
+  return report_to_startgg(source.api_base, source.api_key, source.timeouts, cancel, startgg_request_budget(), report);
+}
+
 ImportProvider challonge() {
   return {.id = "challonge",
           .name = "Challonge",
@@ -107,7 +117,8 @@ ImportProvider challonge() {
           .notice_after = "CHALLONGE_WARNING",
           .remembered = {{"use_challonge", false, true}, {"challonge_id", false, true}},
           .fetch = fetch_challonge,
-          .follow = follow_challonge};
+          .follow = follow_challonge,
+          .report = report_challonge};
 }
 
 ImportProvider faceit() {
@@ -123,7 +134,8 @@ ImportProvider faceit() {
           // Open leaves the keys a FACEIT import sets as they were: nothing reads them.
           .remembered = {},
           .fetch = fetch_faceit,
-          .follow = follow_faceit};
+          .follow = follow_faceit,
+          .report = {}};  // its API takes no results
 }
 
 ImportProvider startgg() {
@@ -148,7 +160,8 @@ ImportProvider startgg() {
           .notice_after = "",
           .remembered = {{"use_startgg", false}, {"startgg_event", false}},
           .fetch = fetch_startgg,
-          .follow = follow_startgg};
+          .follow = follow_startgg,
+          .report = report_startgg};
 }
 
 std::vector<ImportProvider>& registry() {

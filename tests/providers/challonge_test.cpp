@@ -304,6 +304,9 @@ TEST_F(ChallongeImport, CompleteResultsReplayOntoTheirOwnMatch) {
       // higher score decides.
       {"3-0", nullptr, 5, {3, 0}, 0, {0, 0, 0}},
       {"1-2", nullptr, 3, {1, 2}, 1, {0, 1, 1}},
+      // One game a set, as Zentrel reports results.
+      {"1-0,0-1,1-0", 1, 3, {2, 1}, 0, {1, 0, 0}},
+      {"0-1,0-1", 2, 3, {0, 2}, 1, {1, 1}},
   };
   for (const ResultCase& c : cases) {
     SCOPED_TRACE(c.scores_csv + " winner " + c.winner.dump());
@@ -326,7 +329,7 @@ TEST_F(ChallongeImport, CompleteResultsReplayOntoTheirOwnMatch) {
 }
 
 TEST_F(ChallongeImport, ScoresThatAreNotWholeNumbersMakeTheLoadGiveFalse) {
-  for (const std::string scores_csv : {"11-4,11-5", "", "2", "a-b", "2 -1", "2--1", "1000-0", "+2-1"}) {
+  for (const std::string scores_csv : {"11-4,11-5", "1-0,2-0", "1-0,", "", "2", "a-b", "2 -1", "2--1", "1000-0", "+2-1"}) {
     SCOPED_TRACE(scores_csv);
     EXPECT_FALSE(load(Json::array({match_entry(10, "complete", 1, 2, 1, scores_csv)})));
     EXPECT_TRUE(tournament.game_history.empty());

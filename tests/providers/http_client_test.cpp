@@ -70,6 +70,33 @@ TEST(HttpClient, GivesStatusAndBodyOfEveryAnswer) {
   }
 }
 
+TEST(HttpClient, FormsGoAsPutAndPostAndTheServicesWaitInSecondsIsRead) {
+  FakeService service;
+  auto echo = [](const httplib::Request& request, httplib::Response& response) {
+    response.set_content(request.method + " " + request.get_header_value("Content-Type") + " " +
+                             request.get_param_value("match[winner_id]"),
+                         "text/plain");
+  };
+  service.put_route("/form", echo);
+  service.post_route("/form", echo);
+  auto waiting = [](const char* retry_after) {
+    return [retry_after](const httplib::Request&, httplib::Response& response) {
+      response.status = 429;
+      response.set_header("Retry-After", retry_after);
+    };
+  };
+  service.route("/in-seconds", waiting("7"));
+  service.route("/dated", waiting("Wed, 21 Oct 2026 07:28:00 GMT"));
+  service.start();
+  HttpClient client(service.base_url(), SHORT_TIMEOUTS);
+  EXPECT_EQ(client.put_form("/form", "match%5Bwinner_id%5D=12").body,
+            "PUT application/x-www-form-urlencoded 12");
+  EXPECT_EQ(client.post_form("/form", "").body, "POST application/x-www-form-urlencoded ");
+  EXPECT_EQ(client.get("/in-seconds").retry_after, std::optional<std::chrono::seconds>(7s));
+  EXPECT_EQ(client.get("/dated").retry_after, std::nullopt) << "the date form is not read";
+  EXPECT_EQ(client.get("/form").retry_after, std::nullopt);
+}
+
 TEST(HttpClient, PutsTheTargetBelowTheBasePath) {
   FakeService service;
   service.reply("/api/v1/x", 200, "x");

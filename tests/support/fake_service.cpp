@@ -38,7 +38,7 @@ void FakeService::bind_server() {
 
 FakeService::~FakeService() {
   // The server closes its bound socket only when stopped while running.
-  if (server_ && !thread_.joinable()) start();
+  if (server_ && !thread_.joinable() && !stopped_) start();
   stop();
   if (silent_socket_ != no_test_socket) close_test_socket(silent_socket_);
 }
@@ -65,6 +65,10 @@ void FakeService::post_route(const std::string& pattern, httplib::Server::Handle
   if (server_) server_->Post(pattern, std::move(handler));
 }
 
+void FakeService::put_route(const std::string& pattern, httplib::Server::Handler handler) {
+  if (server_) server_->Put(pattern, std::move(handler));
+}
+
 void FakeService::answer_from_replies(const httplib::Request& request, httplib::Response& response) const {
   std::lock_guard<std::mutex> lock(mutex_);
   const auto found = replies_.find(request.path);
@@ -79,9 +83,13 @@ void FakeService::answer_from_replies(const httplib::Request& request, httplib::
 
 void FakeService::start() {
   if (mode_ == Mode::Silent || thread_.joinable()) return;
-  server_->Get(".*", [this](const httplib::Request& request, httplib::Response& response) {
-    answer_from_replies(request, response);
-  });
+  if (stopped_) {
+    if (!server_->bind_to_port("127.0.0.1", port_)) throw std::runtime_error("fake service: cannot bind again");
+  } else {
+    server_->Get(".*", [this](const httplib::Request& request, httplib::Response& response) {
+      answer_from_replies(request, response);
+    });
+  }
   thread_ = std::thread([this] { server_->listen_after_bind(); });
   const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   while (!server_->is_running()) {
@@ -94,6 +102,7 @@ void FakeService::stop() {
   if (!thread_.joinable()) return;
   server_->stop();
   thread_.join();
+  stopped_ = true;
 }
 
 std::string FakeService::base_url() const {

@@ -42,10 +42,13 @@ class FakeService {
   void reply_with_file(const std::string& path, const std::string& file, int status = 200);
   // A handler of its own for GET of paths matching `pattern` (regular expression).
   void route(const std::string& pattern, httplib::Server::Handler handler);
-  // The same for POST.
+  // The same for POST and PUT.
   void post_route(const std::string& pattern, httplib::Server::Handler handler);
+  void put_route(const std::string& pattern, httplib::Server::Handler handler);
 
   // Returns once the server accepts connections. Add replies and routes first.
+  // After stop(), connections are refused until start() serves again on the
+  // same port.
   void start();
   void stop();
 
@@ -68,6 +71,7 @@ class FakeService {
 
   Mode mode_;
   bool tls_ = false;
+  bool stopped_ = false;
   int port_ = 0;
   TestSocket silent_socket_ = no_test_socket;
   std::unique_ptr<httplib::Server> server_;

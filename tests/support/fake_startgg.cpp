@@ -15,9 +15,10 @@ int objects_in(const Json& value) {
 }
 
 std::string operation_of(const std::string& query) {
-  const std::size_t start = query.find("query ");
+  const bool mutation = query.rfind("mutation ", 0) == 0;
+  const std::size_t start = mutation ? 0 : query.find("query ");
   if (start == std::string::npos) return "";
-  const std::size_t name = start + 6;
+  const std::size_t name = start + (mutation ? 9 : 6);
   const std::size_t end = query.find_first_of("( {", name);
   return query.substr(name, end == std::string::npos ? std::string::npos : end - name);
 }
@@ -45,7 +46,25 @@ Json set_node(long long id, int round, const std::string& text, const std::strin
           {"slots", Json::array({slot(first, 2), slot(second, 1)})}};
 }
 
+// An id as text, whether it came as a number or as a string.
+std::string id_text(const Json& id) {
+  if (id.is_string()) return id.get<std::string>();
+  return id.is_number_integer() ? id.dump() : "";
+}
+
+Json named_error(const std::string& message, const char* field) {
+  return {{"errors", Json::array({{{"message", message}}})}, {"data", {{field, nullptr}}}};
+}
+
 }  // namespace
+
+// The handlers use the members: the server stops before they go.
+FakeStartgg::~FakeStartgg() { stop(); }
+
+void FakeStartgg::stop() {
+  gate_.hold(false);
+  service_.stop();
+}
 
 FakeStartgg::FakeStartgg(std::string token) : token_(std::move(token)) {
   service_.post_route("/gql/alpha", [this](const httplib::Request& request, httplib::Response& response) {
@@ -59,15 +78,18 @@ void FakeStartgg::handle(const httplib::Request& request, httplib::Response& res
   int status = 200;
   Json reply;
   int failing = 0;
+  bool rate_refused = false;
+  gate_.pass();
   {
     std::lock_guard<std::mutex> lock(mutex_);
     failing = failing_status_;
+    rate_refused = refusing_for_rate_;
   }
   if (failing != 0) {
     status = failing;
   } else if (authorization == request.headers.end() || authorization->second != "Bearer " + token_) {
     status = 400;  // start.gg's answer to an expired or unknown token: no body
-  } else if (!take_rate_token()) {
+  } else if (rate_refused || !take_rate_token()) {
     status = 429;
     reply = {{"success", false}, {"message", "Rate limit exceeded - api-token"}};
   } else if (body.is_discarded() || !body.contains("query") || !body.at("query").is_string()) {
@@ -84,6 +106,77 @@ void FakeStartgg::handle(const httplib::Request& request, httplib::Response& res
   }
   response.status = status;
   response.set_content(reply.is_null() ? std::string() : reply.dump(), "application/json");
+}
+
+void FakeStartgg::refuse_for_rate(bool refuse) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  refusing_for_rate_ = refuse;
+}
+
+std::vector<FakeStartgg::Report> FakeStartgg::reports() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return reports_;
+}
+
+Json FakeStartgg::set_now(const std::string& id) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  for (const Event& event : events_) {
+    for (const Json& set : event.sets) {
+      if (id_text(set.at("id")) == id) return set;
+    }
+  }
+  return nullptr;
+}
+
+Json* FakeStartgg::set_of(const std::string& id) {
+  for (Event& event : events_) {
+    for (Json& set : event.sets) {
+      if (id_text(set.at("id")) == id) return &set;
+    }
+  }
+  return nullptr;
+}
+
+Json FakeStartgg::mutated(const std::string& operation, const Json& variables) {
+  const bool report = operation == "ReportSet";
+  const char* field = report ? "reportBracketSet" : "resetSet";
+  const std::string id = id_text(variables.value("setId", Json()));
+  if (id.rfind("preview_", 0) == 0) return named_error("Cannot report a set of a phase that has not started", field);
+  Json* set = set_of(id);
+  if (!set) return named_error("Set not found", field);
+  if (!report) {
+    (*set)["state"] = 1;
+    (*set)["winnerId"] = nullptr;
+    set->erase("games");
+    reports_.push_back({operation, id, "", {}});
+    return {{"data", {{field, {{"id", set->at("id")}, {"state", 1}}}}}};
+  }
+  std::vector<std::string> entrants;
+  for (const Json& slot : set->at("slots")) {
+    if (slot.at("entrant").is_object()) entrants.push_back(id_text(slot.at("entrant").at("id")));
+  }
+  auto entrant = [&entrants](const Json& value) {
+    const std::string text = id_text(value);
+    return std::find(entrants.begin(), entrants.end(), text) != entrants.end() ? text : "";
+  };
+  const std::string winner = entrant(variables.value("winnerId", Json()));
+  if (winner.empty()) return named_error("The winner is not an entrant of this set", field);
+  std::vector<std::string> games;
+  for (const Json& game : variables.value("gameData", Json::array())) {
+    const std::string game_winner = entrant(game.value("winnerId", Json()));
+    if (game_winner.empty()) return named_error("A game's winner is not an entrant of this set", field);
+    if (game.value("gameNum", 0) != static_cast<int>(games.size()) + 1) {
+      return named_error("Games must be numbered 1 upwards in order", field);
+    }
+    games.push_back(game_winner);
+  }
+  (*set)["state"] = 3;
+  for (const Json& slot : set->at("slots")) {
+    if (entrant(slot.at("entrant").value("id", Json())) == winner) (*set)["winnerId"] = slot.at("entrant").at("id");
+  }
+  (*set)["games"] = games;
+  reports_.push_back({operation, id, winner, games});
+  return {{"data", {{field, Json::array({{{"id", set->at("id")}, {"state", 3}}})}}}};
 }
 
 void FakeStartgg::add_event(Event event) {
@@ -183,6 +276,7 @@ Json FakeStartgg::answer(const std::string& operation, const Json& variables, in
     if (page.contains("errors")) return page;
     return {{"data", {{"event", {{entrants ? "entrants" : "sets", page}}}}}, {"extensions", {{"queryComplexity", 1}}}};
   }
+  if (operation == "ReportSet" || operation == "ResetSet") return mutated(operation, variables);
   status = 200;
   return {{"errors", Json::array({{{"message", "Unknown operation " + operation}}})}};
 }

@@ -8,6 +8,7 @@
 
 #include "engine/json.h"
 #include "fake_service.h"
+#include "request_gate.h"
 
 // A fake of start.gg's GraphQL API (POST /gql/alpha) on loopback, written from
 // its public documentation: it answers the import's queries by their operation
@@ -16,6 +17,13 @@
 // enforces the service's limits: a wrong token gets a bare 400, a page of more
 // objects than `object_limit` the "query complexity too high" refusal, a request
 // past the token bucket the rate-limit refusal.
+//
+// It takes results back through the mutations ReportSet (reportBracketSet) and
+// ResetSet (resetSet): a report sets the set's winner, state 3 and games, so
+// the same report again leaves it as it was; a reset makes it unplayed. A set
+// it does not have, a preview set, or a winner who is not one of the set's
+// entrants gets an error the service names. Its sets as they stand are in the
+// events' `sets`.
 class FakeStartgg {
  public:
   struct Event {
@@ -35,6 +43,10 @@ class FakeStartgg {
   void set_events(std::vector<Event> events);
   // Every request from now on gets `status` and no body; 0: answered again.
   void fail_with(int status);
+  // Every request from now on gets the rate-limit refusal (status 429).
+  void refuse_for_rate(bool refuse);
+  // Requests from now on wait unanswered until released (or the fake ends).
+  void hold_requests(bool hold) { gate_.hold(hold); }
 
   // Answers one request to /gql/alpha, for a fake that serves it on another FakeService.
   void handle(const httplib::Request& request, httplib::Response& response);
@@ -44,7 +56,12 @@ class FakeStartgg {
   int requests_per_period = 80;
   std::chrono::milliseconds period{60'000};
 
+  ~FakeStartgg();
+
+  // Gone away: no connection is taken (held requests are let go first); start()
+  // again serves on the same address.
   void start() { service_.start(); }
+  void stop();
   std::string base_url() const { return service_.base_url(); }
 
   struct Seen {
@@ -55,17 +72,34 @@ class FakeStartgg {
   std::vector<Seen> seen() const;
   int refused_for_rate() const;
 
+  // Every report the service took, in order.
+  struct Report {
+    std::string operation;  // "ReportSet" or "ResetSet"
+    std::string set;
+    std::string winner;                     // ReportSet
+    std::vector<std::string> game_winners;  // ReportSet, by gameNum
+    bool operator==(const Report&) const = default;
+  };
+  std::vector<Report> reports() const;
+  // The set of that id as it stands now; null when there is none.
+  Json set_now(const std::string& id) const;
+
  private:
   Json answer(const std::string& operation, const Json& variables, int& status);
   Json page_of(const std::vector<Json>& nodes, const Json& variables, int& status) const;
+  Json mutated(const std::string& operation, const Json& variables);  // caller holds mutex_
+  Json* set_of(const std::string& id);                                 // caller holds mutex_
   bool take_rate_token();
 
   std::string token_;
   FakeService service_;
+  RequestGate gate_;
   mutable std::mutex mutex_;
   std::vector<Event> events_;
   std::vector<Seen> seen_;
   int failing_status_ = 0;
+  bool refusing_for_rate_ = false;
+  std::vector<Report> reports_;
   double tokens_ = -1;
   std::chrono::steady_clock::time_point refilled_;
 };
