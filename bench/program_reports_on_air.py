@@ -26,7 +26,7 @@ import tempfile
 import threading
 import time
 
-from program_wins_on_air import free_port, get, lay_out_data_folder, read, wait_until_on_air
+from program_wins_on_air import free_port, lay_out_data_folder, wait_until_on_air, win_on_air
 
 TOKEN = "bench-token"
 EVENT = "tournament/bench-cup/event/main"
@@ -131,15 +131,9 @@ def measure(executable, wins, report):
             time.sleep(0.01)
         label, event, reported, finished = [], [], [], {}
         for win in range(1, wins + 1):
-            expected = "1\n" if win % 2 else "0\n"
             seen = events.count()
-            start = time.perf_counter()
-            if get(url + "/win/blue") != 200:
-                raise RuntimeError("a win was refused")
-            while read(score_file) != expected:
-                if time.perf_counter() - start > 10:
-                    raise RuntimeError(f"win {win} never reached the label file")
-            label.append((time.perf_counter() - start) * 1000)
+            start, to_label = win_on_air(url, score_file, win)
+            label.append(to_label)
             while events.count() == seen:
                 if time.perf_counter() - start > 10:
                     raise RuntimeError(f"win {win} never reached the event stream")

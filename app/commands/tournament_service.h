@@ -151,6 +151,8 @@ class TournamentService {
   // Builds the Change and runs the pipeline with it. `shown_again`: nothing in
   // the tournament changed, its views or labels are only asked for again.
   Change finish(std::string command, StaleViews stale, bool shown_again = false);
+  // "Follow <service>" and "Report results to <service>", kept in the bracket source.
+  Change set_bracket_source_flag(bool BracketSource::*flag, bool on, const char* command);
   DeviceRegistry& devices() const;
   std::string match_in_play() const;
 
