@@ -156,9 +156,10 @@ void ResultReporter::begin(bool replaced) {
     told_ = outbox.expected(*reporting_);
   });
   if (!known) {
-    log_.info("Reporting results to " + service_name(reporting_->provider) + " (tournament " + reporting_->code +
-              "); the " + std::to_string(results.size()) + " finished so far are taken as " +
-              service_name(reporting_->provider) + "'s.");
+    const std::string service = service_name(reporting_->provider);
+    log_.info("Reporting results to " + service + " (tournament " + reporting_->code + "); " +
+              std::to_string(results.size()) + (results.size() == 1 ? " match" : " matches") +
+              " finished so far are taken as " + service + " has them.");
   }
   report_changes(false);
 }
