@@ -43,18 +43,18 @@ bool says_too_complex(const std::string& message) {
   return text.find("complexity") != std::string::npos && text.find("too high") != std::string::npos;
 }
 
+std::string rate_refused(const std::string& message) {
+  return "start.gg refused the request: too many requests with this token (at most " +
+         std::to_string(STARTGG_REQUESTS_PER_MINUTE) + " a minute). Wait a minute, then import again. (" +
+         message + ")";
+}
+
 }  // namespace
 
 std::string startgg_token_refused(int status) {
   return "start.gg refused the token (status " + std::to_string(status) +
          "). It may have expired: a token lasts a year. Make a new one at " + STARTGG_TOKEN_PAGE +
          " and put it in config.cfg (startgg_token) or the key file, then start Zentrel again.";
-}
-
-std::string startgg_rate_limited(const std::string& message) {
-  return "start.gg refused the request: too many requests with this token (at most " +
-         std::to_string(STARTGG_REQUESTS_PER_MINUTE) + " a minute). Wait a minute, then import again. (" +
-         message + ")";
 }
 
 RequestBudget& startgg_request_budget() {
@@ -120,7 +120,7 @@ Json StartggApi::data_within_limit(const std::string& query, const Json& variabl
   switch (reply.kind) {
     case StartggReply::Kind::rate_limited:
       throw TournamentProviderFail("retrieve", STARTGG, code_,
-                                   startgg_rate_limited(reply.message.empty() ? "status 429" : reply.message));
+                                   rate_refused(reply.message.empty() ? "status 429" : reply.message));
     case StartggReply::Kind::too_complex:
       too_many = true;
       return nullptr;

@@ -45,9 +45,8 @@ struct StartggReply {
   std::optional<std::chrono::seconds> retry_after;  // the service's Retry-After, when sent
 };
 
-// The texts of a refused token and of the rate-limit refusal, for the operator.
+// For the operator: start.gg refused the token with `status`.
 std::string startgg_token_refused(int status);
-std::string startgg_rate_limited(const std::string& message);
 
 // start.gg's GraphQL API (POST {api}/gql/alpha) with one token. Every request
 // first takes a token of `budget`. The token travels only in the Authorization

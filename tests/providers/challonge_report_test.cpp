@@ -11,6 +11,7 @@
 #include "support/delayed_cancel.h"
 #include "support/fake_challonge.h"
 #include "support/registered_provider.h"
+#include "support/test_helpers.h"
 
 namespace {
 
@@ -99,8 +100,6 @@ struct ClassificationCase {
   std::string reason;  // a part of the reason
 };
 
-void PrintTo(const ClassificationCase& c, std::ostream* out) { *out << c.name; }
-
 TEST_F(ChallongeReport, EachReplyIsConfirmedSentAgainOrRefusedWithAReasonWithoutTheKey) {
   using Outcome = ReportReply::Outcome;
   auto healthy = [](FakeChallonge&) {};
@@ -160,6 +159,7 @@ TEST_F(ChallongeReport, AValidationRefusalShowsTheServicesErrors) {
 }
 
 TEST_F(ChallongeReport, ACancelEndsARequestTheServiceHolds) {
+  if (const char* why = blocked_reads_not_woken()) GTEST_SKIP() << why;
   fake.hold_requests(true);
   CancelSignal cancel;
   const DelayedCancel canceller(cancel, 200ms);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <string>
@@ -12,6 +13,7 @@
 #include "support/delayed_cancel.h"
 #include "support/fake_startgg.h"
 #include "support/registered_provider.h"
+#include "support/test_helpers.h"
 
 namespace {
 
@@ -98,6 +100,30 @@ TEST_F(StartggReport, TheSameReportTwiceLeavesTheSetWithThatResult) {
   EXPECT_EQ(after_first.at("games"), Json::parse(R"(["14", "13", "13"])"));
 }
 
+// Following the event reads a reported result back as the same games.
+TEST_F(StartggReport, AReportedResultReadsBackAsThatResult) {
+  EXPECT_EQ(send(result("101", "12", {"11", "12", "12"})), ReportReply{});
+  const ImportSource source{"tournament/spring-cup/event/main-bracket", fake.base_url(), TOKEN, SHORT_TIMEOUTS};
+  const BracketView view = registered_provider("startgg").follow(source, nullptr);
+  const auto reported = std::find_if(view.matches.begin(), view.matches.end(),
+                                     [](const BracketMatch& match) { return match.id == "101"; });
+  ASSERT_NE(reported, view.matches.end());
+  ASSERT_TRUE(reported->result);
+  EXPECT_EQ(reported->result->games, (std::array<int, 2>{1, 2}));
+  EXPECT_EQ(reported->result->winner_side, 1);
+}
+
+// The service gone for a while and back on the same address: the report sent
+// again then reaches it.
+TEST_F(StartggReport, AServiceBackOnItsAddressTakesTheReportSentAgain) {
+  const ResultReport report = result("101", "12", {"12", "12"});
+  fake.stop();
+  EXPECT_EQ(send(report).outcome, ReportReply::Outcome::retry);
+  fake.start();
+  EXPECT_EQ(send(report), ReportReply{});
+  EXPECT_EQ(fake.reports().size(), 1u);
+}
+
 struct ClassificationCase {
   std::string name;
   std::function<void(FakeStartgg&)> service;  // how the service behaves
@@ -107,8 +133,6 @@ struct ClassificationCase {
   std::chrono::milliseconds retry_after{0};
   bool answered = true;  // the service answered a request of it
 };
-
-void PrintTo(const ClassificationCase& c, std::ostream* out) { *out << c.name; }
 
 TEST_F(StartggReport, EachReplyIsConfirmedSentAgainOrRefusedWithAReasonWithoutTheToken) {
   using Outcome = ReportReply::Outcome;
@@ -165,6 +189,7 @@ TEST_F(StartggReport, EachReplyIsConfirmedSentAgainOrRefusedWithAReasonWithoutTh
 }
 
 TEST_F(StartggReport, ACancelEndsARequestTheServiceHolds) {
+  if (const char* why = blocked_reads_not_woken()) GTEST_SKIP() << why;
   fake.hold_requests(true);
   CancelSignal cancel;
   const DelayedCancel canceller(cancel, 200ms);

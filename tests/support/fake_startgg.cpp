@@ -148,6 +148,7 @@ Json FakeStartgg::mutated(const std::string& operation, const Json& variables) {
     (*set)["state"] = 1;
     (*set)["winnerId"] = nullptr;
     set->erase("games");
+    for (Json& slot : set->at("slots")) slot["standing"] = nullptr;
     reports_.push_back({operation, id, "", {}});
     return {{"data", {{field, {{"id", set->at("id")}, {"state", 1}}}}}};
   }
@@ -171,8 +172,12 @@ Json FakeStartgg::mutated(const std::string& operation, const Json& variables) {
     games.push_back(game_winner);
   }
   (*set)["state"] = 3;
-  for (const Json& slot : set->at("slots")) {
-    if (entrant(slot.at("entrant").value("id", Json())) == winner) (*set)["winnerId"] = slot.at("entrant").at("id");
+  // Each slot's standing counts its games won, as the sets query reads them.
+  for (Json& slot : set->at("slots")) {
+    const std::string id = entrant(slot.at("entrant").value("id", Json()));
+    if (id == winner) (*set)["winnerId"] = slot.at("entrant").at("id");
+    const auto won = std::count(games.begin(), games.end(), id);
+    slot["standing"] = {{"stats", {{"score", {{"value", won}}}}}};
   }
   (*set)["games"] = games;
   reports_.push_back({operation, id, winner, games});

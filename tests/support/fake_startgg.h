@@ -19,8 +19,9 @@
 // past the token bucket the rate-limit refusal.
 //
 // It takes results back through the mutations ReportSet (reportBracketSet) and
-// ResetSet (resetSet): a report sets the set's winner, state 3 and games, so
-// the same report again leaves it as it was; a reset makes it unplayed. A set
+// ResetSet (resetSet): a report sets the set's winner, state 3, its games and
+// each slot's games won, so the same report again leaves it as it was; a reset
+// makes it unplayed. A set
 // it does not have, a preview set, or a winner who is not one of the set's
 // entrants gets an error the service names. Its sets as they stand are in the
 // events' `sets`.
