@@ -94,6 +94,19 @@ def wait_until_on_air(url, folder, seconds):
     return score_file
 
 
+def win_on_air(url, score_file, win):
+    """Sends the `win`th blue win and waits for its score in the label file: when it was sent, and ms until then."""
+    # Best-of-3 won 2-0 by blue: the score reads 1, then 0 for the next match.
+    expected = "1\n" if win % 2 else "0\n"
+    start = time.perf_counter()
+    if get(url + "/win/blue") != 200:
+        raise RuntimeError("a win was refused")
+    while read(score_file) != expected:
+        if time.perf_counter() - start > 10:
+            raise RuntimeError(f"win {win} never reached the label file")
+    return start, (time.perf_counter() - start) * 1000
+
+
 def measure(executable, matches, wins, logos):
     folder = tempfile.mkdtemp(prefix="zentrel-wins-")
     try:
@@ -105,18 +118,7 @@ def measure(executable, matches, wins, logos):
         try:
             url = f"http://127.0.0.1:{port}"
             score_file = wait_until_on_air(url, folder, 30)
-            times = []
-            for win in range(1, wins + 1):
-                # Best-of-3 won 2-0 by blue: the score reads 1, then 0 for the next match.
-                expected = "1\n" if win % 2 else "0\n"
-                start = time.perf_counter()
-                if get(url + "/win/blue") != 200:
-                    raise RuntimeError("a win was refused")
-                while read(score_file) != expected:
-                    if time.perf_counter() - start > 10:
-                        raise RuntimeError(f"win {win} never reached the label file")
-                times.append((time.perf_counter() - start) * 1000)
-            return times
+            return [win_on_air(url, score_file, win)[1] for win in range(1, wins + 1)]
         finally:
             program.terminate()
             program.wait(timeout=15)

@@ -84,6 +84,11 @@ Core::Core(CoreOptions options)
   }
   follower_ = std::make_unique<BracketFollower>(*tournament_, config_, settings_, commands_, control_, pipeline_,
                                                 log_, options.follow_timing);
+  // After the recovery: a result the last run recorded but had not put in the outbox is reported now.
+  const std::string outbox_file =
+      recovery_ ? join_path(RecoveryFolder::in(options.data_folder).folder, "outbox.json") : std::string();
+  reporter_ = std::make_unique<ResultReporter>(*tournament_, config_, settings_, pipeline_, outbox_file, log_,
+                                               options.report_timing);
 }
 
 void Core::follow_program_settings() {
@@ -105,6 +110,8 @@ void Core::shut_down(const std::function<void()>& stop_fronts) {
   // first, so the last label pass and the kept copy hold everything that was
   // answered 200; then reads stop being served.
   control_.commands.close(CommandQueue::apply_queued);
+  // With the results of those commands in the outbox file; the report under way is cancelled and kept.
+  reporter_->stop();
   label_passes_.wait_until_written();
   if (run_marker_) run_marker_->end_cleanly(recovery_->keep_unsaved_changes());
   if (stop_fronts) stop_fronts();

@@ -16,6 +16,7 @@
 #include "app/startup/install_settings.h"
 #include "app/persistence/recovery_start.h"
 #include "app/persistence/recovery_writer.h"
+#include "app/reporting/result_reporter.h"
 #include "app/commands/tournament_service.h"
 #include "base/logger.h"
 #include "engine/tournament.h"
@@ -55,6 +56,9 @@ struct CoreOptions {
   int command_limit = CommandBacklog::kDefaultLimit;
   // How often an imported tournament's bracket service is polled while followed.
   BracketFollower::Timing follow_timing;
+  // How the results of a tournament that reports them are sent to its service;
+  // the outbox is kept in recovery/outbox.json with the recovery copy.
+  ReportSender::Timing report_timing;
 
   // The program's own: everything start-up made, every part on.
   static CoreOptions for_program(CoreObjects&& started);
@@ -93,6 +97,7 @@ class Core {
   DeviceRegistry* devices() { return devices_.get(); }  // null without devices
   ObsConnection* obs() { return obs_.get(); }           // null without OBS
   BracketFollower& follower() { return *follower_; }
+  ResultReporter& reporter() { return *reporter_; }
 
   // What became of the last run's results at start (`recover_last_run`).
   const StartRecovery& start_recovery() const { return start_recovery_; }
@@ -102,10 +107,12 @@ class Core {
   // whoever shows the connection's state follows its signals.
   void follow_program_settings();
 
-  // The one clean end, in order: the bracket service is no longer polled; no command is let in and those let in are
-  // applied; the last label pass and the recovery copy are written and the run
-  // is marked ended; `stop_fronts` runs (reads stop being served); OBS is told
-  // no more and the pass under way ends; the devices are flushed.
+  // The one clean end, in order: the bracket service is no longer polled; no
+  // command is let in and those let in are applied; no result is sent from here
+  // on (the report under way is cancelled and stays in the outbox); the last
+  // label pass and the recovery copy are written and the run is marked ended;
+  // `stop_fronts` runs (reads stop being served); OBS is told no more and the
+  // pass under way ends; the devices are flushed.
   void shut_down(const std::function<void()>& stop_fronts = {});
 
  private:
@@ -129,6 +136,7 @@ class Core {
   std::unique_ptr<RunMarker> run_marker_;
   StartRecovery start_recovery_;
   std::optional<int> settings_observer_;  // the pipeline's, while settings are followed
-  // Last: its poll under way ends before the queue and the pipeline go.
+  // Last: their poll and report under way end before the queue and the pipeline go.
   std::unique_ptr<BracketFollower> follower_;
+  std::unique_ptr<ResultReporter> reporter_;
 };

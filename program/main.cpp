@@ -43,6 +43,7 @@ int run(int argc, char** argv) {
   window.set_device_registry(*core.devices());
   window.set_obs_connection(core.obs());
   window.set_bracket_follower(&core.follower());
+  window.set_result_reporter(&core.reporter());
   // The OBS connection and the web's access rule follow the saved program
   // settings from here on, before the web controller takes a request.
   core.follow_program_settings();

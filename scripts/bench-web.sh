@@ -165,6 +165,10 @@ echo "Web wins against the real program, offscreen and with its window on Xvfb:"
 python3 bench/window_label_latency.py "$build_dir/zentrel"
 
 echo
+echo "Web wins against the real program with results reported to a stand-in start.gg, and without:"
+python3 bench/program_reports_on_air.py "$build_dir/zentrel"
+
+echo
 echo "CPU per web win of the whole program, window shown offscreen:"
 python3 bench/program_cpu_per_win.py "$build_dir/zentrel"
 if command -v valgrind >/dev/null; then python3 bench/program_cpu_per_win.py --callgrind --wins 6 "$build_dir/zentrel"; fi

@@ -10,6 +10,7 @@
 #include "ui/crew_panel.h"
 #include "ui/file_menu_panel.h"
 #include "ui/follow_panel.h"
+#include "ui/report_panel.h"
 #include "ui/import_panel.h"
 #include "ui/matches_panel.h"
 #include "ui/obs_link_panel.h"
@@ -95,6 +96,7 @@ Ui::Ui(Config& loaded_config, Tournament& tournament, const InstallSettings& set
   imports_ = std::make_unique<ImportPanel>(*this, *context.form.menuFile, context.form.actionRecover, config_,
                                            settings, dialogs, service_, error_dialog_, log_);
   follow_ = std::make_unique<FollowPanel>(context, *this);
+  report_ = std::make_unique<ReportPanel>(context, *this);
   update_notice_ = std::make_unique<UpdateNotice>(*statusBar(), config_, settings, service_, error_dialog_);
   show();
   setWindowIcon(QIcon(QString::fromStdString(resource_folder + "/static/qorvi.ico")));
@@ -105,6 +107,7 @@ Ui::~Ui() {
   // The workers end first: a finished import must not reach a window half gone.
   imports_.reset();
   follow_.reset();
+  report_.reset();
   update_notice_.reset();
   pipeline_.remove_observer(observer_id_);
   label_passes_.wait_until_written();
@@ -234,6 +237,8 @@ void Ui::set_obs_connection(ObsConnection* obs) {
 }
 
 void Ui::set_bracket_follower(BracketFollower* follower) { follow_->set_follower(follower); }
+
+void Ui::set_result_reporter(ResultReporter* reporter) { report_->set_reporter(reporter); }
 
 void Ui::set_import_timeouts(HttpTimeouts timeouts) { imports_->set_timeouts(timeouts); }
 

@@ -23,6 +23,8 @@ class Dialogs;
 class FileMenuPanel;
 class BracketFollower;
 class FollowPanel;
+class ReportPanel;
+class ResultReporter;
 class ImportPanel;
 class LabelPassQueue;
 class MatchesPanel;
@@ -88,6 +90,9 @@ class Ui : public QMainWindow {
   // The follower of the tournament's bracket service shown in the status bar
   // and the File menu.
   void set_bracket_follower(BracketFollower* follower);
+  // The reporter of the tournament's results to its bracket service, shown in
+  // the status bar, the File menu and the "Reports" tab.
+  void set_result_reporter(ResultReporter* reporter);
   // Time limits of the provider imports' requests and of the update check.
   void set_import_timeouts(HttpTimeouts timeouts);
   void set_version_check_timeouts(HttpTimeouts timeouts);
@@ -161,5 +166,6 @@ class Ui : public QMainWindow {
   std::unique_ptr<ObsLinkPanel> obs_link_;
   std::unique_ptr<ImportPanel> imports_;
   std::unique_ptr<FollowPanel> follow_;
+  std::unique_ptr<ReportPanel> report_;
   std::unique_ptr<UpdateNotice> update_notice_;
 };

@@ -155,14 +155,22 @@ Change TournamentService::merge_bracket(const BracketUpdate& update) {
 }
 
 Change TournamentService::set_bracket_follow(bool on) {
-  if (!tournament_.bracket_source || tournament_.bracket_source->follow == on) {
-    return finish("bracket_follow", StaleViews::none, true);
+  return set_bracket_source_flag(&BracketSource::follow, on, "bracket_follow");
+}
+
+Change TournamentService::set_bracket_report(bool on) {
+  return set_bracket_source_flag(&BracketSource::report, on, "bracket_report");
+}
+
+Change TournamentService::set_bracket_source_flag(bool BracketSource::*flag, bool on, const char* command) {
+  if (!tournament_.bracket_source || (*tournament_.bracket_source).*flag == on) {
+    return finish(command, StaleViews::none, true);
   }
   {
     auto guard = tournament_.lock();
-    tournament_.bracket_source->follow = on;
+    (*tournament_.bracket_source).*flag = on;
   }
-  return finish("bracket_follow", StaleViews::settings);
+  return finish(command, StaleViews::settings);
 }
 
 Change TournamentService::edit_tournament_settings(const PointsConfig& points, int default_best_of,

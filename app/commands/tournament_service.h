@@ -111,6 +111,9 @@ class TournamentService {
   // "Follow <service>" of a tournament imported from a service that can be
   // followed; nothing changes for any other.
   Change set_bracket_follow(bool on);
+  // "Report results to <service>" of an imported tournament, kept with it;
+  // nothing changes for a tournament built by hand.
+  Change set_bracket_report(bool on);
   // "Write edits to the stream labels at once", stored in config.cfg.
   Change set_auto_write_labels(bool on);
   // The program settings panel's Save: every field into the configuration, then
@@ -148,6 +151,8 @@ class TournamentService {
   // Builds the Change and runs the pipeline with it. `shown_again`: nothing in
   // the tournament changed, its views or labels are only asked for again.
   Change finish(std::string command, StaleViews stale, bool shown_again = false);
+  // "Follow <service>" and "Report results to <service>", kept in the bracket source.
+  Change set_bracket_source_flag(bool BracketSource::*flag, bool on, const char* command);
   DeviceRegistry& devices() const;
   std::string match_in_play() const;
 

@@ -239,10 +239,13 @@ void TournamentFileReader::read_bracket_source(Tournament& fresh) const {
     }
     *target = value->get<std::string>();
   }
-  const auto follow = stored->find("follow");
-  if (follow != stored->end()) {
-    if (!follow->is_boolean()) fail("\"bracket_source\" \"follow\" must be true or false, but it is " + follow->dump());
-    source.follow = follow->get<bool>();
+  for (const auto& [key, target] : {std::pair{"follow", &source.follow}, std::pair{"report", &source.report}}) {
+    const auto value = stored->find(key);
+    if (value == stored->end()) continue;
+    if (!value->is_boolean()) {
+      fail(std::string("\"bracket_source\" ") + quoted(key) + " must be true or false, but it is " + value->dump());
+    }
+    *target = value->get<bool>();
   }
   fresh.bracket_source = source;
 }

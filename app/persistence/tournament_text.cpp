@@ -42,7 +42,9 @@ Json rest_of_file(const TournamentFields& fields, bool savestate) {
   // Only for an imported tournament, so any other file is written as before.
   if (fields.bracket_source) {
     const BracketSource& source = *fields.bracket_source;
-    object["bracket_source"] = {{"provider", source.provider}, {"code", source.code}, {"follow", source.follow}};
+    Json kept = {{"provider", source.provider}, {"code", source.code}, {"follow", source.follow}};
+    if (source.report) kept["report"] = true;
+    object["bracket_source"] = std::move(kept);
   }
   return object;
 }

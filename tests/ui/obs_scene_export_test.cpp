@@ -29,7 +29,7 @@ TEST_F(ObsSceneExport, FileMenuEntryWritesTheCollectionChosenInTheSaveDialog) {
   Ui& window = open_window();
   EXPECT_EQ(file_menu_entries(window),
             (QStringList{"actionNew", "actionOpen", "import_challonge", "import_faceit", "import_startgg",
-                         "actionRecover", "follow_bracket", "bracket_differences", "-", "actionSave", "actionSaveState", "actionSaveAs", "actionSaveAsState", "-",
+                         "actionRecover", "follow_bracket", "bracket_differences", "report_results", "-", "actionSave", "actionSaveState", "actionSaveAs", "actionSaveAsState", "-",
                          "actionExportObsSceneCollection", "actionSetUpObs", "-", "actionExit"}));
   EXPECT_EQ(form_of(window).actionExportObsSceneCollection->text().remove('&'), "Export OBS scene collection…");
 

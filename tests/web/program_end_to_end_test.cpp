@@ -28,6 +28,7 @@
 #include "engine/team.h"
 #include "app/persistence/tournament_file.h"
 #include "engine/tournament.h"
+#include "support/fake_startgg.h"
 #include "support/quit_request.h"
 #include "support/test_sockets.h"
 
@@ -94,6 +95,7 @@ class ProgramEndToEndTest : public ::testing::Test {
     environment.insert("ZENTREL_WEB_HOST", "127.0.0.1");
     environment.insert("ZENTREL_WEB_PORT", QString::number(port_));
     environment.insert("ZENTREL_WEB_ALLOWED_HOSTS", "scores.lan");
+    for (const auto& [name, value] : extra_environment_) environment.insert(name, value);
     process_.setProcessEnvironment(environment);
     process_.setWorkingDirectory(folder_.path());
     process_.setProcessChannelMode(QProcess::MergedChannels);
@@ -205,10 +207,17 @@ class ProgramEndToEndTest : public ::testing::Test {
 
   std::string label(const std::string& name) const { return read_text(data_ + "/streamlabels/" + name); }
 
+  // Ends the program the fixture started, cleanly.
+  void quit() {
+    request_quit(process_.processId());
+    ASSERT_TRUE(process_.waitForFinished(10000)) << output();
+  }
+
   QTemporaryDir folder_;
   std::string data_;
   int port_ = 0;
   QProcess process_;
+  std::vector<std::pair<QString, QString>> extra_environment_;
 };
 
 TEST_F(ProgramEndToEndTest, AWholeRemoteSessionChangesTheTournamentAndTheLabels) {
@@ -294,6 +303,70 @@ TEST_F(ProgramEndToEndTest, ResultsSurviveAKillAndComeBackAtTheNextStart) {
   const std::string log = data_file("logs/zentrel.log");
   EXPECT_NE(log.find("INFO - Recovered the results of the last run from "), std::string::npos) << log;
   EXPECT_NE(log.find("default-tournament.json"), std::string::npos);
+}
+
+// An imported start.gg event that reports its results, against the fake
+// start.gg: one result confirmed, then the service goes away, two more wait in
+// the outbox, and the program is killed. After the restart all reach the
+// service, in order, and the confirmed one is not sent again.
+TEST_F(ProgramEndToEndTest, ResultsWaitingForStartggWhenKilledAreAllSentAfterTheRestart) {
+  FakeStartgg startgg("gg-token");
+  FakeStartgg::Event event;
+  event.id = "9001";
+  event.name = "Main";
+  event.slug = "tournament/spring-cup/event/main";
+  const auto slot = [](int entrant) { return Json{{"entrant", {{"id", entrant}}}}; };
+  Tournament tournament;
+  for (const auto& [id, name] : {std::pair{11, "Alpha"}, {12, "Bravo"}, {13, "Charlie"}, {14, "Delta"}}) {
+    event.entrants.push_back(startgg_entrant(id, name));
+    tournament.add_team(Team{std::to_string(id), name, "", 0, "", ""});
+  }
+  for (const auto& [set, first, second] : {std::tuple{101, 11, 12}, {102, 13, 14}, {103, 11, 13}}) {
+    event.sets.push_back({{"id", set}, {"state", 1}, {"winnerId", nullptr},
+                          {"slots", Json::array({slot(first), slot(second)})}});
+    Match match(std::to_string(set));
+    match.teams = {std::to_string(first), std::to_string(second)};
+    tournament.add_match(match);
+  }
+  startgg.add_event(event);
+  startgg.start();
+  tournament.bracket_source = BracketSource{"startgg", event.slug, false, true};
+  quit();
+  save_to(tournament, data_ + "/default-tournament.json");
+  extra_environment_ = {{"ZENTREL_STARTGG_API", QString::fromStdString(startgg.base_url())},
+                        {"ZENTREL_STARTGG_FALLBACK_TOKEN", "gg-token"}};
+  launch();
+
+  const auto wait_for = [](const std::function<bool()>& done) {
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    while (!done() && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(20ms);
+    return done();
+  };
+  const auto waiting = [&] {
+    const Json outbox = Json::parse(data_file("recovery/outbox.json"), nullptr, false);
+    return outbox.is_object() ? static_cast<int>(outbox["reports"].size()) : -1;
+  };
+  ASSERT_EQ(get("/win/team1")->status, 200);
+  ASSERT_TRUE(wait_for([&] { return startgg.reports().size() == 1; })) << output();
+  ASSERT_TRUE(wait_for([&] { return waiting() == 0; }));
+  startgg.stop();
+  ASSERT_EQ(get("/win/team2")->status, 200);
+  ASSERT_EQ(get("/win/team1")->status, 200);
+  ASSERT_TRUE(wait_for([&] { return waiting() == 2; })) << data_file("recovery/outbox.json");
+  process_.kill();
+  ASSERT_TRUE(process_.waitForFinished(10000));
+
+  startgg.start();
+  launch();
+  ASSERT_TRUE(wait_for([&] { return startgg.reports().size() == 3; })) << output();
+  std::vector<std::string> sets;
+  for (const FakeStartgg::Report& report : startgg.reports()) sets.push_back(report.operation + " " + report.set);
+  EXPECT_EQ(sets, (std::vector<std::string>{"ReportSet 101", "ReportSet 102", "ReportSet 103"}));
+  EXPECT_EQ(startgg.reports()[1].winner, "14");
+  EXPECT_EQ(startgg.set_now("103").at("state"), 3);
+  ASSERT_TRUE(wait_for([&] { return waiting() == 0; }));
+  std::this_thread::sleep_for(200ms);
+  EXPECT_EQ(startgg.reports().size(), 3u) << "none twice";
 }
 
 // A 200 means the game is on disk: killed the moment the reply arrives, the

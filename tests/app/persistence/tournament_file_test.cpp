@@ -412,6 +412,10 @@ TEST_F(TournamentFile, ABadFileIsRefusedWithItsNameAndTheTournamentStaysAsItWas)
        R"({"bracket_source": {"provider": "faceit", "code": "c1", "follow": "yes"}})",
        "bad.json",
        {"\"follow\" must be true or false"}},
+      {"a bracket source whose report is not true or false",
+       R"({"bracket_source": {"provider": "startgg", "code": "c1", "report": 1}})",
+       "bad.json",
+       {"\"report\" must be true or false"}},
   };
   for (const Case& c : cases) {
     if (c.content) write_text(path(c.file), *c.content);
@@ -447,6 +451,24 @@ TEST_F(TournamentFile, TheBracketSourceIsKeptAfterEverythingElseOnlyWhenThereIsO
   write_text(path("follow.json"), R"({"bracket_source": {"provider": "faceit", "code": "c1"}})");
   load_from(loaded, path("follow.json"));
   EXPECT_EQ(loaded.bracket_source, (BracketSource{"faceit", "c1", true}));
+}
+
+// "report" is written only while on: a file of a tournament that never reported stays as it was.
+TEST_F(TournamentFile, ReportingIsKeptInTheBracketSourceOnlyWhileOn) {
+  original.bracket_source = BracketSource{"startgg", "spring-cup", true};
+  const std::string off = read_text(save_to(original, path("off"), true));
+  EXPECT_EQ(off.substr(off.rfind(", \"bracket_source\"")),
+            R"(, "bracket_source": {"provider": "startgg", "code": "spring-cup", "follow": true}})");
+  original.bracket_source->report = true;
+  const std::string on = read_text(save_to(original, path("on"), true));
+  EXPECT_EQ(on.substr(on.rfind(", \"bracket_source\"")),
+            R"(, "bracket_source": {"provider": "startgg", "code": "spring-cup", "follow": true, "report": true}})");
+
+  load_from(loaded, path("on.json"));
+  EXPECT_EQ(loaded.bracket_source, original.bracket_source);
+  load_from(loaded, path("off.json"));
+  EXPECT_FALSE(loaded.bracket_source->report) << "a file without the key reports nothing";
+  EXPECT_EQ(read_text(save_to(loaded, path("again"), true)), off);
 }
 
 TEST_F(TournamentFile, AFailedSaveRaisesAndLeavesTheEarlierFile) {
