@@ -26,5 +26,6 @@ inline ImportProvider third_provider() {
           .notice_after = "",
           .remembered = {{"use_bracketly", false}, {"bracketly_id", false}},
           .fetch = nullptr,
-          .follow = nullptr};
+          .follow = nullptr,
+          .report = nullptr};
 }
