@@ -72,6 +72,7 @@ int run(int argc, char** argv) {
     thread.stop();
     core.pipeline().remove_observer(events_observer);
   });
+  quit_signals.saved();
   return status;
 }
 

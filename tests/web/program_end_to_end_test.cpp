@@ -348,6 +348,23 @@ TEST_F(ProgramEndToEndTest, TerminationEndsCleanlyWithACurrentRecoveryFile) {
   EXPECT_EQ(get_json("/match/current")["match"]["scores"], Json::array({1, 0}));
 }
 
+// Log-off and shut-down end the process as soon as its windows have answered
+// WM_ENDSESSION: the program holds the session up until its clean end has kept
+// the unsaved game.
+TEST_F(ProgramEndToEndTest, TheSessionsEndWaitsUntilTheCleanEndHasSaved) {
+  if (!on_windows) GTEST_SKIP() << "the session's end is a Windows message; on POSIX it sends SIGTERM";
+  ASSERT_EQ(get("/win/team1")->status, 200);
+  ASSERT_TRUE(end_session_of(process_.processId())) << "no window of the program was told";
+  ASSERT_TRUE(process_.waitForFinished(10000));
+  EXPECT_FALSE(data_file_exists("recovery/running"));
+  EXPECT_EQ(recovered_games(), 1);
+  ASSERT_EQ(kept_copies().size(), 1u);
+  EXPECT_TRUE(data_file_exists("recovery/reopen"));
+
+  launch();
+  EXPECT_EQ(get_json("/match/current")["match"]["scores"], Json::array({1, 0}));
+}
+
 // A quit signal ends the run the same way as Exit and a closed window, to the
 // end: the device registry's last uses, saved at most once a minute while the
 // program runs, are written before it ends.
