@@ -37,6 +37,10 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// The 503 of a command taken but not applied within the route's wait: it may
+// still be applied.
+const std::string kTakenNotDone = "The command was taken but is not done yet; check the score before sending it again.";
+
 // The program under test: $ZENTREL_BINARY, else the build tree's zentrel.
 QString program_path() {
   if (const char* given = std::getenv("ZENTREL_BINARY")) return QString::fromLocal8Bit(given);
@@ -477,12 +481,9 @@ TEST_F(ProgramEndToEndTest, AnUnchangedTournamentEndsAndStartsAsBefore) {
 
 // A quit signal in the middle of a burst of remote wins: every win answered 200
 // is in the state the clean end kept, and every command turned away was answered
-// 503 with a message. Nothing is answered 200 and then dropped.
+// 503 with a message and never applied; only one answered as taken but not done
+// yet may still be. Nothing is answered 200 and then dropped.
 TEST_F(ProgramEndToEndTest, CommandsDuringTheCleanEndAreAppliedOrTurnedAwayNeverDropped) {
-  if (on_windows) {
-    GTEST_SKIP() << "under Wine more wins of the burst were applied than answered 200 or cut off (24 against 8 "
-                    "in one run on two cores), cause not known yet: the clean end's count cannot be checked there";
-  }
   ASSERT_TRUE(request_quit(process_.processId()));
   ASSERT_TRUE(process_.waitForFinished(10000));
   write_long_tournament();
@@ -493,6 +494,9 @@ TEST_F(ProgramEndToEndTest, CommandsDuringTheCleanEndAreAppliedOrTurnedAwayNever
 
   std::atomic<int> answered{0};
   std::atomic<int> turned_away{0};
+  // A slow machine (Wine on two cores) may not apply a win within the route's
+  // wait: taken, answered 503 as not done yet, and applied afterwards.
+  std::atomic<int> taken_late{0};
   std::atomic<int> cut_off{0};
   std::mutex failures_mutex;
   std::vector<std::string> failures;
@@ -511,11 +515,13 @@ TEST_F(ProgramEndToEndTest, CommandsDuringTheCleanEndAreAppliedOrTurnedAwayNever
           if (quit_sent) return;  // the program has ended
           continue;
         }
+        const std::string message = Json::parse(reply->body, nullptr, false).value("message", std::string());
         if (reply->status == 200) {
           ++answered;
           client.Get("/match/current");  // waits until the win is applied, as the remote page does
-        } else if (reply->status == 503 &&
-                   Json::parse(reply->body, nullptr, false).value("message", std::string()) != "") {
+        } else if (reply->status == 503 && message == kTakenNotDone) {
+          ++taken_late;
+        } else if (reply->status == 503 && message != "") {
           ++turned_away;
         } else {
           std::lock_guard guard(failures_mutex);
@@ -538,12 +544,12 @@ TEST_F(ProgramEndToEndTest, CommandsDuringTheCleanEndAreAppliedOrTurnedAwayNever
   ASSERT_GT(answered, 0);
   const int games = recovered_games();
   EXPECT_GE(games, answered.load()) << "a win answered 200 was dropped";
-  EXPECT_LE(games, answered + cut_off) << "a win turned away was applied";
+  EXPECT_LE(games, answered + taken_late + cut_off) << "a win turned away was applied";
   const std::vector<std::string> kept = kept_copies();
   ASSERT_EQ(kept.size(), 1u);
   EXPECT_EQ(data_file("recovery/" + kept[0]), data_file("recovery/latest.json"));
-  std::cout << answered << " wins answered 200, " << turned_away << " turned away with 503, " << cut_off
-            << " cut off by the end\n";
+  std::cout << answered << " wins answered 200, " << taken_late << " taken but not done in time, " << turned_away
+            << " turned away with 503, " << cut_off << " cut off by the end; " << games << " applied\n";
 }
 
 TEST_F(ProgramEndToEndTest, TheInstallationsHostNamesAreAllowedAndForeignSitesAreNot) {
