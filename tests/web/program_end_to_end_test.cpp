@@ -23,11 +23,13 @@
 #include <httplib.h>
 
 #include "base/platform.h"
+#include "base/version.h"
 #include "engine/json.h"
 #include "engine/match.h"
 #include "engine/team.h"
 #include "app/persistence/tournament_file.h"
 #include "engine/tournament.h"
+#include "support/console_run.h"
 #include "support/quit_request.h"
 #include "support/test_sockets.h"
 
@@ -76,6 +78,29 @@ bool lay_out_program(const QString& folder) {
   return QFile::copy(program_path(), folder + "/zentrel") &&
          copy_folder(ZENTREL_SOURCE_DIR "/static", folder + "/static") &&
          copy_folder(ZENTREL_SOURCE_DIR "/templates", folder + "/templates");
+}
+
+// Windows starts a window program from cmd with no output of its own: --help
+// and --version must find the console of the program that started them.
+TEST(ProgramConsoleOutput, HelpAndVersionPrintOnTheConsoleOfTheProgramThatStartedThem) {
+  if (!on_windows) GTEST_SKIP() << "a window program without a console is a Windows case";
+  const QString binary = program_path();
+  ASSERT_TRUE(QFileInfo(binary).isExecutable()) << "build the zentrel target first: " << binary.toStdString();
+  struct Case {
+    const char* argument;
+    std::vector<std::string> lines;
+  };
+  const std::vector<Case> cases{
+      {"--help", {"Usage: zentrel [options] [Qt options]", "  APPDATA", "  ZENTREL_WEB_HOST, ZENTREL_WEB_PORT"}},
+      {"--version", {std::string("zentrel ") + PROGRAM_VERSION}}};
+  for (const Case& c : cases) {
+    const std::optional<std::string> shown = run_from_a_console(binary, {c.argument});
+    ASSERT_TRUE(shown) << "no console could be made to run " << c.argument;
+    for (const std::string& line : c.lines) {
+      EXPECT_NE(("\n" + *shown).find("\n" + line + "\n"), std::string::npos) << c.argument << ": " << line << "\n"
+                                                                           << *shown;
+    }
+  }
 }
 
 class ProgramEndToEndTest : public ::testing::Test {
