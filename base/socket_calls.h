@@ -15,11 +15,12 @@ int make_port_exclusive(std::intptr_t socket);
 void close_socket(std::intptr_t socket);
 
 // A handle on a socket someone else owns, through which a thread can wake a read
-// blocked on it. On POSIX a duplicate descriptor, whose number stays ours when the
-// owner closes its own; on Windows, where shutting down a duplicate does not wake
-// the owner's read, the socket itself (release_watch closes nothing there).
+// blocked on it: a duplicate, whose number stays ours when the owner closes its
+// own, so a wake never reaches an unrelated socket that got the number since.
 std::intptr_t watch_socket(std::intptr_t socket);
-// Ends the reading side (on Windows both sides, as only that wakes the read).
+// Ends the reading side on POSIX. On Windows, where shutting down a duplicate
+// does not wake the owner's blocked read, it shuts down both sides and cancels
+// the socket's pending I/O.
 void wake_reader(std::intptr_t watched);
 void release_watch(std::intptr_t watched);
 

@@ -1,6 +1,7 @@
 #include "base/socket_calls.h"
 
 #include <winsock2.h>
+#include <windows.h>
 
 int make_port_exclusive(std::intptr_t socket) {
   const BOOL on = TRUE;
@@ -11,10 +12,24 @@ int make_port_exclusive(std::intptr_t socket) {
 
 void close_socket(std::intptr_t socket) { ::closesocket(static_cast<SOCKET>(socket)); }
 
-std::intptr_t watch_socket(std::intptr_t socket) { return socket; }
-
-void wake_reader(std::intptr_t watched) {
-  if (watched >= 0) ::shutdown(static_cast<SOCKET>(watched), SD_BOTH);
+std::intptr_t watch_socket(std::intptr_t socket) {
+  WSAPROTOCOL_INFOW info{};
+  if (::WSADuplicateSocketW(static_cast<SOCKET>(socket), ::GetCurrentProcessId(), &info) != 0) return -1;
+  const SOCKET copy = ::WSASocketW(FROM_PROTOCOL_INFO, FROM_PROTOCOL_INFO, FROM_PROTOCOL_INFO, &info, 0,
+                                   WSA_FLAG_OVERLAPPED | WSA_FLAG_NO_HANDLE_INHERIT);
+  return copy == INVALID_SOCKET ? -1 : static_cast<std::intptr_t>(copy);
 }
 
-void release_watch(std::intptr_t) {}
+void wake_reader(std::intptr_t watched) {
+  if (watched < 0) return;
+  const SOCKET socket = static_cast<SOCKET>(watched);
+  // Later reads fail at once; one already waiting (in select or recv) on the
+  // owner's handle is woken only by cancelling the I/O of the socket both
+  // handles share.
+  ::shutdown(socket, SD_BOTH);
+  ::CancelIoEx(reinterpret_cast<HANDLE>(socket), nullptr);
+}
+
+void release_watch(std::intptr_t watched) {
+  if (watched >= 0) ::closesocket(static_cast<SOCKET>(watched));
+}

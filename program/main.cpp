@@ -2,7 +2,6 @@
 #include <QGuiApplication>
 
 #include <exception>
-#include <iostream>
 #include <string>
 #include <utility>
 
@@ -10,6 +9,7 @@
 #include "app/startup/command_line.h"
 #include "app/startup/folders.h"
 #include "app/startup/startup.h"
+#include "program/console_print.h"
 #include "program/core.h"
 #include "program/live_events.h"
 #include "program/quit_signals.h"
@@ -73,6 +73,7 @@ int run(int argc, char** argv) {
     thread.stop();
     core.pipeline().remove_observer(events_observer);
   });
+  quit_signals.saved();
   return status;
 }
 
@@ -81,13 +82,13 @@ int run(int argc, char** argv) {
 int main(int argc, char** argv) {
   // Answered before any Qt application exists, so they need no display.
   if (const auto answer = command_line_answer(arguments_of(argc, argv))) {
-    std::cout << *answer;
+    console_print(*answer, ConsoleStream::output);
     return 0;
   }
   try {
     return run(argc, argv);
   } catch (const std::exception& error) {
-    std::cerr << "Zentrel cannot start: " << error.what() << "\n";
+    console_print(std::string("Zentrel cannot start: ") + error.what() + "\n", ConsoleStream::errors);
     return 1;
   }
 }

@@ -12,13 +12,20 @@
 // On Windows the console's events (Ctrl+C, its window closed, log-off, shut-down),
 // WM_CLOSE and the session's end sent to a hidden window of its own, and the
 // named event of base/quit_event.h set the event the loop waits on, so another
-// process can end an instance that shows no window the same clean way.
+// process can end an instance that shows no window the same clean way. The
+// session's end (log-off, shut-down) and a closed console end the process once
+// their handler returns: those handlers wait, bounded, until saved() is called
+// (the session shows "Zentrel is saving the tournament" meanwhile).
 class QuitSignals : public QObject {
   Q_OBJECT
 
  public:
   explicit QuitSignals(std::function<void()> quit, QObject* parent = nullptr);
   ~QuitSignals() override;
+
+  // The clean end has saved everything: a session's end waiting for it may go on.
+  // Also done by the destructor. Nothing to do on POSIX.
+  void saved();
 
  private:
   void on_readable();

@@ -41,6 +41,8 @@ QuitSignals::~QuitSignals() {
   pipe_ends[0] = pipe_ends[1] = -1;
 }
 
+void QuitSignals::saved() {}
+
 void QuitSignals::on_readable() {
   unsigned char byte = 0;
   while (::read(pipe_ends[0], &byte, 1) == 1) {

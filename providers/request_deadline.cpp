@@ -5,6 +5,12 @@
 #include "base/socket_calls.h"
 #include "providers/cancel_signal.h"
 
+namespace {
+
+constexpr std::chrono::milliseconds kWakeAgainAfter{50};
+
+}  // namespace
+
 RequestDeadline::~RequestDeadline() {
   finish();
   release_watch(watched_);
@@ -33,12 +39,14 @@ void RequestDeadline::start(std::chrono::milliseconds limit, CancelSignal* cance
   }
   watchdog_ = std::thread([this, deadline] {
     std::unique_lock<std::mutex> lock(mutex_);
-    if (finished_.wait_until(lock, deadline, [this] { return !running_ || cancelled_; })) {
-      if (cancelled_) shut_down_reading();
-      return;
+    if (!finished_.wait_until(lock, deadline, [this] { return !running_ || cancelled_; })) expired_ = true;
+    // Windows wakes only the I/O pending at that moment: a request caught
+    // between two reads would block in the next, so the wake is repeated until
+    // the request has ended.
+    while (running_ && (expired_ || cancelled_)) {
+      shut_down_reading();
+      finished_.wait_for(lock, kWakeAgainAfter, [this] { return !running_; });
     }
-    expired_ = true;
-    shut_down_reading();
   });
   cancel_ = cancel;
   // Lock order: the signal's lock, then this one.

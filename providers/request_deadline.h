@@ -17,7 +17,9 @@ class CancelSignal;
 // even when the HTTP library closes its own, so the watchdog can never shut down
 // an unrelated socket that got the number meanwhile. Only the reading side is
 // shut down, so the library's own closing writes never meet a broken pipe.
-// Windows wakes the read only through the socket itself (base/socket_calls.h).
+// Windows wakes the read by cancelling the socket's pending I/O
+// (base/socket_calls.h), which does not last: the watchdog wakes it again every
+// 50 ms until the request has ended.
 //
 // A cancel signal, when given, ends the request the same way at once.
 //

@@ -40,6 +40,10 @@ cleanup() {
 trap cleanup EXIT
 wineboot -i >/dev/null 2>&1
 "$wineserver" -w
+# Without a display Wine makes no top-level window (the hidden one that takes
+# WM_CLOSE and the session's end); its null driver makes them as Windows does.
+wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null 2>&1
+"$wineserver" -w
 # One server for the whole run: without it the first test waited out its time-out.
 "$wineserver" -p
 # Wine's own services start with the first program and keep its output open: start

@@ -9,6 +9,13 @@ namespace {
 constexpr std::size_t kHelpWidth = 79;
 const std::string kDescriptionIndent = "      ";
 
+// How the list is used from cmd, which cannot hold an empty variable.
+const char* const kWindowsNote =
+    "\n"
+    "Set them in a Command Prompt before starting Zentrel from it, for example\n"
+    "set ZENTREL_WEB_PORT=8080 and then zentrel. Windows cannot hold an empty\n"
+    "variable: the value off stands for one.\n";
+
 std::string joined(const std::vector<std::string>& names) {
   std::string text;
   for (const std::string& name : names) text += (text.empty() ? "" : ", ") + name;
@@ -54,30 +61,39 @@ EnvironmentSetting provider_apis() {
 
 }  // namespace
 
-std::vector<EnvironmentSetting> environment_settings() {
+std::vector<EnvironmentSetting> environment_settings(SystemForms forms) {
+  const bool windows = forms == SystemForms::windows;
   std::vector<EnvironmentSetting> settings = {
       {{"ZENTREL_WEB_HOST", "ZENTREL_WEB_PORT"}, "Address and port of the web controller (default 0.0.0.0 and 8000)."},
       {{"ZENTREL_WEB_ALLOWED_HOSTS"},
        "More host names that the web controller answers to besides this machine's own, comma-separated."},
       provider_apis(),
-      {{"ZENTREL_VERSION_URL"}, "Remote version file of the update check; empty turns the check off."},
+      {{"ZENTREL_VERSION_URL"}, std::string("Remote version file of the update check; ") +
+                                    (windows ? "the value off" : "empty") + " turns the check off."},
       {{"ZENTREL_RELEASES_URL", "ZENTREL_PROJECT_URL"},
        "Releases page shown by the update notice; project page named in error dialogs."},
   };
   for (const ImportProvider& provider : import_providers()) {
     if (provider.key) settings.push_back({{provider.key->fallback.variable}, provider.key->fallback_help});
   }
-  settings.push_back({{"XDG_DATA_HOME"},
-                      "An installed Zentrel keeps its data in $XDG_DATA_HOME/zentrel (by default "
-                      "~/.local/share/zentrel)."});
+  if (windows) {
+    settings.push_back({{"APPDATA"},
+                        "An installed Zentrel keeps its data in %APPDATA%\\zentrel; a portable one beside "
+                        "zentrel.exe."});
+  } else {
+    settings.push_back({{"XDG_DATA_HOME"},
+                        "An installed Zentrel keeps its data in $XDG_DATA_HOME/zentrel (by default "
+                        "~/.local/share/zentrel)."});
+  }
   settings.push_back({{"QT_QPA_PLATFORM"}, "The Qt platform, as -platform; offscreen runs without a display."});
   return settings;
 }
 
-std::string environment_help() {
+std::string environment_help(SystemForms forms) {
   std::string text;
-  for (const EnvironmentSetting& setting : environment_settings()) {
+  for (const EnvironmentSetting& setting : environment_settings(forms)) {
     text += "  " + joined(setting.names) + "\n" + wrapped(setting.description);
   }
+  if (forms == SystemForms::windows) text += kWindowsNote;
   return text;
 }

@@ -159,7 +159,6 @@ TEST_F(ChallongeReport, AValidationRefusalShowsTheServicesErrors) {
 }
 
 TEST_F(ChallongeReport, ACancelEndsARequestTheServiceHolds) {
-  if (const char* why = blocked_reads_not_woken()) GTEST_SKIP() << why;
   fake.hold_requests(true);
   CancelSignal cancel;
   const DelayedCancel canceller(cancel, 200ms);

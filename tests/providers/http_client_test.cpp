@@ -136,7 +136,6 @@ TEST(HttpClient, ServiceThatNeverAnswersFailsByTheReadTimeOut) {
 // Each byte comes well inside the read time-out; only the deadline for the whole
 // request ends these.
 TEST(HttpClient, AnAnswerThatTricklesInFailsAtTheWholeRequestDeadline) {
-  if (const char* why = blocked_reads_not_woken()) GTEST_SKIP() << why;
   struct Case {
     const char* label;
     std::string at_once;
@@ -186,7 +185,6 @@ TEST(HttpClient, TheDeadlineCountsFromTheStartOfEachRequest) {
 // A cancel from another thread ends a request that would otherwise wait for the
 // whole deadline, wherever the request is: waiting for the answer, or not yet sent.
 TEST(HttpClient, ACancelEndsTheRequestAtOnce) {
-  if (const char* why = blocked_reads_not_woken()) GTEST_SKIP() << why;
   struct Case {
     const char* label;
     std::chrono::milliseconds cancel_after;  // negative: cancelled before the request

@@ -189,7 +189,6 @@ TEST_F(StartggReport, EachReplyIsConfirmedSentAgainOrRefusedWithAReasonWithoutTh
 }
 
 TEST_F(StartggReport, ACancelEndsARequestTheServiceHolds) {
-  if (const char* why = blocked_reads_not_woken()) GTEST_SKIP() << why;
   fake.hold_requests(true);
   CancelSignal cancel;
   const DelayedCancel canceller(cancel, 200ms);

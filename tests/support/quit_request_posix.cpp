@@ -25,3 +25,5 @@ bool request_quit(qint64 process_id, QuitRequest request) {
 }
 
 std::string quit_request_name(QuitRequest request) { return strsignal(signal_of(request)); }
+
+bool end_session_of(qint64) { return false; }

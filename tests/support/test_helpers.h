@@ -123,17 +123,6 @@ inline bool make_fifo(const std::string& path) {
 #endif
 }
 
-// Why a request blocked in a read cannot be ended at once; null where it can.
-// Seen under Wine; not known for Windows itself.
-inline const char* blocked_reads_not_woken() {
-#ifdef _WIN32
-  return "on Windows (under Wine) a socket shut down by the watchdog does not wake the request's read blocked on "
-         "it: the deadline and Cancel end a request only at its read time-out there";
-#else
-  return nullptr;
-#endif
-}
-
 // Why a test cannot make symbolic links; null where it can.
 inline const char* symbolic_links_unavailable() {
 #ifdef _WIN32

@@ -1,6 +1,7 @@
 #include "window_fixture.h"
 
 #include "app/startup/app_errors.h"
+#include "base/platform.h"
 #include "engine/errors.h"
 #include "ui/error_catalogue.h"
 #include "ui/error_dialog.h"
@@ -18,6 +19,10 @@ const std::string kLogsLine =
     "Please check the logs for more information. Consider logging this as a bug at https://zentrel.example/project";
 const std::string kProviderLine = "Please check your tournament code, or tournament configuration.";
 const std::string kFileLine = "Please check the file named above, or open another one.";
+// How the advice sets a variable for one run, in the system's own shell.
+const std::string kPortExample = on_windows
+                                     ? "for example, in a Command Prompt: set ZENTREL_WEB_PORT=8080 and then zentrel"
+                                     : "for example: ZENTREL_WEB_PORT=8080 zentrel";
 
 // A provider failure of a more specific kind still counts as a provider failure.
 class ChallongeTimeout : public TournamentProviderFail {
@@ -122,7 +127,8 @@ INSTANTIATE_TEST_SUITE_P(
                           "another Zentrel), so the web controller for phones and browsers is not running. The "
                           "window works on as usual without it; only the remote is missing.\n\nTo use another "
                           "port, quit Zentrel and start it again with the environment variable ZENTREL_WEB_PORT "
-                          "set, for example: ZENTREL_WEB_PORT=8080 zentrel");
+                          "set, " +
+                          kPortExample);
                     }},
         ComposeCase{"web_controller_address_refused", "EXCEPTION",
                     [] {
@@ -135,8 +141,8 @@ INSTANTIATE_TEST_SUITE_P(
                           "WebControllerUnavailable: The web controller for phones and browsers could not start: "
                           "port 80 on 0.0.0.0 cannot be opened: Permission denied. The window works on as usual "
                           "without it; only the remote is missing.\n\nChoose another address or port with the "
-                          "environment variables ZENTREL_WEB_HOST and ZENTREL_WEB_PORT, for example: "
-                          "ZENTREL_WEB_PORT=8080 zentrel");
+                          "environment variables ZENTREL_WEB_HOST and ZENTREL_WEB_PORT, " +
+                          kPortExample);
                     }},
         ComposeCase{"failure_without_text", "EXCEPTION", [] { return std::make_unique<std::runtime_error>(""); },
                     std::nullopt, "An unexpected error occurred.",

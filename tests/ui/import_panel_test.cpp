@@ -327,7 +327,6 @@ TEST_F(ChallongeImport, AServiceThatNeverAnswersEndsWithTheTimeOutError) {
 // The request runs off the GUI thread: the window keeps answering, both import
 // entries are off, and Cancel ends the request long before its 30 s deadline.
 TEST_F(ImportTest, CancelEndsAnImportThatNeverGetsAnAnswerAndChangesNothing) {
-  if (const char* why = blocked_reads_not_woken()) GTEST_SKIP() << why;
   struct Case {
     const char* name;
     const char* provider;

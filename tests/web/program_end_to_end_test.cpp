@@ -23,11 +23,13 @@
 #include <httplib.h>
 
 #include "base/platform.h"
+#include "base/version.h"
 #include "engine/json.h"
 #include "engine/match.h"
 #include "engine/team.h"
 #include "app/persistence/tournament_file.h"
 #include "engine/tournament.h"
+#include "support/console_run.h"
 #include "support/fake_startgg.h"
 #include "support/quit_request.h"
 #include "support/test_sockets.h"
@@ -37,6 +39,10 @@
 namespace {
 
 using namespace std::chrono_literals;
+
+// The 503 of a command taken but not applied within the route's wait: it may
+// still be applied.
+const std::string kTakenNotDone = "The command was taken but is not done yet; check the score before sending it again.";
 
 // The program under test: $ZENTREL_BINARY, else the build tree's zentrel.
 QString program_path() {
@@ -73,6 +79,29 @@ bool lay_out_program(const QString& folder) {
   return QFile::copy(program_path(), folder + "/zentrel") &&
          copy_folder(ZENTREL_SOURCE_DIR "/static", folder + "/static") &&
          copy_folder(ZENTREL_SOURCE_DIR "/templates", folder + "/templates");
+}
+
+// Windows starts a window program from cmd with no output of its own: --help
+// and --version must find the console of the program that started them.
+TEST(ProgramConsoleOutput, HelpAndVersionPrintOnTheConsoleOfTheProgramThatStartedThem) {
+  if (!on_windows) GTEST_SKIP() << "a window program without a console is a Windows case";
+  const QString binary = program_path();
+  ASSERT_TRUE(QFileInfo(binary).isExecutable()) << "build the zentrel target first: " << binary.toStdString();
+  struct Case {
+    const char* argument;
+    std::vector<std::string> lines;
+  };
+  const std::vector<Case> cases{
+      {"--help", {"Usage: zentrel [options] [Qt options]", "  APPDATA", "  ZENTREL_WEB_HOST, ZENTREL_WEB_PORT"}},
+      {"--version", {std::string("zentrel ") + PROGRAM_VERSION}}};
+  for (const Case& c : cases) {
+    const std::optional<std::string> shown = run_from_a_console(binary, {c.argument});
+    ASSERT_TRUE(shown) << "no console could be made to run " << c.argument;
+    for (const std::string& line : c.lines) {
+      EXPECT_NE(("\n" + *shown).find("\n" + line + "\n"), std::string::npos) << c.argument << ": " << line << "\n"
+                                                                           << *shown;
+    }
+  }
 }
 
 class ProgramEndToEndTest : public ::testing::Test {
@@ -421,6 +450,23 @@ TEST_F(ProgramEndToEndTest, TerminationEndsCleanlyWithACurrentRecoveryFile) {
   EXPECT_EQ(get_json("/match/current")["match"]["scores"], Json::array({1, 0}));
 }
 
+// Log-off and shut-down end the process as soon as its windows have answered
+// WM_ENDSESSION: the program holds the session up until its clean end has kept
+// the unsaved game.
+TEST_F(ProgramEndToEndTest, TheSessionsEndWaitsUntilTheCleanEndHasSaved) {
+  if (!on_windows) GTEST_SKIP() << "the session's end is a Windows message; on POSIX it sends SIGTERM";
+  ASSERT_EQ(get("/win/team1")->status, 200);
+  ASSERT_TRUE(end_session_of(process_.processId())) << "no window of the program was told";
+  ASSERT_TRUE(process_.waitForFinished(10000));
+  EXPECT_FALSE(data_file_exists("recovery/running"));
+  EXPECT_EQ(recovered_games(), 1);
+  ASSERT_EQ(kept_copies().size(), 1u);
+  EXPECT_TRUE(data_file_exists("recovery/reopen"));
+
+  launch();
+  EXPECT_EQ(get_json("/match/current")["match"]["scores"], Json::array({1, 0}));
+}
+
 // A quit signal ends the run the same way as Exit and a closed window, to the
 // end: the device registry's last uses, saved at most once a minute while the
 // program runs, are written before it ends.
@@ -533,12 +579,9 @@ TEST_F(ProgramEndToEndTest, AnUnchangedTournamentEndsAndStartsAsBefore) {
 
 // A quit signal in the middle of a burst of remote wins: every win answered 200
 // is in the state the clean end kept, and every command turned away was answered
-// 503 with a message. Nothing is answered 200 and then dropped.
+// 503 with a message and never applied; only one answered as taken but not done
+// yet may still be. Nothing is answered 200 and then dropped.
 TEST_F(ProgramEndToEndTest, CommandsDuringTheCleanEndAreAppliedOrTurnedAwayNeverDropped) {
-  if (on_windows) {
-    GTEST_SKIP() << "under Wine more wins of the burst were applied than answered 200 or cut off (24 against 8 "
-                    "in one run on two cores), cause not known yet: the clean end's count cannot be checked there";
-  }
   ASSERT_TRUE(request_quit(process_.processId()));
   ASSERT_TRUE(process_.waitForFinished(10000));
   write_long_tournament();
@@ -549,6 +592,9 @@ TEST_F(ProgramEndToEndTest, CommandsDuringTheCleanEndAreAppliedOrTurnedAwayNever
 
   std::atomic<int> answered{0};
   std::atomic<int> turned_away{0};
+  // A slow machine (Wine on two cores) may not apply a win within the route's
+  // wait: taken, answered 503 as not done yet, and applied afterwards.
+  std::atomic<int> taken_late{0};
   std::atomic<int> cut_off{0};
   std::mutex failures_mutex;
   std::vector<std::string> failures;
@@ -567,11 +613,13 @@ TEST_F(ProgramEndToEndTest, CommandsDuringTheCleanEndAreAppliedOrTurnedAwayNever
           if (quit_sent) return;  // the program has ended
           continue;
         }
+        const std::string message = Json::parse(reply->body, nullptr, false).value("message", std::string());
         if (reply->status == 200) {
           ++answered;
           client.Get("/match/current");  // waits until the win is applied, as the remote page does
-        } else if (reply->status == 503 &&
-                   Json::parse(reply->body, nullptr, false).value("message", std::string()) != "") {
+        } else if (reply->status == 503 && message == kTakenNotDone) {
+          ++taken_late;
+        } else if (reply->status == 503 && message != "") {
           ++turned_away;
         } else {
           std::lock_guard guard(failures_mutex);
@@ -594,12 +642,12 @@ TEST_F(ProgramEndToEndTest, CommandsDuringTheCleanEndAreAppliedOrTurnedAwayNever
   ASSERT_GT(answered, 0);
   const int games = recovered_games();
   EXPECT_GE(games, answered.load()) << "a win answered 200 was dropped";
-  EXPECT_LE(games, answered + cut_off) << "a win turned away was applied";
+  EXPECT_LE(games, answered + taken_late + cut_off) << "a win turned away was applied";
   const std::vector<std::string> kept = kept_copies();
   ASSERT_EQ(kept.size(), 1u);
   EXPECT_EQ(data_file("recovery/" + kept[0]), data_file("recovery/latest.json"));
-  std::cout << answered << " wins answered 200, " << turned_away << " turned away with 503, " << cut_off
-            << " cut off by the end\n";
+  std::cout << answered << " wins answered 200, " << taken_late << " taken but not done in time, " << turned_away
+            << " turned away with 503, " << cut_off << " cut off by the end; " << games << " applied\n";
 }
 
 TEST_F(ProgramEndToEndTest, TheInstallationsHostNamesAreAllowedAndForeignSitesAreNot) {

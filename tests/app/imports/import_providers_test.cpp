@@ -4,6 +4,7 @@
 #include "app/startup/app_errors.h"
 #include "app/startup/command_line.h"
 #include "app/startup/install_settings.h"
+#include "base/platform.h"
 #include "support/test_helpers.h"
 #include "support/third_provider.h"
 
@@ -35,13 +36,16 @@ TEST(ImportProviders, ARegisteredProviderJoinsTheHelpAndTheInstallationSettingsF
                               "      Base URLs of the Challonge, FACEIT, start.gg and Bracketly APIs.\n"),
               std::string::npos)
         << with_third;
-    EXPECT_NE(with_third.find("  ZENTREL_CHALLONGE_FALLBACK_KEY\n"
-                              "      Challonge key used when neither config.cfg nor the key file has one.\n"
-                              "  ZENTREL_STARTGG_FALLBACK_TOKEN\n"
-                              "      start.gg token used when neither config.cfg nor the token file has one.\n"
-                              "  ZENTREL_BRACKETLY_FALLBACK_TOKEN\n"
-                              "      Bracketly token used when config.cfg has none.\n"
-                              "  XDG_DATA_HOME\n"),
+    // The data folder's entry follows the providers' keys.
+    const char* const data_folder = on_windows ? "  APPDATA\n" : "  XDG_DATA_HOME\n";
+    EXPECT_NE(with_third.find(std::string("  ZENTREL_CHALLONGE_FALLBACK_KEY\n"
+                                          "      Challonge key used when neither config.cfg nor the key file has one.\n"
+                                          "  ZENTREL_STARTGG_FALLBACK_TOKEN\n"
+                                          "      start.gg token used when neither config.cfg nor the token file has "
+                                          "one.\n"
+                                          "  ZENTREL_BRACKETLY_FALLBACK_TOKEN\n"
+                                          "      Bracketly token used when config.cfg has none.\n") +
+                              data_folder),
               std::string::npos)
         << with_third;
     const InstallSettings settings = load_install_settings(resources.path());

@@ -1,5 +1,6 @@
 #include "app/startup/command_line.h"
 
+#include "base/platform.h"
 #include "base/version.h"
 
 #include <gtest/gtest.h>
@@ -40,7 +41,7 @@ TEST(CommandLineAnswer, HelpListsTheOptionsAndTheEnvironmentSettings) {
     for (const char* named : {"-h, --help", "-v, --version", "-platform", "ZENTREL_WEB_PORT", "ZENTREL_WEB_HOST",
                               "ZENTREL_CHALLONGE_API", "ZENTREL_FACEIT_API", "ZENTREL_VERSION_URL",
                               "ZENTREL_RELEASES_URL", "ZENTREL_PROJECT_URL", "ZENTREL_CHALLONGE_FALLBACK_KEY",
-                              "XDG_DATA_HOME"}) {
+                              on_windows ? "APPDATA" : "XDG_DATA_HOME"}) {
       EXPECT_NE(help->find(named), std::string::npos) << option << " lacks " << named << ":\n" << *help;
     }
   }

@@ -24,9 +24,11 @@ void PrintTo(const Entry& entry, std::ostream* out) {
   *out << "-- " << entry.description;
 }
 
-std::vector<Entry> from_the_list() {
+std::vector<Entry> from_the_list(SystemForms forms = this_systems_forms) {
   std::vector<Entry> entries;
-  for (const EnvironmentSetting& setting : environment_settings()) entries.push_back({setting.names, setting.description});
+  for (const EnvironmentSetting& setting : environment_settings(forms)) {
+    entries.push_back({setting.names, setting.description});
+  }
   return entries;
 }
 
@@ -60,13 +62,16 @@ void append_words(std::string& description, const std::string& line) {
   description += (description.empty() ? "" : " ") + line.substr(start);
 }
 
-// "  NAME, NAME" lines, each followed by its indented description.
+// "  NAME, NAME" lines, each followed by its indented description, up to an
+// empty line.
 std::vector<Entry> from_help(const std::string& help) {
   std::vector<Entry> entries;
   bool in_environment = false;
   for (const std::string& line : lines_of(help)) {
     if (line == "Environment:") {
       in_environment = true;
+    } else if (line.empty()) {
+      in_environment = false;
     } else if (in_environment && line.starts_with("      ") && !entries.empty()) {
       append_words(entries.back().description, line);
     } else if (in_environment && line.starts_with("  ")) {
@@ -124,8 +129,44 @@ TEST(EnvironmentSettings, HelpManPageAndReadmeListTheSameVariablesWithTheSameWor
   const auto help = command_line_answer({"zentrel", "--help"});
   ASSERT_TRUE(help.has_value());
   EXPECT_EQ(from_help(*help), expected) << *help;
-  EXPECT_EQ(from_man_page(read_source_file("packaging/zentrel.1")), expected) << "packaging/zentrel.1";
-  EXPECT_EQ(from_readme(read_source_file("README.md")), expected) << "README.md, \"Environment variables\"";
+  // The man page and the README's table use the POSIX forms.
+  const std::vector<Entry> posix = from_the_list(SystemForms::posix);
+  EXPECT_EQ(from_man_page(read_source_file("packaging/zentrel.1")), posix) << "packaging/zentrel.1";
+  EXPECT_EQ(from_readme(read_source_file("README.md")), posix) << "README.md, \"Environment variables\"";
+}
+
+// Windows cannot hold an empty variable and keeps an installed program's data in
+// %APPDATA%: its help says so where the POSIX one speaks of an empty variable and
+// XDG_DATA_HOME, and tells how to set one from cmd. Nothing else differs.
+TEST(EnvironmentSettings, TheWindowsHelpUsesWindowsForms) {
+  // Each description on one line, as wrapping left it.
+  const auto unwrapped = [](std::string text) {
+    for (std::size_t at; (at = text.find("\n      ")) != std::string::npos;) text.replace(at, 7, " ");
+    return text;
+  };
+  const std::string posix = unwrapped(environment_help(SystemForms::posix));
+  const std::string windows = unwrapped(environment_help(SystemForms::windows));
+  struct Form {
+    const char* text;
+    bool in_posix;
+    bool in_windows;
+  };
+  for (const Form& form : {Form{"empty turns the check off", true, false},
+                           Form{"the value off turns the check off", false, true},
+                           Form{"  XDG_DATA_HOME An", true, false}, Form{"$XDG_DATA_HOME/zentrel", true, false},
+                           Form{"  APPDATA An", false, true}, Form{"%APPDATA%\\zentrel", false, true},
+                           Form{"set ZENTREL_WEB_PORT=8080 and then zentrel", false, true},
+                           Form{"the value off stands for one", false, true}}) {
+    EXPECT_EQ(posix.find(form.text) != std::string::npos, form.in_posix) << form.text << "\n" << posix;
+    EXPECT_EQ(windows.find(form.text) != std::string::npos, form.in_windows) << form.text << "\n" << windows;
+  }
+  std::vector<Entry> posix_entries = from_the_list(SystemForms::posix);
+  std::vector<Entry> windows_entries = from_the_list(SystemForms::windows);
+  ASSERT_EQ(posix_entries.size(), windows_entries.size());
+  int differing = 0;
+  for (std::size_t i = 0; i < posix_entries.size(); ++i) differing += posix_entries[i] == windows_entries[i] ? 0 : 1;
+  EXPECT_EQ(differing, 2) << "only the update check's entry and the data folder's differ";
+  for (const std::string& line : lines_of(environment_help(SystemForms::windows))) EXPECT_LE(line.size(), 79u) << line;
 }
 
 TEST(EnvironmentSettings, HelpWrapsLongDescriptionsWithinTheTerminal) {
