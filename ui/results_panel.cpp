@@ -2,10 +2,10 @@
 
 #include "app/commands/tournament_service.h"
 #include "engine/tournament.h"
+#include "ui/changing_rows_delegate.h"
 #include "ui/command_guard.h"
 #include "ui/error_dialog.h"
 #include "ui/list_rows.h"
-#include "ui/row_size_cache.h"
 #include "ui/text_fit.h"
 
 #include <QLabel>
@@ -40,7 +40,7 @@ ResultsPanel::ResultsPanel(PanelContext context) : context_(std::move(context)) 
   bold_font_.setBold(true);
   strike_font_.setStrikeOut(true);
   for (QListWidget* list : {form_.schedule_list_widget, form_.standings_list_widget}) {
-    list->setItemDelegate(new RowSizeCache(list));
+    list->setItemDelegate(new ChangingRowsDelegate(list));
   }
 }
 
