@@ -16,7 +16,10 @@ Two figures per size:
     user-space instructions counted from the first win to the last, the stable
     figure. Needs valgrind.
 
-Usage: program_cpu_per_win.py [--wins N, default 20] [--callgrind] ZENTREL_EXECUTABLE [...]
+Usage: program_cpu_per_win.py [--wins N, default 20] [--callgrind [--keep-profiles DIR]]
+                              [--matches N ...] ZENTREL_EXECUTABLE [...]
+--keep-profiles copies each run's callgrind output into DIR (named by size and
+executable number), for callgrind_annotate --inclusive=yes.
 Given more executables (a build before and after a change), they run
 interleaved, size by size, and each later one is given as a ratio to the first.
 """
@@ -31,6 +34,7 @@ import sys
 import tempfile
 import threading
 import time
+import urllib.error
 
 from program_wins_on_air import free_port, get, lay_out_data_folder, read, wait_until_on_air
 
@@ -58,6 +62,16 @@ def subscribe(port, path, stop):
     thread = threading.Thread(target=run, daemon=True)
     thread.start()
     return thread
+
+
+def taken(url, slowed):
+    """Whether the win was applied. Under callgrind a win may take longer than
+    the route waits: it answers 503 "not done yet", and the label file shows
+    when it is done."""
+    try:
+        return get(url) == 200
+    except urllib.error.HTTPError as error:
+        return slowed and error.code == 503 and b"not done yet" in error.read()
 
 
 def wait_quiet(pid, still_ms, limit_s):
@@ -92,7 +106,7 @@ def callgrind_total(out_file, limit_s=60):
         time.sleep(0.2)
 
 
-def measure(executable, matches, wins, callgrind):
+def measure(executable, matches, wins, callgrind, keep_as=None):
     folder = tempfile.mkdtemp(prefix="zentrel-cpu-")
     stop = threading.Event()
     program = None
@@ -119,7 +133,7 @@ def measure(executable, matches, wins, callgrind):
         cpu_before = process_cpu_ms(program.pid)
         for win in range(1, wins + 1):
             expected = "1\n" if win % 2 else "0\n"
-            if get(url + "/win/blue") != 200:
+            if not taken(url + "/win/blue", callgrind):
                 raise RuntimeError("a win was refused")
             started = time.monotonic()
             while read(score_file) != expected:
@@ -134,6 +148,9 @@ def measure(executable, matches, wins, callgrind):
                            stdout=subprocess.DEVNULL)
             subprocess.run(["callgrind_control", "-d", str(program.pid)], check=True, stdout=subprocess.DEVNULL)
             instructions = callgrind_total(out_file)
+            if keep_as:
+                for number, part in enumerate(sorted(glob.glob(out_file + "*"))):
+                    shutil.copy(part, f"{keep_as}.{number}")
         return cpu / wins, instructions / wins
     finally:
         stop.set()
@@ -148,17 +165,24 @@ def main():
     parser.add_argument("--wins", type=int, default=20)
     parser.add_argument("--runs", type=int, default=3)
     parser.add_argument("--callgrind", action="store_true")
+    parser.add_argument("--keep-profiles")
+    parser.add_argument("--matches", type=int, nargs="+", default=[16, 256])
     parser.add_argument("executables", nargs="+")
     arguments = parser.parse_args()
     if arguments.callgrind and not shutil.which("valgrind"):
         print("valgrind is not installed: nothing measured")
         return 0
     runs = 1 if arguments.callgrind else arguments.runs
-    for matches in (16, 256):
+    if arguments.keep_profiles:
+        os.makedirs(arguments.keep_profiles, exist_ok=True)
+    for matches in arguments.matches:
         figures = {executable: [] for executable in arguments.executables}
         for _ in range(runs):
-            for executable in arguments.executables:
-                figures[executable].append(measure(executable, matches, arguments.wins, arguments.callgrind))
+            for number, executable in enumerate(arguments.executables, 1):
+                keep_as = None
+                if arguments.keep_profiles:
+                    keep_as = os.path.join(arguments.keep_profiles, f"callgrind.{matches}.{number}")
+                figures[executable].append(measure(executable, matches, arguments.wins, arguments.callgrind, keep_as))
         first = None
         for number, executable in enumerate(arguments.executables, 1):
             cpu = sorted(ms for ms, _ in figures[executable])
