@@ -11,7 +11,8 @@ each win's whole cost is counted and nothing else.
 
 Two figures per size:
   - CPU ms per win: the process's user and system time over the wins (noisy on
-    a loaded machine: several runs, the median);
+    a loaded machine: several runs, the median), and the share of it spent in
+    the kernel, which callgrind does not count;
   - instructions per win under callgrind (--callgrind): every thread's
     user-space instructions counted from the first win to the last, the stable
     figure. Needs valgrind.
@@ -62,6 +63,14 @@ def subscribe(port, path, stop):
     thread = threading.Thread(target=run, daemon=True)
     thread.start()
     return thread
+
+
+def user_and_system_ms(pid):
+    """The process's user and system CPU time (whole clock ticks)."""
+    with open(f"/proc/{pid}/stat") as file:
+        fields = file.read().rsplit(")", 1)[1].split()
+    tick_ms = 1000 / os.sysconf("SC_CLK_TCK")
+    return int(fields[11]) * tick_ms, int(fields[12]) * tick_ms
 
 
 def taken(url, slowed):
@@ -131,6 +140,7 @@ def measure(executable, matches, wins, callgrind, keep_as=None):
             subprocess.run(["callgrind_control", "-i", "on", str(program.pid)], check=True,
                            stdout=subprocess.DEVNULL)
         cpu_before = process_cpu_ms(program.pid)
+        user_before, system_before = user_and_system_ms(program.pid)
         for win in range(1, wins + 1):
             expected = "1\n" if win % 2 else "0\n"
             if not taken(url + "/win/blue", callgrind):
@@ -142,6 +152,8 @@ def measure(executable, matches, wins, callgrind, keep_as=None):
                 time.sleep(0.001)
             wait_quiet(program.pid, 300 if callgrind else 60, 120)
         cpu = process_cpu_ms(program.pid) - cpu_before
+        user, system = user_and_system_ms(program.pid)
+        system_share = (system - system_before) / max(user - user_before + system - system_before, 1)
         instructions = 0
         if callgrind:
             subprocess.run(["callgrind_control", "-i", "off", str(program.pid)], check=True,
@@ -151,7 +163,7 @@ def measure(executable, matches, wins, callgrind, keep_as=None):
             if keep_as:
                 for number, part in enumerate(sorted(glob.glob(out_file + "*"))):
                     shutil.copy(part, f"{keep_as}.{number}")
-        return cpu / wins, instructions / wins
+        return cpu / wins, instructions / wins, system_share
     finally:
         stop.set()
         if program:
@@ -185,10 +197,11 @@ def main():
                 figures[executable].append(measure(executable, matches, arguments.wins, arguments.callgrind, keep_as))
         first = None
         for number, executable in enumerate(arguments.executables, 1):
-            cpu = sorted(ms for ms, _ in figures[executable])
+            cpu = sorted(ms for ms, _, _ in figures[executable])
+            shares = sorted(share for _, _, share in figures[executable])
             instructions = figures[executable][0][1]
             line = f"{matches:4d} matches, logos, {number}: CPU per win median {cpu[len(cpu) // 2]:.2f} ms " \
-                   f"(min {cpu[0]:.2f}, max {cpu[-1]:.2f})"
+                   f"(min {cpu[0]:.2f}, max {cpu[-1]:.2f}; system time {shares[len(shares) // 2]:.0%})"
             if arguments.callgrind:
                 line += f", {instructions / 1e6:.2f} M instructions per win"
                 if first:
