@@ -114,18 +114,32 @@ void ResultsPanel::rebuild_schedule_rows() {
     rows << schedule_row_text(tournament, tournament.match_record(match_id));
   }
   show_plain_rows(form_.schedule_list_widget, rows);
+  schedule_rows_.clear();
 }
 
 void ResultsPanel::update_schedule() {
   const Tournament& tournament = context_.tournament;
   const long long length = static_cast<long long>(tournament.schedule.size());
   const long long current = tournament.current_match;
-  for (long long position = 0; position < length; ++position) {
+  schedule_rows_.resize(static_cast<std::size_t>(length));
+  // The current row first: the bold row is often the widest, and the list keeps
+  // its layout while the widest row stays as wide.
+  const auto show_row = [&](long long position) {
     const Match& match = tournament.match_record(tournament.schedule[position]);
     QListWidgetItem* row = form_.schedule_list_widget->item(static_cast<int>(position));
     if (!row) throw std::logic_error("The schedule list has fewer rows than the schedule.");
+    ScheduleRowShown shown{tournament.team_record(match.teams.at(0)).get_name(),
+                           tournament.team_record(match.teams.at(1)).get_name(), match.scores, match.best_of,
+                           position == current ? &bold_font_ : match.finished ? &strike_font_ : &normal_font_};
+    ScheduleRowShown& before = schedule_rows_[static_cast<std::size_t>(position)];
+    if (shown == before) return;
     row->setText(schedule_row_text(tournament, match));
-    row->setFont(position == current ? bold_font_ : match.finished ? strike_font_ : normal_font_);
+    row->setFont(*shown.font);
+    before = std::move(shown);
+  };
+  if (current >= 0 && current < length) show_row(current);
+  for (long long position = 0; position < length; ++position) {
+    if (position != current) show_row(position);
   }
   keep_current_match_in_view();
   if (current < length) {
