@@ -16,12 +16,13 @@
 
 namespace {
 
-// What the overlays show of a match; its teams point into the state's copies.
+// What the overlays show of a match; its teams are shared with every match
+// they play in.
 struct MatchCopy {
   std::array<int, 2> scores{0, 0};
   int best_of = 1;
   bool finished = false;
-  std::array<const Team*, 2> teams{};  // null where the match has no such side
+  OverlayScheduleEntry::Teams teams{};  // null where the match has no such side
 };
 
 // Sides in match order become the screen's: "blue", "red", or null.
@@ -32,14 +33,16 @@ Json screen_side(int side, bool swapped) {
 
 // The scoreboard's picks and the veto overlay's steps, with the sides as the
 // screen has them and the team that took each step.
-void add_picks(Json& scoreboard, const MatchPicksView& picks, const std::array<const Team*, 2>& teams, bool swapped) {
+void add_picks(Json& scoreboard, const MatchPicksView& picks, const OverlayScheduleEntry::Teams& teams,
+               bool swapped) {
   Json view = picks.to_json();
   scoreboard["pick"] = picks.next_pick;
   scoreboard["pick_called"] = picks.called;
   for (Json& game : view["games"]) {
     const int winner = game["winner"].get<int>();
     game["winner"] = screen_side(winner, swapped);
-    const bool has_team = winner >= 0 && static_cast<std::size_t>(winner) < teams.size() && teams[static_cast<std::size_t>(winner)];
+    const bool has_team =
+        winner >= 0 && static_cast<std::size_t>(winner) < teams.size() && teams[static_cast<std::size_t>(winner)];
     game["winner_tricode"] = has_team ? teams[static_cast<std::size_t>(winner)]->get_tricode() : "";
   }
   scoreboard["games"] = std::move(view["games"]);
@@ -58,9 +61,8 @@ void add_picks(Json& scoreboard, const MatchPicksView& picks, const std::array<c
 }
 
 struct StateCopy {
-  // Each team of the schedule once (a team plays many matches); node-based, so
-  // the matches' pointers stay put.
-  std::unordered_map<std::string, Team> teams;
+  // Each team of the schedule copied once: a team plays many matches.
+  std::unordered_map<std::string, std::shared_ptr<const Team>> teams;
   std::vector<MatchCopy> schedule;
   std::optional<MatchPicksView> current_picks;
   std::vector<std::pair<Team, int>> standings;
@@ -82,10 +84,12 @@ StateCopy copy_state(const Tournament& tournament) {
     for (std::size_t side = 0; side < match.teams.size(); ++side) {
       const std::string& team_id = match.teams[side];
       auto known = copy.teams.find(team_id);
-      if (known == copy.teams.end()) known = copy.teams.emplace(team_id, tournament.team_record(team_id)).first;
-      if (side < entry.teams.size()) entry.teams[side] = &known->second;
+      if (known == copy.teams.end()) {
+        known = copy.teams.emplace(team_id, std::make_shared<const Team>(tournament.team_record(team_id))).first;
+      }
+      if (side < entry.teams.size()) entry.teams[side] = known->second;
     }
-    copy.schedule.push_back(entry);
+    copy.schedule.push_back(std::move(entry));
   }
   const long long shown = shown_match_position(copy.current_match, copy.schedule.size());
   if (shown >= 0 && shown < static_cast<long long>(copy.schedule.size())) {
@@ -116,19 +120,8 @@ class StateWriter {
     return object;
   }
 
-  Json team_at(const std::array<const Team*, 2>& teams, std::size_t side) const {
+  Json team_at(const OverlayScheduleEntry::Teams& teams, std::size_t side) const {
     return side < teams.size() && teams[side] ? team(*teams[side]) : team(Team());
-  }
-
-  // The text of team_at(), built once per team and state.
-  std::shared_ptr<const std::string> team_text_at(const std::array<const Team*, 2>& teams, std::size_t side) const {
-    const Team* shown = side < teams.size() ? teams[side] : nullptr;
-    const std::string& id = shown ? shown->id : std::string();
-    auto known = texts_.find(id);
-    if (known == texts_.end()) {
-      known = texts_.emplace(id, std::make_shared<const std::string>(json_text(team_at(teams, side)))).first;
-    }
-    return known->second;
   }
 
   // A team shows in many matches: its logo file is looked at once per state.
@@ -143,7 +136,6 @@ class StateWriter {
   std::string blank_image_;
   mutable std::unordered_map<std::string, std::string> versions_;
   mutable std::unordered_map<std::string, std::pair<Team, Json>> teams_;
-  mutable std::unordered_map<std::string, std::shared_ptr<const std::string>> texts_;
 };
 
 int score_at(const MatchCopy& match, std::size_t side) {
@@ -244,6 +236,15 @@ Json overlay_state(const Tournament& tournament, bool swapped, OverlayLogos& log
   return state;
 }
 
+bool OverlayScheduleEntry::operator==(const OverlayScheduleEntry& other) const {
+  const auto same_team = [](const std::shared_ptr<const Team>& a, const std::shared_ptr<const Team>& b) {
+    return a == b || (a && b && *a == *b);
+  };
+  return scores == other.scores && best_of == other.best_of && finished == other.finished &&
+         current == other.current && same_team(teams[0], other.teams[0]) && same_team(teams[1], other.teams[1]) &&
+         logo_versions == other.logo_versions;
+}
+
 std::string OverlayStateText::whole() const {
   std::string text;
   text.reserve(scoreboard.size() + schedule.size() + standings.size() + crew.size() + up_next.size() + 64);
@@ -270,17 +271,15 @@ OverlayStateText overlay_state_text(const Tournament& tournament, bool swapped, 
   text.standings = json_text(standings_of(copy, writer));
   text.crew = json_text(crew_state(copy.crew));
   text.up_next = json_text(up_next_state(copy, writer));
-  // An entry is compared as what its text shows; its teams as their texts,
-  // which hold each logo's version, so a picture replaced on disk shows.
   std::vector<OverlayScheduleEntry> entries;
   entries.reserve(copy.schedule.size());
   for (std::size_t position = 0; position < copy.schedule.size(); ++position) {
     const MatchCopy& match = copy.schedule[position];
-    entries.push_back({match.scores,
-                       match.best_of,
-                       match.finished,
-                       is_current(copy, position),
-                       {writer.team_text_at(match.teams, 0), writer.team_text_at(match.teams, 1)}});
+    OverlayScheduleEntry entry{match.scores, match.best_of, match.finished, is_current(copy, position), match.teams, {}};
+    for (std::size_t side = 0; side < 2; ++side) {
+      entry.logo_versions[side] = writer.version_for(entry.teams[side] ? entry.teams[side]->logo_small : std::string());
+    }
+    entries.push_back(std::move(entry));
   }
   text.schedule = kept.joined(entries, [&](std::size_t position) {
     return json_text(schedule_entry(copy.schedule[position], position, entries[position].current, writer));

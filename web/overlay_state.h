@@ -41,19 +41,20 @@ class Tournament;
 Json overlay_state(const Tournament& tournament, bool swapped, OverlayLogos& logos);
 
 // What one entry of the schedule's text is made of: its match's scores,
-// best-of and end, whether it is in play, and the texts of its two teams (with
-// their logos' versions, so a picture replaced on disk shows).
+// best-of and end, whether it is in play, its teams (one copy shared by every
+// match a team plays) and the versions of their logos (so a picture replaced
+// on disk shows).
 struct OverlayScheduleEntry {
+  using Teams = std::array<std::shared_ptr<const Team>, 2>;  // null: no such side
+
   std::array<int, 2> scores{0, 0};
   int best_of = 1;
   bool finished = false;
   bool current = false;
-  std::array<std::shared_ptr<const std::string>, 2> teams;
+  Teams teams;
+  std::array<std::string, 2> logo_versions;
 
-  bool operator==(const OverlayScheduleEntry& other) const {
-    return scores == other.scores && best_of == other.best_of && finished == other.finished &&
-           current == other.current && *teams[0] == *other.teams[0] && *teams[1] == *other.teams[1];
-  }
+  bool operator==(const OverlayScheduleEntry& other) const;
 };
 using OverlayScheduleTexts = KeptEntryTexts<OverlayScheduleEntry>;
 
