@@ -146,5 +146,3 @@ class Tournament : public TournamentFields {
   mutable std::recursive_mutex mutex_;
 };
 
-// One entry of get_schedule_readable(): the match and its teams, `sides`.
-Json readable_schedule_entry(const Match& match, const std::vector<Team>& sides);

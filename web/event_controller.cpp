@@ -57,8 +57,7 @@ std::string EventController::standings_event_text() const {
   }
   std::string text = "{\"schedule\":";
   text += schedule_texts_.joined(copy.schedule, [&](std::size_t position) {
-    const ReadableScheduleEntry& entry = copy.schedule[position];
-    return json_text(readable_schedule_entry(entry.match, entry.teams));
+    return json_text(readable_schedule_entry(copy.schedule[position]));
   });
   text += ",\"standings\":";
   text += json_text(copy.standings);

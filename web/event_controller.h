@@ -38,7 +38,7 @@ class EventController : public EventBodies {
   const ControlState& control_;
   const ReadController& reads_;
   const OverlayController& overlays_;
-  mutable KeptEntryTexts<ReadableScheduleEntry> schedule_texts_;
+  mutable KeptEntryTexts<ReadableMatch> schedule_texts_;
   // A team of "teams" as it was serialised: its key, its record and its logo's URL.
   struct TeamEntry {
     std::string key;
