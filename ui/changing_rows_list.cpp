@@ -11,6 +11,11 @@ void ChangingRowsList::doItemsLayout() {
   if (!laid_out_by_row_sizes()) return;
   laid_out_.reserve(static_cast<std::size_t>(count()));
   for (int row = 0; row < count(); ++row) {
+    // A hidden row takes no part in the layout: the widest row is not known here.
+    if (isRowHidden(row)) {
+      laid_out_.clear();
+      return;
+    }
     laid_out_.push_back(row_size(row));
     widest_ = std::max(widest_, laid_out_.back().width());
   }

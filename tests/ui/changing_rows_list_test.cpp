@@ -139,6 +139,14 @@ INSTANTIATE_TEST_SUITE_P(
                delete list.takeItem(1);
                set_text(list, 1, "Changed after the removal, 0-0, BO1");
              }},
+        Step{"widest_row_hidden_then_another_shrinks",
+             [](QListWidget& list) {
+               set_text(list, 9, "Alpha Squadron of the Northern Reaches vs Bravo Company, 2-1, BO5");
+               set_text(list, 10, "Alpha Squadron of the Northern Reaches vs Bravo, 2-1, BO5");
+               list.setRowHidden(9, true);
+               QCoreApplication::processEvents();  // laid out without it
+               set_text(list, 10, "A vs B, 2-1, BO5");
+             }},
         Step{"row_moved",
              [](QListWidget& list) {
                QListWidgetItem* row = list.takeItem(7);
