@@ -11,12 +11,16 @@ each win's whole cost is counted and nothing else.
 
 Two figures per size:
   - CPU ms per win: the process's user and system time over the wins (noisy on
-    a loaded machine: several runs, the median);
+    a loaded machine: several runs, the median), and the share of it spent in
+    the kernel, which callgrind does not count;
   - instructions per win under callgrind (--callgrind): every thread's
     user-space instructions counted from the first win to the last, the stable
     figure. Needs valgrind.
 
-Usage: program_cpu_per_win.py [--wins N, default 20] [--callgrind] ZENTREL_EXECUTABLE [...]
+Usage: program_cpu_per_win.py [--wins N, default 20] [--callgrind [--keep-profiles DIR]]
+                              [--matches N ...] ZENTREL_EXECUTABLE [...]
+--keep-profiles copies each run's callgrind output into DIR (named by size and
+executable number), for callgrind_annotate --inclusive=yes.
 Given more executables (a build before and after a change), they run
 interleaved, size by size, and each later one is given as a ratio to the first.
 """
@@ -31,6 +35,7 @@ import sys
 import tempfile
 import threading
 import time
+import urllib.error
 
 from program_wins_on_air import free_port, get, lay_out_data_folder, read, wait_until_on_air
 
@@ -58,6 +63,24 @@ def subscribe(port, path, stop):
     thread = threading.Thread(target=run, daemon=True)
     thread.start()
     return thread
+
+
+def user_and_system_ms(pid):
+    """The process's user and system CPU time (whole clock ticks)."""
+    with open(f"/proc/{pid}/stat") as file:
+        fields = file.read().rsplit(")", 1)[1].split()
+    tick_ms = 1000 / os.sysconf("SC_CLK_TCK")
+    return int(fields[11]) * tick_ms, int(fields[12]) * tick_ms
+
+
+def taken(url, slowed):
+    """Whether the win was applied. Under callgrind a win may take longer than
+    the route waits: it answers 503 "not done yet", and the label file shows
+    when it is done."""
+    try:
+        return get(url) == 200
+    except urllib.error.HTTPError as error:
+        return slowed and error.code == 503 and b"not done yet" in error.read()
 
 
 def wait_quiet(pid, still_ms, limit_s):
@@ -92,7 +115,7 @@ def callgrind_total(out_file, limit_s=60):
         time.sleep(0.2)
 
 
-def measure(executable, matches, wins, callgrind):
+def measure(executable, matches, wins, callgrind, keep_as=None):
     folder = tempfile.mkdtemp(prefix="zentrel-cpu-")
     stop = threading.Event()
     program = None
@@ -117,9 +140,10 @@ def measure(executable, matches, wins, callgrind):
             subprocess.run(["callgrind_control", "-i", "on", str(program.pid)], check=True,
                            stdout=subprocess.DEVNULL)
         cpu_before = process_cpu_ms(program.pid)
+        user_before, system_before = user_and_system_ms(program.pid)
         for win in range(1, wins + 1):
             expected = "1\n" if win % 2 else "0\n"
-            if get(url + "/win/blue") != 200:
+            if not taken(url + "/win/blue", callgrind):
                 raise RuntimeError("a win was refused")
             started = time.monotonic()
             while read(score_file) != expected:
@@ -128,13 +152,18 @@ def measure(executable, matches, wins, callgrind):
                 time.sleep(0.001)
             wait_quiet(program.pid, 300 if callgrind else 60, 120)
         cpu = process_cpu_ms(program.pid) - cpu_before
+        user, system = user_and_system_ms(program.pid)
+        system_share = (system - system_before) / max(user - user_before + system - system_before, 1)
         instructions = 0
         if callgrind:
             subprocess.run(["callgrind_control", "-i", "off", str(program.pid)], check=True,
                            stdout=subprocess.DEVNULL)
             subprocess.run(["callgrind_control", "-d", str(program.pid)], check=True, stdout=subprocess.DEVNULL)
             instructions = callgrind_total(out_file)
-        return cpu / wins, instructions / wins
+            if keep_as:
+                for number, part in enumerate(sorted(glob.glob(out_file + "*"))):
+                    shutil.copy(part, f"{keep_as}.{number}")
+        return cpu / wins, instructions / wins, system_share
     finally:
         stop.set()
         if program:
@@ -148,23 +177,31 @@ def main():
     parser.add_argument("--wins", type=int, default=20)
     parser.add_argument("--runs", type=int, default=3)
     parser.add_argument("--callgrind", action="store_true")
+    parser.add_argument("--keep-profiles")
+    parser.add_argument("--matches", type=int, nargs="+", default=[16, 256])
     parser.add_argument("executables", nargs="+")
     arguments = parser.parse_args()
     if arguments.callgrind and not shutil.which("valgrind"):
         print("valgrind is not installed: nothing measured")
         return 0
     runs = 1 if arguments.callgrind else arguments.runs
-    for matches in (16, 256):
+    if arguments.keep_profiles:
+        os.makedirs(arguments.keep_profiles, exist_ok=True)
+    for matches in arguments.matches:
         figures = {executable: [] for executable in arguments.executables}
         for _ in range(runs):
-            for executable in arguments.executables:
-                figures[executable].append(measure(executable, matches, arguments.wins, arguments.callgrind))
+            for number, executable in enumerate(arguments.executables, 1):
+                keep_as = None
+                if arguments.keep_profiles:
+                    keep_as = os.path.join(arguments.keep_profiles, f"callgrind.{matches}.{number}")
+                figures[executable].append(measure(executable, matches, arguments.wins, arguments.callgrind, keep_as))
         first = None
         for number, executable in enumerate(arguments.executables, 1):
-            cpu = sorted(ms for ms, _ in figures[executable])
+            cpu = sorted(ms for ms, _, _ in figures[executable])
+            shares = sorted(share for _, _, share in figures[executable])
             instructions = figures[executable][0][1]
             line = f"{matches:4d} matches, logos, {number}: CPU per win median {cpu[len(cpu) // 2]:.2f} ms " \
-                   f"(min {cpu[0]:.2f}, max {cpu[-1]:.2f})"
+                   f"(min {cpu[0]:.2f}, max {cpu[-1]:.2f}; system time {shares[len(shares) // 2]:.0%})"
             if arguments.callgrind:
                 line += f", {instructions / 1e6:.2f} M instructions per win"
                 if first:

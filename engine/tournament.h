@@ -77,6 +77,10 @@ class Tournament : public TournamentFields {
   OrderedMap<std::string, Team> get_all_teams() const;
   std::vector<Team> get_teams_from_ids(const std::vector<std::string>& team_ids) const;
   Match get_match(const std::string& match_id) const;
+  // The stored records get_team and get_match copy, for a reader on the GUI
+  // thread or under the store lock; valid until the store changes.
+  const Team& team_record(const std::string& team_id) const;
+  const Match& match_record(const std::string& match_id) const;
   OrderedMap<std::string, Match> get_all_matches() const;
   std::vector<std::string> get_schedule() const;
   std::vector<Team> get_teams_from_match_id(const std::string& match_id) const;
@@ -142,5 +146,3 @@ class Tournament : public TournamentFields {
   mutable std::recursive_mutex mutex_;
 };
 
-// One entry of get_schedule_readable(): the match and its teams, `sides`.
-Json readable_schedule_entry(const Match& match, const std::vector<Team>& sides);

@@ -50,6 +50,10 @@ Tournament Tournament::snapshot() const { return Tournament(*this); }
 
 Team Tournament::get_team(const std::string& team_id) const {
   auto guard = lock();
+  return team_record(team_id);
+}
+
+const Team& Tournament::team_record(const std::string& team_id) const {
   if (team_id == PLACEHOLDER_ID) return placeholder_team;
   const Team* team = teams.find(team_id);
   if (!team) throw ResourceNotFound("team", team_id);
@@ -76,6 +80,10 @@ std::vector<Team> Tournament::get_teams_from_ids(const std::vector<std::string>&
 
 Match Tournament::get_match(const std::string& match_id) const {
   auto guard = lock();
+  return match_record(match_id);
+}
+
+const Match& Tournament::match_record(const std::string& match_id) const {
   const Match* match = matches.find(match_id);
   if (!match) throw ResourceNotFound("match", match_id);
   return *match;

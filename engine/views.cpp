@@ -1,25 +1,31 @@
 #include "engine/current_match_view.h"
 #include "engine/errors.h"
+#include "engine/readable_match.h"
 #include "engine/tournament.h"
 
-namespace {
-
-std::string side_name(const std::vector<Team>& sides, std::size_t side) {
-  return side < sides.size() ? sides[side].get_name() : std::string();
+ReadableMatch ReadableMatch::of(const Tournament& tournament, const Match& match) {
+  ReadableMatch readable;
+  for (std::size_t side = 0; side < match.teams.size(); ++side) {
+    const Team& team = tournament.team_record(match.teams[side]);
+    if (side < readable.sides.size()) readable.sides[side] = team.get_name();
+  }
+  readable.scores = match.scores;
+  readable.finished = match.finished;
+  readable.in_progress = match.in_progress;
+  readable.winner = match.winner;
+  return readable;
 }
 
-}  // namespace
-
-Json readable_schedule_entry(const Match& match, const std::vector<Team>& sides) {
+Json readable_schedule_entry(const ReadableMatch& match) {
   Json entry = Json::object();
-  entry["teams"] = side_name(sides, 0) + " vs " + side_name(sides, 1);
+  entry["teams"] = match.sides[0] + " vs " + match.sides[1];
   entry["scores"] = std::to_string(match.scores[0]) + " - " + std::to_string(match.scores[1]);
   entry["status"] = "Not Started";
   entry["winner"] = "";
   if (match.finished) {
     entry["status"] = "Finished";
     const bool decided = match.winner == 0 || match.winner == 1;
-    entry["winner"] = decided ? side_name(sides, static_cast<std::size_t>(match.winner)) : std::string("Tie");
+    entry["winner"] = decided ? match.sides[static_cast<std::size_t>(match.winner)] : std::string("Tie");
   } else if (match.in_progress) {
     entry["status"] = "In Progress";
   }
@@ -30,8 +36,7 @@ Json Tournament::get_schedule_readable() const {
   auto guard = lock();
   Json readable = Json::array();
   for (const std::string& match_id : schedule) {
-    const Match match = get_match(match_id);
-    readable.push_back(readable_schedule_entry(match, get_teams_from_ids(match.teams)));
+    readable.push_back(readable_schedule_entry(ReadableMatch::of(*this, match_record(match_id))));
   }
   return readable;
 }

@@ -10,6 +10,7 @@
 #include "ui/crew_panel.h"
 #include "ui/file_menu_panel.h"
 #include "ui/follow_panel.h"
+#include "ui/form_loader.h"
 #include "ui/report_panel.h"
 #include "ui/import_panel.h"
 #include "ui/matches_panel.h"
@@ -29,7 +30,6 @@
 #include <QMenuBar>
 #include <QSpinBox>
 #include <QStatusBar>
-#include <QUiLoader>
 #include <QVariant>
 
 #include <filesystem>
@@ -120,7 +120,7 @@ void Ui::load_form(const std::string& form_path) {
   if (!file.open(QIODevice::ReadOnly)) {
     throw std::runtime_error("Cannot open the window's form " + form_path + ": " + file.errorString().toStdString());
   }
-  QUiLoader loader;
+  FormLoader loader;
   std::unique_ptr<QWidget> loaded(loader.load(&file));
   if (!loaded) {
     throw std::runtime_error("Cannot build the window from " + form_path + ": " + loader.errorString().toStdString());

@@ -2,10 +2,10 @@
 
 #include "app/commands/tournament_service.h"
 #include "engine/tournament.h"
+#include "ui/changing_rows_delegate.h"
 #include "ui/command_guard.h"
 #include "ui/error_dialog.h"
 #include "ui/list_rows.h"
-#include "ui/row_size_cache.h"
 #include "ui/text_fit.h"
 
 #include <QLabel>
@@ -23,9 +23,12 @@ QString text_of(long long number) { return QString::number(number); }
 const Team& first_of(const std::vector<Team>& teams) { return teams.at(0); }
 const Team& second_of(const std::vector<Team>& teams) { return teams.at(1); }
 
-QString schedule_row_text(const Match& match, const std::vector<Team>& teams) {
-  return QString::fromStdString(first_of(teams).get_name() + " vs " + second_of(teams).get_name()) + ", " +
-         text_of(match.scores[0]) + "-" + text_of(match.scores[1]) + ", BO" + text_of(match.best_of);
+// Read in place: the panel runs on the GUI thread, which alone changes the store.
+QString schedule_row_text(const Tournament& tournament, const Match& match) {
+  const Team& first = tournament.team_record(match.teams.at(0));
+  const Team& second = tournament.team_record(match.teams.at(1));
+  return QString::fromStdString(first.get_name() + " vs " + second.get_name()) + ", " + text_of(match.scores[0]) +
+         "-" + text_of(match.scores[1]) + ", BO" + text_of(match.best_of);
 }
 
 }  // namespace
@@ -40,7 +43,7 @@ ResultsPanel::ResultsPanel(PanelContext context) : context_(std::move(context)) 
   bold_font_.setBold(true);
   strike_font_.setStrikeOut(true);
   for (QListWidget* list : {form_.schedule_list_widget, form_.standings_list_widget}) {
-    list->setItemDelegate(new RowSizeCache(list));
+    list->setItemDelegate(new ChangingRowsDelegate(list));
   }
 }
 
@@ -108,22 +111,35 @@ void ResultsPanel::rebuild_schedule_rows() {
   const Tournament& tournament = context_.tournament;
   QStringList rows;
   for (const std::string& match_id : tournament.schedule) {
-    rows << schedule_row_text(tournament.get_match(match_id), tournament.get_teams_from_match_id(match_id));
+    rows << schedule_row_text(tournament, tournament.match_record(match_id));
   }
   show_plain_rows(form_.schedule_list_widget, rows);
+  schedule_rows_.clear();
 }
 
 void ResultsPanel::update_schedule() {
   const Tournament& tournament = context_.tournament;
   const long long length = static_cast<long long>(tournament.schedule.size());
   const long long current = tournament.current_match;
-  for (long long position = 0; position < length; ++position) {
-    const Match match = tournament.get_match(tournament.schedule[position]);
-    const std::vector<Team> teams = {tournament.get_team(match.teams.at(0)), tournament.get_team(match.teams.at(1))};
+  schedule_rows_.resize(static_cast<std::size_t>(length));
+  // The current row first: the bold row is often the widest, and the list keeps
+  // its layout while the widest row stays as wide.
+  const auto show_row = [&](long long position) {
+    const Match& match = tournament.match_record(tournament.schedule[position]);
     QListWidgetItem* row = form_.schedule_list_widget->item(static_cast<int>(position));
     if (!row) throw std::logic_error("The schedule list has fewer rows than the schedule.");
-    row->setText(schedule_row_text(match, teams));
-    row->setFont(position == current ? bold_font_ : match.finished ? strike_font_ : normal_font_);
+    ScheduleRowShown shown{tournament.team_record(match.teams.at(0)).get_name(),
+                           tournament.team_record(match.teams.at(1)).get_name(), match.scores, match.best_of,
+                           position == current ? &bold_font_ : match.finished ? &strike_font_ : &normal_font_};
+    ScheduleRowShown& before = schedule_rows_[static_cast<std::size_t>(position)];
+    if (shown == before) return;
+    row->setText(schedule_row_text(tournament, match));
+    row->setFont(*shown.font);
+    before = std::move(shown);
+  };
+  if (current >= 0 && current < length) show_row(current);
+  for (long long position = 0; position < length; ++position) {
+    if (position != current) show_row(position);
   }
   keep_current_match_in_view();
   if (current < length) {

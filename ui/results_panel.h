@@ -4,6 +4,10 @@
 #include <QObject>
 #include <QString>
 
+#include <array>
+#include <string>
+#include <vector>
+
 #include "ui/panel_context.h"
 
 class TextFit;
@@ -42,6 +46,15 @@ class ResultsPanel : public QObject {
   void show_empty_match();
   void keep_current_match_in_view();
 
+  // What a schedule row shows, as update_schedule() last set it.
+  struct ScheduleRowShown {
+    std::string first, second;
+    std::array<int, 2> scores{};
+    int best_of = 0;
+    const QFont* font = nullptr;
+    bool operator==(const ScheduleRowShown&) const = default;
+  };
+
   PanelContext context_;
   const FormWidgets& form_ = context_.form;
   QFont normal_font_;  // schedule rows neither current nor finished
@@ -56,4 +69,8 @@ class ResultsPanel : public QObject {
   TextFit* win_texts_[2] = {};
   TextFit* blue_text_ = nullptr;
   TextFit* red_text_ = nullptr;
+  // A row shown as it was is left alone: building every row's text again was
+  // most of a win's cost in the window at 256 matches. Emptied whenever the
+  // rows are rebuilt.
+  std::vector<ScheduleRowShown> schedule_rows_;
 };

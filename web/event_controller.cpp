@@ -48,23 +48,29 @@ Json EventController::schedule_body() const { return reads_.schedule_body(); }
 
 // Its schedule from the entries' kept texts: a win changes one of hundreds.
 std::string EventController::standings_event_text() const {
-  const ReadController::StandingsCopy copy = reads_.standings_copy();
-  Json teams_json = Json::object();
-  for (const auto& [id, team] : copy.teams) {
-    Json object = team.to_dict(false, false);
-    const std::optional<std::string> url = overlays_.pages().logo_url(team);
-    object["logo_small_url"] = url ? Json(*url) : Json(nullptr);
-    teams_json[id] = std::move(object);
+  ReadController::StandingsCopy copy = reads_.standings_copy();
+  std::vector<TeamEntry> teams;
+  teams.reserve(copy.teams.size());
+  for (auto& [id, team] : copy.teams) {
+    std::optional<std::string> url = overlays_.pages().logo_url(team);
+    teams.push_back({id, std::move(team), std::move(url)});
   }
   std::string text = "{\"schedule\":";
   text += schedule_texts_.joined(copy.schedule, [&](std::size_t position) {
-    const ReadableScheduleEntry& entry = copy.schedule[position];
-    return json_text(readable_schedule_entry(entry.match, entry.teams));
+    return json_text(readable_schedule_entry(copy.schedule[position]));
   });
   text += ",\"standings\":";
   text += json_text(copy.standings);
   text += ",\"teams\":";
-  text += json_text(teams_json);
+  text += team_texts_.joined(
+      teams,
+      [&](std::size_t position) {
+        const TeamEntry& entry = teams[position];
+        Json object = entry.team.to_dict(false, false);
+        object["logo_small_url"] = entry.logo_url ? Json(*entry.logo_url) : Json(nullptr);
+        return json_text(Json(entry.key)) + ':' + json_text(object);
+      },
+      '{', '}');
   text += '}';
   return text;
 }

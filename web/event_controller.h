@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "engine/json.h"
@@ -37,5 +38,13 @@ class EventController : public EventBodies {
   const ControlState& control_;
   const ReadController& reads_;
   const OverlayController& overlays_;
-  mutable KeptEntryTexts<ReadableScheduleEntry> schedule_texts_;
+  mutable KeptEntryTexts<ReadableMatch> schedule_texts_;
+  // A team of "teams" as it was serialised: its key, its record and its logo's URL.
+  struct TeamEntry {
+    std::string key;
+    Team team;
+    std::optional<std::string> logo_url;
+    bool operator==(const TeamEntry&) const = default;
+  };
+  mutable KeptEntryTexts<TeamEntry> team_texts_;
 };

@@ -17,16 +17,18 @@
 template <class Entry>
 class KeptEntryTexts {
  public:
-  // The JSON array of the entries' texts, "[a,b]"; `build` gives the text of
-  // the entry at a position whose kept text is stale. Keeps what it returns.
-  std::string joined(const std::vector<Entry>& entries, const std::function<std::string(std::size_t)>& build) {
+  // The JSON array of the entries' texts, "[a,b]" (or the object of their
+  // "key":value texts, with `open` '{' and `close` '}'); `build` gives the
+  // text of the entry at a position whose kept text is stale. Keeps what it returns.
+  std::string joined(const std::vector<Entry>& entries, const std::function<std::string(std::size_t)>& build,
+                     char open = '[', char close = ']') {
     std::vector<std::shared_ptr<const Kept>> kept;
     {
       std::lock_guard guard(mutex_);
       kept = kept_;
     }
     kept.resize(entries.size());
-    std::string text = "[";
+    std::string text(1, open);
     for (std::size_t position = 0; position < entries.size(); ++position) {
       if (!kept[position] || !(kept[position]->entry == entries[position])) {
         kept[position] = std::make_shared<const Kept>(Kept{entries[position], build(position)});
@@ -34,7 +36,7 @@ class KeptEntryTexts {
       if (position > 0) text += ',';
       text += kept[position]->text;
     }
-    text += ']';
+    text += close;
     std::lock_guard guard(mutex_);
     kept_ = std::move(kept);
     return text;

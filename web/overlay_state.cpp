@@ -1,5 +1,7 @@
 #include "web/overlay_state.h"
 
+#include <array>
+#include <memory>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -14,9 +16,13 @@
 
 namespace {
 
+// What the overlays show of a match; its teams are shared with every match
+// they play in.
 struct MatchCopy {
-  Match match;
-  std::vector<Team> teams;
+  std::array<int, 2> scores{0, 0};
+  int best_of = 1;
+  bool finished = false;
+  OverlayScheduleEntry::Teams teams{};  // null where the match has no such side
 };
 
 // Sides in match order become the screen's: "blue", "red", or null.
@@ -27,15 +33,17 @@ Json screen_side(int side, bool swapped) {
 
 // The scoreboard's picks and the veto overlay's steps, with the sides as the
 // screen has them and the team that took each step.
-void add_picks(Json& scoreboard, const MatchPicksView& picks, const std::vector<Team>& teams, bool swapped) {
+void add_picks(Json& scoreboard, const MatchPicksView& picks, const OverlayScheduleEntry::Teams& teams,
+               bool swapped) {
   Json view = picks.to_json();
   scoreboard["pick"] = picks.next_pick;
   scoreboard["pick_called"] = picks.called;
   for (Json& game : view["games"]) {
     const int winner = game["winner"].get<int>();
     game["winner"] = screen_side(winner, swapped);
-    const bool has_team = winner >= 0 && static_cast<std::size_t>(winner) < teams.size();
-    game["winner_tricode"] = has_team ? teams[static_cast<std::size_t>(winner)].get_tricode() : "";
+    const bool has_team =
+        winner >= 0 && static_cast<std::size_t>(winner) < teams.size() && teams[static_cast<std::size_t>(winner)];
+    game["winner_tricode"] = has_team ? teams[static_cast<std::size_t>(winner)]->get_tricode() : "";
   }
   scoreboard["games"] = std::move(view["games"]);
   scoreboard["games_played"] = picks.games.size();
@@ -46,13 +54,15 @@ void add_picks(Json& scoreboard, const MatchPicksView& picks, const std::vector<
   for (Json& step : view["veto"]["steps"]) {
     const int side = step["side"].is_null() ? -1 : step["side"].get<int>();
     step["side"] = screen_side(side, swapped);
-    const bool has_team = side >= 0 && static_cast<std::size_t>(side) < teams.size();
-    step["team"] = has_team ? teams[static_cast<std::size_t>(side)].get_tricode() : "";
+    const bool has_team = side >= 0 && static_cast<std::size_t>(side) < teams.size() && teams[static_cast<std::size_t>(side)];
+    step["team"] = has_team ? teams[static_cast<std::size_t>(side)]->get_tricode() : "";
   }
   scoreboard["veto"] = std::move(view["veto"]);
 }
 
 struct StateCopy {
+  // Each team of the schedule copied once: a team plays many matches.
+  std::unordered_map<std::string, std::shared_ptr<const Team>> teams;
   std::vector<MatchCopy> schedule;
   std::optional<MatchPicksView> current_picks;
   std::vector<std::pair<Team, int>> standings;
@@ -67,14 +77,24 @@ StateCopy copy_state(const Tournament& tournament) {
   copy.current_match = tournament.current_match;
   copy.blank_image = tournament.blank_image;
   copy.crew = tournament.crew;
+  copy.schedule.reserve(tournament.schedule.size());
   for (const std::string& match_id : tournament.schedule) {
-    Match match = tournament.get_match(match_id);
-    std::vector<Team> teams = tournament.get_teams_from_ids(match.get_team_ids());
-    copy.schedule.push_back({std::move(match), std::move(teams)});
+    const Match& match = tournament.match_record(match_id);
+    MatchCopy entry{match.scores, match.best_of, match.finished, {}};
+    for (std::size_t side = 0; side < match.teams.size(); ++side) {
+      const std::string& team_id = match.teams[side];
+      auto known = copy.teams.find(team_id);
+      if (known == copy.teams.end()) {
+        known = copy.teams.emplace(team_id, std::make_shared<const Team>(tournament.team_record(team_id))).first;
+      }
+      if (side < entry.teams.size()) entry.teams[side] = known->second;
+    }
+    copy.schedule.push_back(std::move(entry));
   }
   const long long shown = shown_match_position(copy.current_match, copy.schedule.size());
   if (shown >= 0 && shown < static_cast<long long>(copy.schedule.size())) {
-    copy.current_picks = MatchPicksView::of(tournament, copy.schedule[static_cast<std::size_t>(shown)].match);
+    copy.current_picks =
+        MatchPicksView::of(tournament, tournament.match_record(tournament.schedule[static_cast<std::size_t>(shown)]));
   }
   for (const auto& [team_id, points] : tournament.get_standings()) {
     copy.standings.emplace_back(tournament.get_team(team_id), points);
@@ -100,8 +120,8 @@ class StateWriter {
     return object;
   }
 
-  Json team_at(const std::vector<Team>& teams, std::size_t side) const {
-    return side < teams.size() ? team(teams[side]) : team(Team());
+  Json team_at(const OverlayScheduleEntry::Teams& teams, std::size_t side) const {
+    return side < teams.size() && teams[side] ? team(*teams[side]) : team(Team());
   }
 
   // A team shows in many matches: its logo file is looked at once per state.
@@ -118,7 +138,7 @@ class StateWriter {
   mutable std::unordered_map<std::string, std::pair<Team, Json>> teams_;
 };
 
-int score_at(const Match& match, std::size_t side) {
+int score_at(const MatchCopy& match, std::size_t side) {
   return side < match.scores.size() ? match.scores[side] : 0;
 }
 
@@ -137,14 +157,14 @@ Json crew_state(const Crew& crew) {
 
 Json up_next_state(const StateCopy& copy, const StateWriter& writer) {
   std::vector<bool> finished;
-  for (const MatchCopy& entry : copy.schedule) finished.push_back(entry.match.finished);
+  for (const MatchCopy& entry : copy.schedule) finished.push_back(entry.finished);
   Json up_next = Json::array();
   for (const std::size_t position : up_next_positions(finished, copy.current_match, kUpNextSlots)) {
     const MatchCopy& entry = copy.schedule[position];
     Json match = Json::object();
     match["number"] = position + 1;
-    match["best_of"] = entry.match.best_of;
-    match["best_of_text"] = "Best of " + std::to_string(entry.match.best_of);
+    match["best_of"] = entry.best_of;
+    match["best_of_text"] = "Best of " + std::to_string(entry.best_of);
     match["teams"] = Json::array({writer.team_at(entry.teams, 0), writer.team_at(entry.teams, 1)});
     up_next.push_back(std::move(match));
   }
@@ -157,27 +177,26 @@ Json scoreboard_of(const StateCopy& copy, const StateWriter& writer, bool swappe
   const MatchCopy& current = copy.schedule[static_cast<std::size_t>(shown)];
   Json scoreboard = Json::object();
   scoreboard["number"] = shown + 1;
-  scoreboard["best_of"] = current.match.best_of;
-  scoreboard["best_of_text"] = "Best of " + std::to_string(current.match.best_of);
+  scoreboard["best_of"] = current.best_of;
+  scoreboard["best_of_text"] = "Best of " + std::to_string(current.best_of);
   scoreboard["swapped"] = swapped;
   const std::size_t blue = swapped ? 1 : 0;
   for (const auto& [name, side] : {std::pair{"blue", blue}, std::pair{"red", 1 - blue}}) {
     Json entry = writer.team_at(current.teams, side);
-    entry["score"] = score_at(current.match, side);
+    entry["score"] = score_at(current, side);
     scoreboard[name] = std::move(entry);
   }
   add_picks(scoreboard, *copy.current_picks, current.teams, swapped);
   return scoreboard;
 }
 
-Json schedule_entry(const Match& match, const std::vector<Team>& teams, std::size_t position, bool current,
-                    const StateWriter& writer) {
+Json schedule_entry(const MatchCopy& match, std::size_t position, bool current, const StateWriter& writer) {
   Json entry = Json::object();
   entry["number"] = position + 1;
   entry["current"] = current;
   entry["finished"] = match.finished;
   entry["best_of"] = match.best_of;
-  entry["teams"] = Json::array({writer.team_at(teams, 0), writer.team_at(teams, 1)});
+  entry["teams"] = Json::array({writer.team_at(match.teams, 0), writer.team_at(match.teams, 1)});
   entry["scores"] = Json::array({score_at(match, 0), score_at(match, 1)});
   return entry;
 }
@@ -206,8 +225,7 @@ Json overlay_state(const Tournament& tournament, bool swapped, OverlayLogos& log
   const StateWriter writer(logos, copy.blank_image);
   Json schedule = Json::array();
   for (std::size_t position = 0; position < copy.schedule.size(); ++position) {
-    const MatchCopy& entry = copy.schedule[position];
-    schedule.push_back(schedule_entry(entry.match, entry.teams, position, is_current(copy, position), writer));
+    schedule.push_back(schedule_entry(copy.schedule[position], position, is_current(copy, position), writer));
   }
   Json state = Json::object();
   state["scoreboard"] = scoreboard_of(copy, writer, swapped);
@@ -216,6 +234,15 @@ Json overlay_state(const Tournament& tournament, bool swapped, OverlayLogos& log
   state["crew"] = crew_state(copy.crew);
   state["up_next"] = up_next_state(copy, writer);
   return state;
+}
+
+bool OverlayScheduleEntry::operator==(const OverlayScheduleEntry& other) const {
+  const auto same_team = [](const std::shared_ptr<const Team>& a, const std::shared_ptr<const Team>& b) {
+    return a == b || (a && b && *a == *b);
+  };
+  return scores == other.scores && best_of == other.best_of && finished == other.finished &&
+         current == other.current && same_team(teams[0], other.teams[0]) && same_team(teams[1], other.teams[1]) &&
+         logo_versions == other.logo_versions;
 }
 
 std::string OverlayStateText::whole() const {
@@ -244,21 +271,18 @@ OverlayStateText overlay_state_text(const Tournament& tournament, bool swapped, 
   text.standings = json_text(standings_of(copy, writer));
   text.crew = json_text(crew_state(copy.crew));
   text.up_next = json_text(up_next_state(copy, writer));
-  // The schedule's copies move into the entries they are compared as.
   std::vector<OverlayScheduleEntry> entries;
   entries.reserve(copy.schedule.size());
   for (std::size_t position = 0; position < copy.schedule.size(); ++position) {
-    MatchCopy& match = copy.schedule[position];
-    OverlayScheduleEntry entry{std::move(match.match), std::move(match.teams), is_current(copy, position), {}};
+    const MatchCopy& match = copy.schedule[position];
+    OverlayScheduleEntry entry{match.scores, match.best_of, match.finished, is_current(copy, position), match.teams, {}};
     for (std::size_t side = 0; side < 2; ++side) {
-      entry.logo_versions[side] =
-          writer.version_for(side < entry.teams.size() ? entry.teams[side].logo_small : std::string());
+      entry.logo_versions[side] = writer.version_for(entry.teams[side] ? entry.teams[side]->logo_small : std::string());
     }
     entries.push_back(std::move(entry));
   }
   text.schedule = kept.joined(entries, [&](std::size_t position) {
-    const OverlayScheduleEntry& entry = entries[position];
-    return json_text(schedule_entry(entry.match, entry.teams, position, entry.current, writer));
+    return json_text(schedule_entry(copy.schedule[position], position, entries[position].current, writer));
   });
   return text;
 }

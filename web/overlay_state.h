@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -39,16 +40,21 @@ class Tournament;
 // Takes the store lock to copy, and reads logo files after releasing it.
 Json overlay_state(const Tournament& tournament, bool swapped, OverlayLogos& logos);
 
-// What one entry of the schedule's text is made of: its match, its teams,
-// whether it is in play and the versions of its teams' logos (so a picture
-// replaced on disk shows).
+// What one entry of the schedule's text is made of: its match's scores,
+// best-of and end, whether it is in play, its teams (one copy shared by every
+// match a team plays) and the versions of their logos (so a picture replaced
+// on disk shows).
 struct OverlayScheduleEntry {
-  Match match;
-  std::vector<Team> teams;
+  using Teams = std::array<std::shared_ptr<const Team>, 2>;  // null: no such side
+
+  std::array<int, 2> scores{0, 0};
+  int best_of = 1;
+  bool finished = false;
   bool current = false;
+  Teams teams;
   std::array<std::string, 2> logo_versions;
 
-  bool operator==(const OverlayScheduleEntry&) const = default;
+  bool operator==(const OverlayScheduleEntry& other) const;
 };
 using OverlayScheduleTexts = KeptEntryTexts<OverlayScheduleEntry>;
 

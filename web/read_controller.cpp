@@ -115,9 +115,7 @@ ReadController::StandingsCopy ReadController::standings_copy() const {
   copy.standings = tournament_.get_standings_readable();  // first, as "/tournament/status" fails
   copy.schedule.reserve(tournament_.schedule.size());
   for (const std::string& match_id : tournament_.schedule) {
-    Match match = tournament_.get_match(match_id);
-    std::vector<Team> teams = tournament_.get_teams_from_ids(match.teams);
-    copy.schedule.push_back({std::move(match), std::move(teams)});
+    copy.schedule.push_back(ReadableMatch::of(tournament_, tournament_.match_record(match_id)));
   }
   copy.teams = tournament_.teams;
   return copy;

@@ -7,6 +7,7 @@
 #include "engine/json.h"
 #include "engine/match.h"
 #include "engine/ordered_map.h"
+#include "engine/readable_match.h"
 #include "engine/team.h"
 #include "web/kept_bodies.h"
 #include "web/logo_cache.h"
@@ -16,12 +17,6 @@
 struct ControlState;
 
 // What one entry of "/tournament/status"'s schedule is made of.
-struct ReadableScheduleEntry {
-  Match match;
-  std::vector<Team> teams;
-
-  bool operator==(const ReadableScheduleEntry&) const = default;
-};
 class PageRenderer;
 class RouteTable;
 class Tournament;
@@ -44,7 +39,7 @@ class ReadController {
   std::pair<Json, OrderedMap<std::string, Team>> standings_and_teams() const;
   // The same taken apart, each schedule entry as the match and its teams.
   struct StandingsCopy {
-    std::vector<ReadableScheduleEntry> schedule;
+    std::vector<ReadableMatch> schedule;
     Json standings;
     OrderedMap<std::string, Team> teams;
   };

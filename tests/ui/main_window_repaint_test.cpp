@@ -1,9 +1,12 @@
 #include "window_fixture.h"
 
 #include <QAbstractItemModel>
+#include <QCoreApplication>
+#include <QImage>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 
 #include <functional>
@@ -149,3 +152,84 @@ INSTANTIATE_TEST_SUITE_P(
                       Away{"minimised", [](Ui& window) { window.showMinimized(); },
                            [](Ui& window) { window.showNormal(); }}),
     [](const auto& info) { return std::string(info.param.name); });
+
+namespace {
+
+// What the window shows: its backing store, painted bit by bit as changes came.
+QImage on_screen(QWidget& window) {
+  for (int round = 0; round < 5; ++round) QCoreApplication::processEvents();
+  return window.screen()->grabWindow(window.winId()).toImage();
+}
+
+// Twenty matches between four teams, more than the schedule shows at once.
+class WindowScheduleRows : public WindowTest {
+ protected:
+  void SetUp() override {
+    WindowTest::SetUp();
+    const std::vector<std::string> teams = {add_team("Alpha", "ALP"), add_team("Bravo Company of the North", "BRA"),
+                                            add_team("Charlie", "CHA"), add_team("Delta", "DEL")};
+    for (int match = 0; match < 20; ++match) add_match(teams[match % 4], teams[(match + 1 + match / 4) % 4], 3);
+  }
+
+  // The schedule's rows as a list built afresh from the store shows them.
+  QStringList expected_schedule() const {
+    QStringList rows;
+    for (const std::string& id : tournament_.schedule) {
+      const Match& match = tournament_.match_record(id);
+      rows << QString::fromStdString(tournament_.team_record(match.teams[0]).get_name() + " vs " +
+                                     tournament_.team_record(match.teams[1]).get_name() + ", " +
+                                     std::to_string(match.scores[0]) + "-" + std::to_string(match.scores[1]) +
+                                     ", BO" + std::to_string(match.best_of));
+    }
+    return rows;
+  }
+};
+
+}  // namespace
+
+// Wins, undos and matches added, removed or moved change the schedule's rows in
+// place: after each the rows, their fonts and the standings are what the store
+// says, the current match is in view, and what the window shows is what a
+// fresh paint of it shows.
+TEST_F(WindowScheduleRows, EveryStepShowsWhatAFreshWindowWould) {
+  Ui& window = open_window();
+  window.resize(900, 600);
+  const FormWidgets form = form_of(window);
+  QListWidget* schedule = form.schedule_list_widget;
+  const auto match_at = [this](std::size_t position) { return tournament_.schedule.at(position); };
+  const std::vector<std::pair<std::string, std::function<void()>>> steps = {
+      {"a game", [this] { service_->win(0); }},
+      {"the match decided", [this] { service_->win(0); }},
+      {"the next match decided", [this] { service_->win(1); service_->win(1); }},
+      {"undone", [this] { service_->undo(); }},
+      {"a match moved up", [this] { service_->move_match(12, 3); }},
+      {"a match moved down", [this] { service_->move_match(3, 15); }},
+      {"a match added", [this] { Match match; match.teams = {"t1", "t3"}; service_->add_match(match); }},
+      {"a match removed", [&] { service_->delete_match(match_at(6)); }},
+      {"many games", [this] { for (int game = 0; game < 12; ++game) service_->win(game % 2); }},
+      {"a team renamed", [this] { Team team = tournament_.get_team("t3"); team.name = "Charlie Longer Name Here";
+                                  service_->edit_team(team); }},
+  };
+  on_screen(window);
+  for (const auto& [name, step] : steps) {
+    SCOPED_TRACE(name);
+    step();
+    const QImage shown = on_screen(window);
+    EXPECT_EQ(row_texts(schedule), expected_schedule());
+    for (int row = 0; row < schedule->count(); ++row) {
+      const Match& match = tournament_.match_record(match_at(static_cast<std::size_t>(row)));
+      EXPECT_EQ(schedule->item(row)->font().bold(), row == tournament_.current_match) << row;
+      EXPECT_EQ(schedule->item(row)->font().strikeOut(), row != tournament_.current_match && match.finished) << row;
+    }
+    QStringList standings;
+    for (const auto& [id, points] : tournament_.get_standings()) {
+      standings << QString::fromStdString(tournament_.get_team(id).get_name() + ": " + std::to_string(points));
+    }
+    EXPECT_EQ(row_texts(form.standings_list_widget), standings);
+    if (tournament_.current_match < schedule->count()) {
+      const QRect current = schedule->visualItemRect(schedule->item(static_cast<int>(tournament_.current_match)));
+      EXPECT_TRUE(current.top() >= 0 && current.bottom() < schedule->viewport()->height()) << tournament_.current_match;
+    }
+    EXPECT_EQ(shown, window.grab().toImage());
+  }
+}

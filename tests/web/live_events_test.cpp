@@ -199,8 +199,8 @@ TEST_F(LiveEventsTest, ASubscriberGetsThePresentStateThenEveryChangeInOrder) {
 
 // Button boxes grey their buttons out by the match event alone; the route's
 // body stays as it was.
-// Its schedule is kept entry by entry between changes: after each kind of
-// change it is still all of /tournament/status's.
+// Its schedule and teams are kept entry by entry between changes: after each
+// kind of change it is still all of /tournament/status's.
 TEST_F(LiveEventsTest, TheStandingsEventFollowsEveryChangeToTheSchedule) {
   start_server();
   Subscriber subscriber(server->port());
@@ -223,6 +223,7 @@ TEST_F(LiveEventsTest, TheStandingsEventFollowsEveryChangeToTheSchedule) {
       {"undone", [this] { tournament.undo(); }},
       {"a team renamed", [&] { rename(ids.delta, "Delta Force"); }},
       {"a match removed", [this] { tournament.delete_match(ids.match2); }},
+      {"a team added", [this] { tournament.add_team(Team{"", "Echo", "ECH", 0, "", ""}); }},
   };
   const Json first = next_standings();
   EXPECT_EQ(first, status_as_event(first));
