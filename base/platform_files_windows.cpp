@@ -245,7 +245,13 @@ int rename_in_folder(int folder, const std::string& from, const std::string& to)
   if (ReplaceFileW(target.c_str(), source.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)) {
     return 0;
   }
-  return fail_with_last_error();
+  // Both names keep their files then, the target its old content whole. A
+  // reader's hold shows as access denied too; a read-only target is refused.
+  const DWORD error = GetLastError();
+  if (error == ERROR_ACCESS_DENIED && !(GetFileAttributesW(target.c_str()) & FILE_ATTRIBUTE_READONLY)) {
+    return fail_with(ERROR_SHARING_VIOLATION);
+  }
+  return fail_with(error);
 }
 
 int remove_in_folder(int folder, const std::string& name) {

@@ -75,8 +75,13 @@ constexpr std::size_t read_buffer_size = 1 << 16;
 
 }  // namespace
 
-LabelFolder::LabelFolder(const std::string& path, std::string blank_image, LabelMemory& memory, LabelPassFiles* files)
-    : path_(path), files_(files), blank_image_(std::move(blank_image)), memory_(memory) {
+LabelFolder::LabelFolder(const std::string& path, std::string blank_image, LabelMemory& memory, LabelPassFiles* files,
+                         LabelFileReplace replace)
+    : path_(path),
+      files_(files),
+      blank_image_(std::move(blank_image)),
+      memory_(memory),
+      replace_(replace ? std::move(replace) : LabelFileReplace(rename_in_folder)) {
   while (path_.size() > 1 && path_.back() == '/') path_.pop_back();
   ensure_folder(path_);
   directory_.reset(open_folder(path_));
@@ -86,7 +91,37 @@ LabelFolder::LabelFolder(const std::string& path, std::string blank_image, Label
   started_ = file_clock_now();
 }
 
-void LabelFolder::finish() { memory_.end_pass(); }
+LabelFolder::~LabelFolder() {
+  for (const Held& held : held_) remove_in_folder(directory_.get(), held.temp_name);
+}
+
+void LabelFolder::finish() {
+  replace_held();
+  memory_.end_pass();
+}
+
+// One more round of the system's bounded retries, once the rest is written.
+void LabelFolder::replace_held() {
+  std::vector<Held> waiting = std::move(held_);
+  held_.clear();
+  for (std::size_t index = 0; index < waiting.size(); ++index) {
+    Held& held = waiting[index];
+    if (replace_(directory_.get(), held.temp_name, held.name) == 0) {
+      replaced(held.name, held.info, held.picture, held.key, held.redate_from);
+      continue;
+    }
+    const int error = errno;
+    remove_in_folder(directory_.get(), held.temp_name);
+    if (error == EBUSY) {
+      if (files_) files_->held.push_back(held.name);
+      continue;
+    }
+    // Not held any more, but failing: the pass fails on it, as on a first try.
+    held_.assign(std::make_move_iterator(waiting.begin() + static_cast<std::ptrdiff_t>(index) + 1),
+                 std::make_move_iterator(waiting.end()));
+    fail(held.name, failure_text("cannot replace the file", error));
+  }
+}
 
 std::string LabelFolder::path_of(std::string_view name) const { return path_ + std::string(name); }
 
@@ -198,11 +233,11 @@ void LabelFolder::put(std::string_view name, const Content& content) {
       return;
     }
     if (same() && disk_holds(name, content)) {
-      remember(name, info, content, known->redate_from);
+      remember(name, info, content.picture != nullptr, key_of(content), known->redate_from);
       return;
     }
   } else if (exists && S_ISREG(info.st_mode) && disk_holds(name, content)) {
-    remember(name, info, content, 0);
+    remember(name, info, content.picture != nullptr, key_of(content), 0);
     return;
   }
   std::optional<time_t> previous;
@@ -235,8 +270,8 @@ bool LabelFolder::disk_holds(std::string_view name, const Content& content) {
   return true;
 }
 
-void LabelFolder::remember(std::string_view name, const struct stat& info, const Content& content, time_t redate_from,
-                           bool renamed) {
+void LabelFolder::remember(std::string_view name, const struct stat& info, bool picture, std::string_view key,
+                           time_t redate_from, bool renamed) {
   WrittenLabel label;
   if (renamed) {
     const WrittenLabel* before = memory_.label(name);
@@ -244,8 +279,8 @@ void LabelFolder::remember(std::string_view name, const struct stat& info, const
   }
   label.identity = identity_of(info);
   label.settled = label.identity.settled_at(started_);
-  label.picture = content.picture != nullptr;
-  label.content = key_of(content);
+  label.picture = picture;
+  label.content = key;
   label.redate_from = redate_from;
   label.clean = memory_.watches_labels();
   memory_.remember(name, std::move(label));
@@ -273,12 +308,26 @@ void LabelFolder::replace(std::string_view name, std::optional<time_t> previous,
   if (watched && stat_of_file(file.get(), info) != 0) fail(name, failure_text("cannot write", errno));
   if (::close(file.release()) != 0) fail(name, failure_text("cannot write", errno));
   name_.assign(name);
-  if (rename_in_folder(directory_.get(), temp_name_, name_) != 0) {
-    fail(name, failure_text("cannot replace the file", errno));
+  const time_t redate_from = time.again_from.value_or(0);
+  if (replace_(directory_.get(), temp_name_, name_) != 0) {
+    if (errno != EBUSY) fail(name, failure_text("cannot replace the file", errno));
+    // Held by a reader: the finished file waits for the pass's end; until then
+    // the writer knows nothing of what the label holds.
+    memory_.forget(name);
+    held_.push_back(Held{name_, temp_name_, content.picture != nullptr, std::string(key_of(content)), redate_from, info});
+    guard.disarm();
+    return;
   }
   guard.disarm();
+  replaced(name, info, content.picture != nullptr, key_of(content), redate_from);
+}
+
+void LabelFolder::replaced(std::string_view name, struct stat& info, bool picture, std::string_view key,
+                           time_t redate_from) {
+  const bool watched = memory_.watches_labels();
+  name_.assign(name);
   if (watched || stat_in_folder(directory_.get(), name_, info) == 0) {
-    remember(name, info, content, time.again_from.value_or(0), watched);
+    remember(name, info, picture, key, redate_from, watched);
   } else {
     memory_.forget(name);
   }
