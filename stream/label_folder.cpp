@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 
 #include "base/platform_files.h"
@@ -72,6 +73,27 @@ std::string sha256(std::string_view bytes) {
 }
 
 constexpr std::size_t read_buffer_size = 1 << 16;
+
+// The second the kernel dated a file written between the two readings of the
+// coarse clock, when it is sure: the file's time lies between the first reading
+// and the real time of the second, which the coarse clock trails by less than a
+// tick.
+std::optional<time_t> second_of_write(const timespec& before, const timespec& after) {
+  constexpr long margin_ns = 50'000'000;  // well above any kernel's tick
+  if (before.tv_sec != after.tv_sec || after.tv_nsec > 1'000'000'000L - margin_ns) return std::nullopt;
+  return after.tv_sec;
+}
+
+// An identity that holds only a size and the second a label is dated in: it
+// never equals one read from the disk (no file has inode 0), so a pass that must
+// look at the file compares its bytes.
+struct stat dated_only(std::size_t size, time_t second) {
+  struct stat info {};
+  info.st_size = static_cast<off_t>(size);
+  info.st_mtime = second;
+  info.st_ctime = second;
+  return info;
+}
 
 }  // namespace
 
@@ -290,22 +312,35 @@ void LabelFolder::replace(std::string_view name, std::optional<time_t> previous,
   const std::string_view bytes = bytes_of(content, name);
   temp_name_.clear();
   temp_name_.append(1, '.').append(name).append(".tmp");
+  const timespec now = file_clock_now();  // before the file is dated by its creation
   UniqueFd file(create_in_folder(directory_.get(), temp_name_));
   if (!file) fail(name, failure_text("cannot create a temporary file", errno));
   TempFileGuard guard(directory_.get(), temp_name_);
-  const LabelFileTime time = label_file_time(previous, file_clock_now());
+  const LabelFileTime time = label_file_time(previous, now);
   write_all(file.get(), bytes.data(), bytes.size(), name);
   if (time.set) {
     if (set_modification_time(file.get(), *time.set) != 0) {
       fail(name, failure_text("cannot set the modification time", errno));
     }
   }
-  // Watched, the rename's own event tells that the file is the one written here;
-  // else the next pass needs its identity after the rename (which moves its
-  // change time).
+  // Watched, the rename's own event tells that the file is the one written here,
+  // and of its identity a later pass needs only the second it is dated in: the
+  // one set, or the clock's when the write stayed well inside one second (see
+  // second_of_write). A label to be dated again needs its whole identity (the
+  // re-dating checks it), taken before the rename. Unwatched, the identity is
+  // taken after the rename (which moves its change time).
   struct stat info {};
   const bool watched = memory_.watches_labels();
-  if (watched && stat_of_file(file.get(), info) != 0) fail(name, failure_text("cannot write", errno));
+  if (watched) {
+    const std::optional<time_t> second = time.again_from ? std::nullopt
+                                         : time.set     ? std::optional<time_t>(time.set->tv_sec)
+                                                        : second_of_write(now, file_clock_now());
+    if (second) {
+      info = dated_only(bytes.size(), *second);
+    } else if (stat_of_file(file.get(), info) != 0) {
+      fail(name, failure_text("cannot write", errno));
+    }
+  }
   if (::close(file.release()) != 0) fail(name, failure_text("cannot write", errno));
   name_.assign(name);
   const time_t redate_from = time.again_from.value_or(0);
