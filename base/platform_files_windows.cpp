@@ -59,7 +59,12 @@ std::wstring path_in(int folder, const std::string& name) {
   if (length == 0 || length >= path.size()) return {};
   path.resize(length);
   if (!path.empty() && path.back() != L'\\') path += L'\\';
-  return path + wide_text(name);
+  // A "\\?\" path takes no forward slash.
+  std::wstring inside = wide_text(name);
+  for (wchar_t& character : inside) {
+    if (character == L'/') character = L'\\';
+  }
+  return path + inside;
 }
 
 constexpr DWORD share_all = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
@@ -257,6 +262,12 @@ int rename_in_folder(int folder, const std::string& from, const std::string& to)
 int remove_in_folder(int folder, const std::string& name) {
   const std::wstring path = path_in(folder, name);
   if (path.empty() || !DeleteFileW(path.c_str())) return fail_with_last_error();
+  return 0;
+}
+
+int make_folder_in(int folder, const std::string& name) {
+  const std::wstring path = path_in(folder, name);
+  if (path.empty() || !CreateDirectoryW(path.c_str(), nullptr)) return fail_with_last_error();
   return 0;
 }
 

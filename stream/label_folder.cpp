@@ -74,6 +74,10 @@ std::string sha256(std::string_view bytes) {
 
 constexpr std::size_t read_buffer_size = 1 << 16;
 
+// The label folder's subfolder that holds the temporary files: written outside
+// the watched folder, they cost it no events but the rename's.
+constexpr const char* temp_folder = ".tmp";
+
 // The second the kernel dated a file written between the two readings of the
 // coarse clock, when it is sure: the file's time lies between the first reading
 // and the real time of the second, which the coarse clock trails by less than a
@@ -310,10 +314,14 @@ void LabelFolder::remember(std::string_view name, const struct stat& info, bool 
 
 void LabelFolder::replace(std::string_view name, std::optional<time_t> previous, const Content& content) {
   const std::string_view bytes = bytes_of(content, name);
-  temp_name_.clear();
-  temp_name_.append(1, '.').append(name).append(".tmp");
+  temp_name_.assign(temp_folder).append(1, '/').append(name);
   const timespec now = file_clock_now();  // before the file is dated by its creation
   UniqueFd file(create_in_folder(directory_.get(), temp_name_));
+  if (!file && errno == ENOENT) {  // made with the first file a folder's passes replace
+    if (make_folder_in(directory_.get(), temp_folder) == 0 || errno == EEXIST) {
+      file.reset(create_in_folder(directory_.get(), temp_name_));
+    }
+  }
   if (!file) fail(name, failure_text("cannot create a temporary file", errno));
   TempFileGuard guard(directory_.get(), temp_name_);
   const LabelFileTime time = label_file_time(previous, now);

@@ -17,11 +17,11 @@ struct LabelPassFiles;
 
 // The folder that the broadcasting software reads, for one label pass.
 //
-// Every file is replaced atomically: written to a hidden temporary file beside it
-// (".<name>.tmp"), closed, then renamed over it, so a reader sees the old content
-// or the new, never a half-written or missing file. The temporary name is fixed
-// per label, so one left behind by a killed process is reused and renamed away by
-// the next pass. No sync: labels are rebuilt by every pass, they need atomicity,
+// Every file is replaced atomically: written to a temporary file of the same name
+// in the folder's hidden subfolder ".tmp/", closed, then renamed over it, so a
+// reader sees the old content or the new, never a half-written or missing file.
+// The temporary name is fixed per label, so one left behind by a killed process
+// is reused and renamed away by the next pass. No sync: labels are rebuilt by every pass, they need atomicity,
 // not durability. Failures throw LabelPassError and leave no temporary file.
 //
 // A label a reader holds (OBS on Windows, after the system's own retries) does

@@ -82,14 +82,6 @@ class LabelHeldTest : public LabelFolderTest {
 
   LabelPassResult pass() { return writer.run_pass(tournament, [] { return false; }); }
 
-  std::vector<std::string> hidden_files() const {
-    std::vector<std::string> names;
-    for (const auto& [name, bytes] : label_folder()) {
-      if (name.front() == '.') names.push_back(name);
-    }
-    return names;
-  }
-
   HoldingReader reader;
   LabelWriter writer{Logger::main(log_file), reader.replace()};
 };
@@ -128,7 +120,7 @@ TEST_P(LabelHeldCaseTest, TheOtherFilesAreWrittenAndTheHeldOnesTriedAgainAtTheEn
     ASSERT_FALSE(order.empty());
     EXPECT_EQ(order.back(), held.holds.begin()->first) << "replaced after every other file";
   }
-  EXPECT_TRUE(hidden_files().empty()) << "no temporary file stays behind";
+  EXPECT_TRUE(temporary_files().empty()) << "no temporary file stays behind";
   const std::vector<std::string> records = log_records();
   if (held.notice.empty()) {
     EXPECT_TRUE(records.empty());
@@ -183,7 +175,7 @@ TEST_F(LabelHeldTest, APassCutShortLeavesNoTemporaryFileOfAHeldLabel) {
   const LabelPassResult result = writer.run_pass(tournament, [] { return false; }, &newer_waiting);
   EXPECT_TRUE(result.stopped);
   EXPECT_EQ(reader.tries_of("current-match-blue-score.txt"), 1) << "the newer pass tries it";
-  EXPECT_TRUE(hidden_files().empty());
+  EXPECT_TRUE(temporary_files().empty());
   EXPECT_EQ(label("current-match-blue-score.txt"), "0\n");
 }
 
