@@ -75,7 +75,7 @@ void LabelPassQueue::run_one(const std::atomic<bool>& newer_waiting) {
   const LabelPassResult result =
       writer_.run_pass(store_, swap_now_, &newer_waiting, current_match_written);  // never throws
   if (after_pass && !result.files.replaced.empty()) report_from(result.files);
-  if (held_notice && !result.stopped) {
+  if (held_notice && !result.stopped && result.ok()) {
     try {
       held_notice(result.held_notice);
     } catch (...) {

@@ -54,9 +54,9 @@ class LabelPassQueue {
   enum class Report { whole_pass, current_match_first };
   void set_after_pass(AfterPass after_pass, Report report = Report::whole_pass);
 
-  // Called on the worker thread at the end of each pass with its held notice
-  // (LabelPassResult::held_notice: empty unless a reader held files). It must
-  // return quickly.
+  // Called on the worker thread after each pass that ran to its end (not cut
+  // short, not failed) with its held notice (LabelPassResult::held_notice:
+  // empty unless a reader held files). It must return quickly.
   using HeldNotice = std::function<void(const std::string& notice)>;
   void set_held_notice(HeldNotice held_notice);
 
