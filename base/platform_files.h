@@ -15,7 +15,8 @@
 //
 // A folder is held open as a descriptor and files are named inside it: on POSIX
 // the *at() calls, so a folder renamed meanwhile keeps being the one written;
-// on Windows the folder's handle gives its path at each call.
+// on Windows the folder's handle gives its path at each call. A name may lead
+// through a subfolder ("sub/name").
 
 // The folder, for the calls below.
 int open_folder(const std::string& path);
@@ -33,6 +34,8 @@ int stat_of_file(int file, struct stat& info);
 // ReplaceFileW; errno EBUSY when it stays held.
 int rename_in_folder(int folder, const std::string& from, const std::string& to);
 int remove_in_folder(int folder, const std::string& name);
+// Creates the folder `name` in `folder`; errno EEXIST when the name exists.
+int make_folder_in(int folder, const std::string& name);
 // rename(): replaces `to` when it exists, on Windows too.
 int rename_path(const std::string& from, const std::string& to);
 

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <stdio.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 int open_folder(const std::string& path) { return ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); }
@@ -25,6 +26,8 @@ int rename_in_folder(int folder, const std::string& from, const std::string& to)
 }
 
 int remove_in_folder(int folder, const std::string& name) { return ::unlinkat(folder, name.c_str(), 0); }
+
+int make_folder_in(int folder, const std::string& name) { return ::mkdirat(folder, name.c_str(), 0777); }
 
 int stat_path(const std::string& path, struct stat& info) { return ::stat(path.c_str(), &info); }
 

@@ -59,7 +59,12 @@ std::wstring path_in(int folder, const std::string& name) {
   if (length == 0 || length >= path.size()) return {};
   path.resize(length);
   if (!path.empty() && path.back() != L'\\') path += L'\\';
-  return path + wide_text(name);
+  // A "\\?\" path takes no forward slash.
+  std::wstring inside = wide_text(name);
+  for (wchar_t& character : inside) {
+    if (character == L'/') character = L'\\';
+  }
+  return path + inside;
 }
 
 constexpr DWORD share_all = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
@@ -245,12 +250,24 @@ int rename_in_folder(int folder, const std::string& from, const std::string& to)
   if (ReplaceFileW(target.c_str(), source.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)) {
     return 0;
   }
-  return fail_with_last_error();
+  // Both names keep their files then, the target its old content whole. A
+  // reader's hold shows as access denied too; a read-only target is refused.
+  const DWORD error = GetLastError();
+  if (error == ERROR_ACCESS_DENIED && !(GetFileAttributesW(target.c_str()) & FILE_ATTRIBUTE_READONLY)) {
+    return fail_with(ERROR_SHARING_VIOLATION);
+  }
+  return fail_with(error);
 }
 
 int remove_in_folder(int folder, const std::string& name) {
   const std::wstring path = path_in(folder, name);
   if (path.empty() || !DeleteFileW(path.c_str())) return fail_with_last_error();
+  return 0;
+}
+
+int make_folder_in(int folder, const std::string& name) {
+  const std::wstring path = path_in(folder, name);
+  if (path.empty() || !CreateDirectoryW(path.c_str(), nullptr)) return fail_with_last_error();
   return 0;
 }
 

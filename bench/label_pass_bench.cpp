@@ -1,16 +1,32 @@
 // Label passes at 16, 64 and 256 matches with a logo and a hero picture per team:
 //  - BM_UnchangedPass: a pass where nothing changed;
 //  - BM_FullPass: a pass that replaces every file the two states of the
-//    tournament do not share, against two bare writers that put exactly the same
-//    bytes under the same file names: "plain" with open/write/close (truncating
-//    in place), and "atomic" with a temporary file renamed over the target, the
-//    least any atomic replace costs. The three run interleaved, in turns, inside
-//    each iteration, so that all of them meet the same load on a shared machine;
-//    the figures are medians.
+//    tournament do not share, against three bare writers that put exactly the
+//    same bytes under the same file names: "plain" with open/write/close
+//    (truncating in place), "atomic" with a temporary file renamed over the
+//    target, the least any atomic replace costs, and "dated", atomic with each
+//    file dated a second ahead. The four run interleaved, in turns, inside each
+//    iteration, so that all of them meet the same load on a shared machine; the
+//    figures are medians, ratios taken iteration by iteration.
+//
+// A pass dates what it replaces by what the file had (see label_file_time), so
+// the full pass is timed in the two cases a pass meets, each against the bare
+// writer that does the same: "settled", the files last written in an earlier
+// second, which the pass leaves dated by the write itself (against "atomic");
+// and "within", every file already replaced once in this second, which the pass
+// dates a second ahead (against "dated"). Each iteration waits for the clock's
+// next second to set its case up, and one whose pass met another case (the
+// second turned during it) is left out. A third change within one second, which
+// also hands the files to the re-dating thread, has no bare counterpart and is
+// not timed.
+//
+// Each writer's user and system CPU time (its thread's) is reported per run.
 //
 // Files go under $ZENTREL_BENCH_DIR (default: the current folder), so the same
 // program measures any file system: run it on the project's disk and on /dev/shm.
 #include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <benchmark/benchmark.h>
@@ -119,6 +135,7 @@ class BenchTournament {
   std::vector<std::pair<std::string, std::string>> label_files() const {
     std::vector<std::pair<std::string, std::string>> files;
     for (const auto& entry : fs::directory_iterator(states_[0].output_folder)) {
+      if (entry.is_directory()) continue;  // the writer's temporary files
       files.emplace_back(entry.path().filename().string(), read_file(entry.path()));
     }
     std::sort(files.begin(), files.end());
@@ -199,15 +216,6 @@ double median(std::vector<double> values) {
   return values.empty() ? 0 : values[values.size() / 2];
 }
 
-// Medians: times in seconds; ratios taken iteration by iteration, between writers
-// that ran back to back.
-struct Figures {
-  double unchanged = 0;
-  double pass = 0, plain = 0, atomic = 0, dated = 0;
-  double pass_per_plain = 0, pass_per_atomic = 0, pass_per_dated = 0;
-  std::size_t files = 0, replaced = 0;
-};
-
 std::vector<double> ratios(const std::vector<double>& numerators, const std::vector<double>& denominators) {
   std::vector<double> result;
   for (std::size_t i = 0; i < numerators.size() && i < denominators.size(); ++i) {
@@ -216,8 +224,33 @@ std::vector<double> ratios(const std::vector<double>& numerators, const std::vec
   return result;
 }
 
-std::map<int, Figures>& figures() {
-  static std::map<int, Figures> all;
+// The dating cases of a full pass, with the bare writer that dates as it does.
+enum Dating { settled = 0, within = 1 };
+const char* const dating_names[] = {"settled", "within"};
+
+// One writer's runs: wall time, and its thread's user and system CPU time, in
+// seconds.
+struct Runs {
+  std::vector<double> wall, user, system;
+};
+
+double seconds_of(const timeval& time) { return static_cast<double>(time.tv_sec) + time.tv_usec * 1e-6; }
+
+// Medians: times in seconds.
+struct Figures {
+  double pass = 0, plain = 0, atomic = 0, dated = 0;
+  double pass_per_plain = 0, pass_per_fair = 0;
+  double pass_user = 0, pass_system = 0, fair_user = 0, fair_system = 0;
+  std::size_t files = 0, replaced = 0, runs = 0, left_out = 0;
+};
+
+std::map<int, double>& unchanged_figures() {
+  static std::map<int, double> all;
+  return all;
+}
+
+std::map<std::pair<int, int>, Figures>& full_figures() {
+  static std::map<std::pair<int, int>, Figures> all;
   return all;
 }
 
@@ -244,6 +277,27 @@ Files changed_files(const Files& from, const Files& to) {
   return changed;
 }
 
+// The clock the kernel dates files by.
+timespec file_clock() {
+  timespec now{};
+  ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
+  return now;
+}
+
+void wait_for_second_after(time_t second) {
+  while (file_clock().tv_sec <= second) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+// How the pass dated `path`: a second ahead of `second` ("within"), or by the
+// write itself in `second` ("settled"); -1 for anything else.
+int dating_of(const fs::path& path, time_t second) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) return -1;
+  if (info.st_mtim.tv_sec == second + 1 && info.st_mtim.tv_nsec == 0) return within;
+  if (info.st_mtim.tv_sec == second && info.st_mtim.tv_nsec != 0) return settled;
+  return -1;
+}
+
 // A pass where nothing changed, the writer's usual case between two changes:
 // what it wrote has settled (a file written within the last 2 s is compared
 // with the disk, in case it was changed behind the writer's back meanwhile).
@@ -266,7 +320,7 @@ void BM_UnchangedPass(benchmark::State& state) {
     times.push_back(std::chrono::duration<double>(Clock::now() - start).count());
     state.SetIterationTime(times.back());
   }
-  figures()[matches].unchanged = median(times);
+  unchanged_figures()[matches] = median(times);
   state.counters["unchanged_ms"] = median(times) * 1e3;
 }
 
@@ -274,6 +328,7 @@ void BM_UnchangedPass(benchmark::State& state) {
 // between the two; the bare writers write exactly those files with those bytes.
 void BM_FullPass(benchmark::State& state) {
   const int matches = static_cast<int>(state.range(0));
+  const auto dating = static_cast<Dating>(state.range(1));
   BenchTournament& bench = bench_tournament(matches);
   bench.pass();
   const Files first = bench.label_files();
@@ -281,65 +336,113 @@ void BM_FullPass(benchmark::State& state) {
   const Files second = bench.label_files();
   const Files to_first = changed_files(second, first);
   const Files to_second = changed_files(first, second);
+  if (to_first.size() != to_second.size() || to_first.empty()) {
+    state.SkipWithError("the two states do not replace the same number of files");
+    return;
+  }
   BareWriter plain_writer(bench.folder("plain"), to_first, to_second);
   BareWriter atomic_writer(bench.folder("atomic"), to_first, to_second);
   BareWriter dated_writer(bench.folder("dated"), to_first, to_second);
   plain_writer.plain();
   atomic_writer.atomic();  // all now hold the second state, as the label folder does
   dated_writer.atomic(true);
+  const fs::path probe = fs::path(bench.folder("labels")) / to_first.front().first;
 
-  std::vector<double> pass, plain, atomic, dated;
-  const std::vector<std::pair<std::vector<double>*, std::function<bool()>>> writers = {
-      {&pass, [&] { return bench.pass(true) == static_cast<long>(to_first.size()); }},
+  Runs pass, plain, atomic, dated;
+  time_t dated_until = file_clock().tv_sec + 1;  // the latest second a pass may have given its files
+  bool pass_ok = true;
+  time_t pass_second = 0;
+  const std::vector<std::pair<Runs*, std::function<bool()>>> writers = {
+      {&pass,
+       [&] {
+         pass_second = file_clock().tv_sec;
+         pass_ok = bench.pass(true) == static_cast<long>(to_first.size());
+         return pass_ok;
+       }},
       {&plain, [&] { return plain_writer.plain(); }},
       {&atomic, [&] { return atomic_writer.atomic(); }},
       {&dated, [&] { return dated_writer.atomic(true); }},
   };
-  std::size_t turn = 0;
+  std::size_t turn = 0, left_out = 0;
   for (auto _ : state) {
+    // Set the case up, untimed: files of an earlier second, replaced once more
+    // in this one for "within".
+    state.PauseTiming();
+    wait_for_second_after(dated_until);
+    if (dating == within && bench.pass(true) != static_cast<long>(to_first.size())) {
+      state.SkipWithError("the setting-up pass replaced other files");
+      return;
+    }
+    state.ResumeTiming();
+    double wall[4], user[4], system[4];
     for (std::size_t i = 0; i < writers.size(); ++i) {
-      const auto& [times, write] = writers[(turn + i) % writers.size()];
+      const std::size_t index = (turn + i) % writers.size();
+      rusage before{}, after{};
+      ::getrusage(RUSAGE_THREAD, &before);
       const auto start = Clock::now();
-      if (!write()) {
+      if (!writers[index].second()) {
         state.SkipWithError("write failed, or the pass replaced other files");
         return;
       }
-      times->push_back(std::chrono::duration<double>(Clock::now() - start).count());
+      wall[index] = std::chrono::duration<double>(Clock::now() - start).count();
+      ::getrusage(RUSAGE_THREAD, &after);
+      user[index] = seconds_of(after.ru_utime) - seconds_of(before.ru_utime);
+      system[index] = seconds_of(after.ru_stime) - seconds_of(before.ru_stime);
     }
     ++turn;
-    state.SetIterationTime(pass.back());
+    const int met = dating_of(probe, pass_second);
+    dated_until = met == settled ? pass_second : pass_second + 1;
+    state.SetIterationTime(wall[0]);
+    if (met != dating) {
+      ++left_out;
+      continue;
+    }
+    for (std::size_t index = 0; index < writers.size(); ++index) {
+      Runs& runs = *writers[index].first;
+      runs.wall.push_back(wall[index]);
+      runs.user.push_back(user[index]);
+      runs.system.push_back(system[index]);
+    }
   }
-
-  Figures& result = figures()[matches];
-  result.pass = median(pass);
-  result.plain = median(plain);
-  result.atomic = median(atomic);
-  result.dated = median(dated);
-  result.pass_per_plain = median(ratios(pass, plain));
-  result.pass_per_atomic = median(ratios(pass, atomic));
-  result.pass_per_dated = median(ratios(pass, dated));
+  const Runs& fair = dating == within ? dated : atomic;
+  Figures& result = full_figures()[{matches, dating}];
+  result.pass = median(pass.wall);
+  result.plain = median(plain.wall);
+  result.atomic = median(atomic.wall);
+  result.dated = median(dated.wall);
+  result.pass_per_plain = median(ratios(pass.wall, plain.wall));
+  result.pass_per_fair = median(ratios(pass.wall, fair.wall));
+  result.pass_user = median(pass.user);
+  result.pass_system = median(pass.system);
+  result.fair_user = median(fair.user);
+  result.fair_system = median(fair.system);
   result.files = first.size();
   result.replaced = to_first.size();
+  result.runs = pass.wall.size();
+  result.left_out = left_out;
+  state.SetLabel(dating_names[dating]);
   state.counters["files"] = static_cast<double>(result.files);
   state.counters["replaced"] = static_cast<double>(result.replaced);
   state.counters["pass_ms"] = result.pass * 1e3;
-  state.counters["plain_ms"] = result.plain * 1e3;
-  state.counters["atomic_ms"] = result.atomic * 1e3;
   state.counters["pass/plain"] = result.pass_per_plain;
-  state.counters["pass/atomic"] = result.pass_per_atomic;
-  state.counters["pass/dated"] = result.pass_per_dated;
+  state.counters["pass/fair"] = result.pass_per_fair;
+  state.counters["left_out"] = static_cast<double>(left_out);
 }
 
 void print_summary() {
-  const auto& all = figures();
-  if (all.empty()) return;
-  std::printf("\n%7s %6s %9s %13s %13s %9s %9s %9s %10s %11s %10s\n", "matches", "files", "replaced",
-              "unchanged ms", "full pass ms", "plain ms", "atomic ms", "dated ms", "pass/plain", "pass/atomic",
-              "pass/dated");
-  for (const auto& [matches, f] : all) {
-    std::printf("%7d %6zu %9zu %13.2f %13.2f %9.2f %9.2f %9.2f %10.2f %11.2f %10.2f\n", matches, f.files,
-                f.replaced, f.unchanged * 1e3, f.pass * 1e3, f.plain * 1e3, f.atomic * 1e3, f.dated * 1e3,
-                f.pass_per_plain, f.pass_per_atomic, f.pass_per_dated);
+  for (const auto& [matches, unchanged] : unchanged_figures()) {
+    std::printf("\nunchanged pass, %d matches: %.2f ms", matches, unchanged * 1e3);
+  }
+  if (full_figures().empty()) return;
+  std::printf("\n\nfull pass against the bare writer that dates as it does (settled: atomic; within: dated)\n");
+  std::printf("%7s %8s %6s %8s %5s %8s %8s %8s %8s %10s %9s %19s %19s\n", "matches", "dating", "files", "replaced",
+              "runs", "pass ms", "plain ms", "atom. ms", "dated ms", "pass/plain", "pass/fair", "pass user/sys ms",
+              "fair user/sys ms");
+  for (const auto& [key, f] : full_figures()) {
+    std::printf("%7d %8s %6zu %8zu %5zu %8.2f %8.2f %8.2f %8.2f %10.2f %9.2f %9.2f/%-9.2f %9.2f/%-9.2f\n", key.first,
+                dating_names[key.second], f.files, f.replaced, f.runs, f.pass * 1e3, f.plain * 1e3, f.atomic * 1e3,
+                f.dated * 1e3, f.pass_per_plain, f.pass_per_fair, f.pass_user * 1e3, f.pass_system * 1e3,
+                f.fair_user * 1e3, f.fair_system * 1e3);
   }
 }
 
@@ -354,11 +457,14 @@ int main(int argc, char** argv) {
         ->UseManualTime()
         ->MinTime(2.0)
         ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("BM_FullPass", BM_FullPass)
-        ->Arg(matches)
-        ->UseManualTime()
-        ->MinTime(3.0)
-        ->Unit(benchmark::kMillisecond);
+    // Each iteration waits for the clock's next second or two: a fixed count.
+    for (const Dating dating : {settled, within}) {
+      benchmark::RegisterBenchmark("BM_FullPass", BM_FullPass)
+          ->Args({matches, dating})
+          ->UseManualTime()
+          ->Iterations(dating == settled ? 21 : 15)
+          ->Unit(benchmark::kMillisecond);
+    }
   }
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

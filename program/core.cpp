@@ -45,7 +45,7 @@ Core::Core(CoreOptions options)
       config_(std::move(options.config)),
       settings_(std::move(options.settings)),
       log_(options.logger),
-      label_writer_(log_),
+      label_writer_(log_, std::move(options.replace_labels)),
       recovery_(recovery_writer_of(options)),
       // The pass reads the side swap only once it holds the writer lock: it shows the newest sides.
       label_passes_(label_writer_, *tournament_, [this] { return control_.swapstate.load(); }),

@@ -41,6 +41,9 @@ struct CoreOptions {
   std::unique_ptr<Tournament> tournament;
   // Whether the pipeline asks the label queue for passes.
   bool write_labels = true;
+  // Stands in for the system's replace of a label file (tests: a reader that
+  // holds files); empty: the system's.
+  LabelFileReplace replace_labels;
   // Whether the pipeline keeps recovery/latest.json (needs `data_folder`).
   bool keep_recovery = true;
   // Whether the paired devices are kept in devices.json (needs `data_folder`).

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 
 #include "base/platform_files.h"
@@ -73,10 +74,40 @@ std::string sha256(std::string_view bytes) {
 
 constexpr std::size_t read_buffer_size = 1 << 16;
 
+// The label folder's subfolder that holds the temporary files: written outside
+// the watched folder, they cost it no events but the rename's.
+constexpr const char* temp_folder = ".tmp";
+
+// The second the kernel dated a file written between the two readings of the
+// coarse clock, when it is sure: the file's time lies between the first reading
+// and the real time of the second, which the coarse clock trails by less than a
+// tick.
+std::optional<time_t> second_of_write(const timespec& before, const timespec& after) {
+  constexpr long margin_ns = 50'000'000;  // well above any kernel's tick
+  if (before.tv_sec != after.tv_sec || after.tv_nsec > 1'000'000'000L - margin_ns) return std::nullopt;
+  return after.tv_sec;
+}
+
+// An identity that holds only a size and the second a label is dated in: it
+// never equals one read from the disk (no file has inode 0), so a pass that must
+// look at the file compares its bytes.
+struct stat dated_only(std::size_t size, time_t second) {
+  struct stat info {};
+  info.st_size = static_cast<off_t>(size);
+  info.st_mtime = second;
+  info.st_ctime = second;
+  return info;
+}
+
 }  // namespace
 
-LabelFolder::LabelFolder(const std::string& path, std::string blank_image, LabelMemory& memory, LabelPassFiles* files)
-    : path_(path), files_(files), blank_image_(std::move(blank_image)), memory_(memory) {
+LabelFolder::LabelFolder(const std::string& path, std::string blank_image, LabelMemory& memory, LabelPassFiles* files,
+                         LabelFileReplace replace)
+    : path_(path),
+      files_(files),
+      blank_image_(std::move(blank_image)),
+      memory_(memory),
+      replace_(replace ? std::move(replace) : LabelFileReplace(rename_in_folder)) {
   while (path_.size() > 1 && path_.back() == '/') path_.pop_back();
   ensure_folder(path_);
   directory_.reset(open_folder(path_));
@@ -86,7 +117,37 @@ LabelFolder::LabelFolder(const std::string& path, std::string blank_image, Label
   started_ = file_clock_now();
 }
 
-void LabelFolder::finish() { memory_.end_pass(); }
+LabelFolder::~LabelFolder() {
+  for (const Held& held : held_) remove_in_folder(directory_.get(), held.temp_name);
+}
+
+void LabelFolder::finish() {
+  replace_held();
+  memory_.end_pass();
+}
+
+// One more round of the system's bounded retries, once the rest is written.
+void LabelFolder::replace_held() {
+  std::vector<Held> waiting = std::move(held_);
+  held_.clear();
+  for (std::size_t index = 0; index < waiting.size(); ++index) {
+    Held& held = waiting[index];
+    if (replace_(directory_.get(), held.temp_name, held.name) == 0) {
+      replaced(held.name, held.info, held.picture, held.key, held.redate_from);
+      continue;
+    }
+    const int error = errno;
+    remove_in_folder(directory_.get(), held.temp_name);
+    if (error == EBUSY) {
+      if (files_) files_->held.push_back(held.name);
+      continue;
+    }
+    // Not held any more, but failing: the pass fails on it, as on a first try.
+    held_.assign(std::make_move_iterator(waiting.begin() + static_cast<std::ptrdiff_t>(index) + 1),
+                 std::make_move_iterator(waiting.end()));
+    fail(held.name, failure_text("cannot replace the file", error));
+  }
+}
 
 std::string LabelFolder::path_of(std::string_view name) const { return path_ + std::string(name); }
 
@@ -198,11 +259,11 @@ void LabelFolder::put(std::string_view name, const Content& content) {
       return;
     }
     if (same() && disk_holds(name, content)) {
-      remember(name, info, content, known->redate_from);
+      remember(name, info, content.picture != nullptr, key_of(content), known->redate_from);
       return;
     }
   } else if (exists && S_ISREG(info.st_mode) && disk_holds(name, content)) {
-    remember(name, info, content, 0);
+    remember(name, info, content.picture != nullptr, key_of(content), 0);
     return;
   }
   std::optional<time_t> previous;
@@ -235,8 +296,8 @@ bool LabelFolder::disk_holds(std::string_view name, const Content& content) {
   return true;
 }
 
-void LabelFolder::remember(std::string_view name, const struct stat& info, const Content& content, time_t redate_from,
-                           bool renamed) {
+void LabelFolder::remember(std::string_view name, const struct stat& info, bool picture, std::string_view key,
+                           time_t redate_from, bool renamed) {
   WrittenLabel label;
   if (renamed) {
     const WrittenLabel* before = memory_.label(name);
@@ -244,8 +305,8 @@ void LabelFolder::remember(std::string_view name, const struct stat& info, const
   }
   label.identity = identity_of(info);
   label.settled = label.identity.settled_at(started_);
-  label.picture = content.picture != nullptr;
-  label.content = key_of(content);
+  label.picture = picture;
+  label.content = key;
   label.redate_from = redate_from;
   label.clean = memory_.watches_labels();
   memory_.remember(name, std::move(label));
@@ -253,32 +314,63 @@ void LabelFolder::remember(std::string_view name, const struct stat& info, const
 
 void LabelFolder::replace(std::string_view name, std::optional<time_t> previous, const Content& content) {
   const std::string_view bytes = bytes_of(content, name);
-  temp_name_.clear();
-  temp_name_.append(1, '.').append(name).append(".tmp");
+  temp_name_.assign(temp_folder).append(1, '/').append(name);
+  const timespec now = file_clock_now();  // before the file is dated by its creation
   UniqueFd file(create_in_folder(directory_.get(), temp_name_));
+  if (!file && errno == ENOENT) {  // made with the first file a folder's passes replace
+    if (make_folder_in(directory_.get(), temp_folder) == 0 || errno == EEXIST) {
+      file.reset(create_in_folder(directory_.get(), temp_name_));
+    }
+  }
   if (!file) fail(name, failure_text("cannot create a temporary file", errno));
   TempFileGuard guard(directory_.get(), temp_name_);
-  const LabelFileTime time = label_file_time(previous, file_clock_now());
+  const LabelFileTime time = label_file_time(previous, now);
   write_all(file.get(), bytes.data(), bytes.size(), name);
   if (time.set) {
     if (set_modification_time(file.get(), *time.set) != 0) {
       fail(name, failure_text("cannot set the modification time", errno));
     }
   }
-  // Watched, the rename's own event tells that the file is the one written here;
-  // else the next pass needs its identity after the rename (which moves its
-  // change time).
+  // Watched, the rename's own event tells that the file is the one written here,
+  // and of its identity a later pass needs only the second it is dated in: the
+  // one set, or the clock's when the write stayed well inside one second (see
+  // second_of_write). A label to be dated again needs its whole identity (the
+  // re-dating checks it), taken before the rename. Unwatched, the identity is
+  // taken after the rename (which moves its change time).
   struct stat info {};
   const bool watched = memory_.watches_labels();
-  if (watched && stat_of_file(file.get(), info) != 0) fail(name, failure_text("cannot write", errno));
+  if (watched) {
+    const std::optional<time_t> second = time.again_from ? std::nullopt
+                                         : time.set     ? std::optional<time_t>(time.set->tv_sec)
+                                                        : second_of_write(now, file_clock_now());
+    if (second) {
+      info = dated_only(bytes.size(), *second);
+    } else if (stat_of_file(file.get(), info) != 0) {
+      fail(name, failure_text("cannot write", errno));
+    }
+  }
   if (::close(file.release()) != 0) fail(name, failure_text("cannot write", errno));
   name_.assign(name);
-  if (rename_in_folder(directory_.get(), temp_name_, name_) != 0) {
-    fail(name, failure_text("cannot replace the file", errno));
+  const time_t redate_from = time.again_from.value_or(0);
+  if (replace_(directory_.get(), temp_name_, name_) != 0) {
+    if (errno != EBUSY) fail(name, failure_text("cannot replace the file", errno));
+    // Held by a reader: the finished file waits for the pass's end; until then
+    // the writer knows nothing of what the label holds.
+    memory_.forget(name);
+    held_.push_back(Held{name_, temp_name_, content.picture != nullptr, std::string(key_of(content)), redate_from, info});
+    guard.disarm();
+    return;
   }
   guard.disarm();
+  replaced(name, info, content.picture != nullptr, key_of(content), redate_from);
+}
+
+void LabelFolder::replaced(std::string_view name, struct stat& info, bool picture, std::string_view key,
+                           time_t redate_from) {
+  const bool watched = memory_.watches_labels();
+  name_.assign(name);
   if (watched || stat_in_folder(directory_.get(), name_, info) == 0) {
-    remember(name, info, content, time.again_from.value_or(0), watched);
+    remember(name, info, picture, key, redate_from, watched);
   } else {
     memory_.forget(name);
   }

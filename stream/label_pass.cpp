@@ -44,10 +44,12 @@ long long wall_clock_ms() {
 // rest. A current position outside the schedule (a hand-edited file) fails at the
 // current label after the match and schedule files, as it always has.
 bool write_labels(const Tournament& tournament, bool swap, LabelPassFiles* files, const std::atomic<bool>* stop,
-                  const std::function<void()>& current_match_written, LabelMemory* memory) {
+                  const std::function<void()>& current_match_written, LabelMemory* memory,
+                  const LabelFileReplace& replace) {
   const auto stopped = [stop] { return stop && stop->load(); };
   LabelMemory this_pass_only(false);
-  LabelFolder folder(tournament.output_folder, tournament.blank_image, memory ? *memory : this_pass_only, files);
+  LabelFolder folder(tournament.output_folder, tournament.blank_image, memory ? *memory : this_pass_only, files,
+                     replace);
   // An empty schedule writes nothing: the files of earlier passes stay as they are.
   if (tournament.schedule.empty()) return true;
 

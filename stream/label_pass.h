@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "stream/label_file_replace.h"
+
 class LabelMemory;
 class Tournament;
 
@@ -13,6 +15,9 @@ class Tournament;
 struct LabelPassFiles {
   std::vector<std::string> replaced;  // files whose bytes changed
   std::vector<std::string> pictures;  // every picture label the pass wrote or found unchanged
+  // Files a reader kept from being replaced, by name, also when tried again at
+  // the pass's end; each keeps its old content whole and is written by the next pass.
+  std::vector<std::string> held;
 };
 
 // One label pass over a tournament that no other thread changes (the pass's own
@@ -30,10 +35,11 @@ struct LabelPassFiles {
 // outside the schedule: those files come last then).
 //
 // `memory` is what earlier passes wrote (see LabelFolder); without it the pass
-// compares every file with the disk.
+// compares every file with the disk. `replace`, when given, stands in for the
+// system's replace (see LabelFolder).
 bool write_labels(const Tournament& tournament, bool swap, LabelPassFiles* files = nullptr,
                   const std::atomic<bool>* stop = nullptr, const std::function<void()>& current_match_written = {},
-                  LabelMemory* memory = nullptr);
+                  LabelMemory* memory = nullptr, const LabelFileReplace& replace = {});
 
 // Milliseconds since the epoch: the clock of the countdown's label.
 long long wall_clock_ms();

@@ -38,12 +38,19 @@ void LabelPassQueue::set_after_pass(AfterPass after_pass, Report report) {
   report_ = report;
 }
 
+void LabelPassQueue::set_held_notice(HeldNotice held_notice) {
+  std::lock_guard guard(after_pass_mutex_);
+  held_notice_ = std::move(held_notice);
+}
+
 void LabelPassQueue::run_one(const std::atomic<bool>& newer_waiting) {
   AfterPass after_pass;
+  HeldNotice held_notice;
   Report report = Report::whole_pass;
   {
     std::lock_guard guard(after_pass_mutex_);
     after_pass = after_pass_;
+    held_notice = held_notice_;
     report = report_;
   }
   std::size_t reported = 0;  // leading files of `replaced` already reported
@@ -68,4 +75,11 @@ void LabelPassQueue::run_one(const std::atomic<bool>& newer_waiting) {
   const LabelPassResult result =
       writer_.run_pass(store_, swap_now_, &newer_waiting, current_match_written);  // never throws
   if (after_pass && !result.files.replaced.empty()) report_from(result.files);
+  if (held_notice && !result.stopped && result.ok()) {
+    try {
+      held_notice(result.held_notice);
+    } catch (...) {
+      // As the after-pass callback: never stops the passes.
+    }
+  }
 }

@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "base/coalescing_worker.h"
@@ -53,6 +54,12 @@ class LabelPassQueue {
   enum class Report { whole_pass, current_match_first };
   void set_after_pass(AfterPass after_pass, Report report = Report::whole_pass);
 
+  // Called on the worker thread after each pass that ran to its end (not cut
+  // short, not failed) with its held notice (LabelPassResult::held_notice:
+  // empty unless a reader held files). It must return quickly.
+  using HeldNotice = std::function<void(const std::string& notice)>;
+  void set_held_notice(HeldNotice held_notice);
+
  private:
   // One pass on the worker thread, then the after-pass callback.
   void run_one(const std::atomic<bool>& newer_waiting);
@@ -64,8 +71,9 @@ class LabelPassQueue {
   LabelWriter& writer_;
   const Tournament& store_;
   std::function<bool()> swap_now_;
-  mutable std::mutex after_pass_mutex_;  // a leaf: guards only the callback's slot
+  mutable std::mutex after_pass_mutex_;  // a leaf: guards only the callbacks' slots
   AfterPass after_pass_;
+  HeldNotice held_notice_;
   Report report_ = Report::whole_pass;
   CoalescingWorker<Pass> worker_;  // last: its thread stops first
 };

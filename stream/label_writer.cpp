@@ -1,6 +1,8 @@
 #include "stream/label_writer.h"
 
 #include <exception>
+#include <string>
+#include <vector>
 
 #include "engine/tournament.h"
 #include "stream/crew_label_files.h"
@@ -22,10 +24,27 @@ LabelPassResult report_failure(const Logger& log, const std::string& reason, Lab
   return result;
 }
 
+// "OBS held a.txt, b.png; they will be written at the next change", logged.
+std::string report_held(const Logger& log, const std::vector<std::string>& held) {
+  if (held.empty()) return {};
+  std::string notice = "OBS held ";
+  for (std::size_t index = 0; index < held.size(); ++index) {
+    if (index > 0) notice += ", ";
+    notice += held[index];
+  }
+  notice += held.size() == 1 ? "; it will be written at the next change" : "; they will be written at the next change";
+  try {
+    log.warning(notice);
+  } catch (...) {
+    // As a failure's record: the pass goes on without it.
+  }
+  return notice;
+}
+
 }  // namespace
 
-LabelWriter::LabelWriter(Logger log)
-    : log_(std::move(log)), redating_([this] {
+LabelWriter::LabelWriter(Logger log, LabelFileReplace replace)
+    : log_(std::move(log)), replace_(std::move(replace)), redating_([this] {
         std::lock_guard writer(lock_);
         return memory_.redate(file_clock_now());
       }) {}
@@ -53,7 +72,8 @@ LabelPassResult LabelWriter::run_pass(const Tournament& store, const std::functi
     std::function<void()> written;
     if (current_match_written) written = [&] { current_match_written(files); };
     const RedateOnExit redate{*this};
-    result.stopped = !write_labels(copy, swap, &files, newer_waiting, written, &memory_);
+    result.stopped = !write_labels(copy, swap, &files, newer_waiting, written, &memory_, replace_);
+    result.held_notice = report_held(log_, files.held);
     result.files = std::move(files);
     return result;
   });
@@ -73,9 +93,11 @@ LabelPassResult LabelWriter::write_countdown(const Tournament& store, long long 
       blank_image = store.blank_image;
     }
     const RedateOnExit redate{*this};
-    LabelFolder folder(folder_path, blank_image, memory_, &files);
+    LabelFolder folder(folder_path, blank_image, memory_, &files, replace_);
     write_countdown_file(folder, crew, now_ms);
+    folder.replace_held();
     LabelPassResult result;
+    result.held_notice = report_held(log_, files.held);
     result.files = std::move(files);
     return result;
   });

@@ -16,6 +16,9 @@ struct LabelPassResult {
   std::string failure;  // empty unless the pass failed
   bool stopped = false;  // ended early for a newer state (no failure)
   LabelPassFiles files;  // what the pass wrote, also when it failed or stopped part way
+  // Set when a reader held files the pass could not replace (files.held): one
+  // WARNING record, and the status bar's text.
+  std::string held_notice;
   bool ok() const { return failure.empty(); }
 };
 
@@ -31,7 +34,8 @@ struct LabelPassResult {
 class LabelWriter {
  public:
   // A failed pass is logged through `log`; a writer made without one logs nowhere.
-  explicit LabelWriter(Logger log = {});
+  // `replace`, when given, stands in for the system's replace (tests).
+  explicit LabelWriter(Logger log = {}, LabelFileReplace replace = {});
   LabelWriter(const LabelWriter&) = delete;
   LabelWriter& operator=(const LabelWriter&) = delete;
 
@@ -66,6 +70,7 @@ class LabelWriter {
   };
 
   const Logger log_;
+  const LabelFileReplace replace_;
   std::mutex lock_;
   LabelMemory memory_;
   LabelRedating redating_;  // last: its thread stops first

@@ -27,6 +27,7 @@
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMetaObject>
 #include <QMenuBar>
 #include <QSpinBox>
 #include <QStatusBar>
@@ -101,6 +102,13 @@ Ui::Ui(Config& loaded_config, Tournament& tournament, const InstallSettings& set
   show();
   setWindowIcon(QIcon(QString::fromStdString(resource_folder + "/static/qorvi.ico")));
   observer_id_ = pipeline_.add_observer([this](const Change& change) { on_change(change); });
+  label_passes_.set_held_notice([this](const std::string& notice) {
+    // Only the label worker calls this; the window hears of a held notice's end once.
+    if (notice.empty() && !held_posted_) return;
+    held_posted_ = !notice.empty();
+    QMetaObject::invokeMethod(this, [this, text = QString::fromStdString(notice)] { show_held_labels(text); },
+                              Qt::QueuedConnection);
+  });
 }
 
 Ui::~Ui() {
@@ -110,7 +118,18 @@ Ui::~Ui() {
   report_.reset();
   update_notice_.reset();
   pipeline_.remove_observer(observer_id_);
+  label_passes_.set_held_notice(nullptr);
   label_passes_.wait_until_written();
+}
+
+void Ui::show_held_labels(const QString& notice) {
+  if (!notice.isEmpty()) {
+    held_notice_ = notice;
+    statusBar()->showMessage(notice);
+    return;
+  }
+  if (statusBar()->currentMessage() == held_notice_) statusBar()->clearMessage();
+  held_notice_.clear();
 }
 
 // The form is a QMainWindow of its own: its central widget, menu bar, status bar

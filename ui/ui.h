@@ -8,6 +8,7 @@
 
 #include <QMainWindow>
 
+#include <atomic>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -144,6 +145,9 @@ class Ui : public QMainWindow {
   bool views_on_screen() const;
   // Redraws what went stale while the window was hidden or minimised (logged).
   void catch_up();
+  // The label passes' held notice (LabelPassQueue::set_held_notice), on the GUI
+  // thread: shown until a pass writes every file.
+  void show_held_labels(const QString& notice);
   void report_recovery(const StartRecovery& recovery);
   void guarded(const std::function<void()>& command);
 
@@ -153,7 +157,9 @@ class Ui : public QMainWindow {
   ChangePipeline& pipeline_;
   int observer_id_ = -1;
   StaleViews held_back_ = StaleViews::none;  // stale while hidden or minimised
-  LabelPassQueue& label_passes_;  // main's; the window only waits for it
+  LabelPassQueue& label_passes_;  // main's; the window only waits for it and shows its held notice
+  std::atomic<bool> held_posted_{false};  // the label worker's: the last notice it posted was not empty
+  QString held_notice_;
   const Logger log_;
   ErrorDialog error_dialog_;
   std::unique_ptr<ResultsPanel> results_;

@@ -33,14 +33,6 @@ class LabelFailureTest : public LabelFolderTest {
     EXPECT_NE(records[0].find(file), std::string::npos) << records[0];
     EXPECT_NE(records[0].find(reason), std::string::npos) << records[0];
   }
-
-  std::vector<std::string> temporary_files() const {
-    std::vector<std::string> names;
-    for (const auto& [name, bytes] : label_folder()) {
-      if (name.front() == '.') names.push_back(name);
-    }
-    return names;
-  }
 };
 
 TEST_F(LabelFailureTest, LabelFolderThatCannotBeCreatedFailsCleanly) {
@@ -175,8 +167,8 @@ TEST_F(LabelFailureTest, MatchWithoutTeamsSkipsItsLabel) {
 }
 
 TEST_F(LabelFailureTest, TemporaryFileLeftByAKilledPassIsReplaced) {
-  std::filesystem::create_directories(tournament.output_folder);
-  std::ofstream(label_path(".match-1-teams.txt.tmp")) << "half written";
+  std::filesystem::create_directories(label_path(".tmp"));
+  std::ofstream(label_path(".tmp/match-1-teams.txt")) << "half written";
 
   write_to_stream(tournament, label_writer);
   EXPECT_EQ(label("match-1-teams.txt"), "Alpha\nBravo\n");

@@ -52,13 +52,25 @@ class LabelFolderTest : public ::testing::Test {
     return bytes.str();
   }
 
-  // Every file in the label folder (hidden ones included) with its bytes.
+  // Every file in the label folder (hidden ones included, not those of its
+  // subfolders) with its bytes.
   std::map<std::string, std::string> label_folder() const { return read_folder(tournament.output_folder); }
+
+  // The label folder's hidden files and the files in its folder of temporary files.
+  std::vector<std::string> temporary_files() const {
+    std::vector<std::string> names;
+    for (const auto& [name, bytes] : label_folder()) {
+      if (name.front() == '.') names.push_back(name);
+    }
+    for (const auto& [name, bytes] : read_folder(label_path(".tmp"))) names.push_back(".tmp/" + name);
+    return names;
+  }
 
   static std::map<std::string, std::string> read_folder(const std::string& folder) {
     std::map<std::string, std::string> files;
     if (!std::filesystem::is_directory(folder)) return files;
     for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+      if (entry.is_directory()) continue;
       std::ifstream file(entry.path(), std::ios::binary);
       std::stringstream bytes;
       bytes << file.rdbuf();

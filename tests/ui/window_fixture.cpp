@@ -51,18 +51,23 @@ std::unique_ptr<Core> WindowTest::restarted_core(Config config, bool keep_recove
 
 namespace {
 
-CoreOptions window_core_options(const std::string& folder, Config config, const Logger& log) {
+CoreOptions window_core_options(const std::string& folder, Config config, const Logger& log,
+                                LabelFileReplace replace_labels = {}) {
   CoreOptions options = CoreOptions::store_only(folder);
   options.config = std::move(config);
   options.logger = log;
   options.keep_devices = true;
+  options.replace_labels = std::move(replace_labels);
   return options;
 }
 
 }  // namespace
 
 // The data folder exists before the core: it is the first member.
-WindowTest::WindowTest() : core_(window_core_options(folder(), starting_config(), log_)) {
+WindowTest::WindowTest() : WindowTest(LabelFileReplace()) {}
+
+WindowTest::WindowTest(LabelFileReplace replace_labels)
+    : core_(window_core_options(folder(), starting_config(), log_, std::move(replace_labels))) {
   settings_.project_url = "https://zentrel.example/project";
   settings_.releases_url = "https://zentrel.example/releases";
   settings_.version_url = "";  // no update check

@@ -33,6 +33,8 @@ Widget* in_window(Ui& window, const char* name) {
 class WindowTest : public ::testing::Test {
  protected:
   WindowTest();
+  // Label files take their names through `replace_labels` (a reader that holds files).
+  explicit WindowTest(LabelFileReplace replace_labels);
   void SetUp() override;
   void TearDown() override;
 
