@@ -21,7 +21,8 @@ DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends 
   xz-utils libboost-dev libkainjow-mustache-dev
 
 work="$(mktemp -d "${TMPDIR:-/tmp}/zentrel-toolchain.XXXXXX")"
-trap 'rm -rf "$work"' EXIT
+# Kept when a step fails, for a look at what went wrong.
+trap 'if [ $? -eq 0 ]; then rm -rf "$work"; else echo "the work folder $work is kept" >&2; fi' EXIT
 prefix="$work/prefix"
 mkdir -p "$prefix" "$work/src" "$work/apt/lists/partial"
 cat > "$work/apt/sources.list" <<LIST
@@ -33,12 +34,16 @@ LIST
 apt_options=(-o "Dir::Etc::SourceList=$work/apt/sources.list" -o "Dir::Etc::SourceParts=/dev/null"
   -o "Dir::State::Lists=$work/apt/lists" -o "APT::Get::Only-Source=true")
 apt-get "${apt_options[@]}" update
-fetch() {  # source package [release], unpacked into $work/src
-  (cd "$work/src" && apt-get "${apt_options[@]}" source "$@")
+missing() {  # source package
+  echo "the package mirror does not serve the source package $1: no toolchain can be built" >&2
+  exit 1
+}
+fetch() {  # source package/release, unpacked into $work/src
+  (cd "$work/src" && apt-get "${apt_options[@]}" source "$1") || missing "$1"
 }
 fetch_tarball() {  # where the Debian part cannot be fetched: the upstream tarball alone
-  (cd "$work/src" && apt-get "${apt_options[@]}" source --download-only --tar-only "$@" &&
-    for tarball in "$1"_*.orig.tar.*; do tar -xf "$tarball"; done)
+  (cd "$work/src" && apt-get "${apt_options[@]}" source --download-only --tar-only "$1" &&
+    for tarball in "${1%/*}"_*.orig.tar.*; do tar -xf "$tarball"; done) || missing "$1"
 }
 fetch openssl/bookworm-security
 fetch qtbase-opensource-src/bookworm
