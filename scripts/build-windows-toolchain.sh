@@ -60,7 +60,7 @@ cp "$repo/scripts/windows/mingw-w64-x86_64.cmake" "$toolchain_file"
 
 # OpenSSL, shared (libssl-3-x64.dll, libcrypto-3-x64.dll).
 (cd "$work"/src/openssl-3.* &&
-  ./Configure mingw64 --cross-compile-prefix="$cross-" --prefix="$prefix" --libdir=lib shared no-tests no-docs &&
+  ./Configure mingw64 --cross-compile-prefix="$cross-" --prefix="$prefix" --libdir=lib shared no-tests &&
   make -j "$jobs" && make install_sw)
 
 # qtbase, as the trial build configured it (the dfsg tarball has no wintab or sqlite).
