@@ -58,10 +58,16 @@ toolchain_file="$prefix/share/cmake/mingw-w64-x86_64.cmake"
 mkdir -p "$prefix/share/cmake"
 cp "$repo/scripts/windows/mingw-w64-x86_64.cmake" "$toolchain_file"
 
-# OpenSSL, shared (libssl-3-x64.dll, libcrypto-3-x64.dll).
+# OpenSSL, shared (libssl-3-x64.dll, libcrypto-3-x64.dll). The folders compiled
+# into it are where it reads openssl.cnf and loads engines from on Windows: a
+# build folder's path there names a folder any user may create on the drive
+# (C:\tmp\...), so they are OpenSSL's Windows defaults, which only an
+# administrator can write.
+windows_openssl_folders=(OPENSSLDIR="C:/Program Files/Common Files/SSL"
+  ENGINESDIR="C:/Program Files/OpenSSL/lib/engines-3" MODULESDIR="C:/Program Files/OpenSSL/lib/ossl-modules")
 (cd "$work"/src/openssl-3.* &&
   ./Configure mingw64 --cross-compile-prefix="$cross-" --prefix="$prefix" --libdir=lib shared no-tests &&
-  make -j "$jobs" && make install_sw)
+  make -j "$jobs" "${windows_openssl_folders[@]}" && make install_sw)
 
 # qtbase, as the trial build configured it (the dfsg tarball has no wintab or sqlite).
 (cd "$work"/src/qtbase-opensource-src-5.15.8* &&
