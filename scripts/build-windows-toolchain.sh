@@ -5,7 +5,7 @@
 # OpenSSL 3.0 (shared), libqrencode and GoogleTest (static), and the header-only
 # libraries the build uses (nlohmann-json with its CMake files, kainjow mustache,
 # cpp-httplib, Boost 1.74). Writes OUTPUT (a .tar.xz holding prefix/) and its
-# .sha256. About 70 CPU-minutes; ZENTREL_JOBS sets the parallel jobs.
+# .sha256. About 65 CPU-minutes; ZENTREL_JOBS sets the parallel jobs.
 #   scripts/build-windows-toolchain.sh [OUTPUT]   (default build-windows-toolchain/qt5-mingw64-toolchain.tar.xz)
 # Bookworm's mirror has no qttools and qtwebsockets 5.15.8 tarballs: trixie's
 # 5.15.15 sources are built with their module version set to 5.15.8.
@@ -16,9 +16,10 @@ output="$(realpath -m "${1:-build-windows-toolchain/qt5-mingw64-toolchain.tar.xz
 jobs="${ZENTREL_JOBS:-$(nproc)}"
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+# The host's g++ and make build qmake and run every build; bzip2 unpacks qrencode.
 DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends \
-  g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev dpkg-dev cmake ninja-build pkg-config perl python3 \
-  xz-utils libboost-dev libkainjow-mustache-dev
+  g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev build-essential dpkg-dev cmake ninja-build pkg-config \
+  perl python3 xz-utils bzip2 libboost-dev libkainjow-mustache-dev
 
 work="$(mktemp -d "${TMPDIR:-/tmp}/zentrel-toolchain.XXXXXX")"
 # Kept when a step fails, for a look at what went wrong.
