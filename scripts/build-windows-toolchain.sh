@@ -5,7 +5,7 @@
 # OpenSSL 3.0 (shared), libqrencode and GoogleTest (static), and the header-only
 # libraries the build uses (nlohmann-json with its CMake files, kainjow mustache,
 # cpp-httplib, Boost 1.74). Writes OUTPUT (a .tar.xz holding prefix/) and its
-# .sha256. About 70 CPU-minutes; ZENTREL_JOBS sets the parallel jobs.
+# .sha256. About 65 CPU-minutes; ZENTREL_JOBS sets the parallel jobs.
 #   scripts/build-windows-toolchain.sh [OUTPUT]   (default build-windows-toolchain/qt5-mingw64-toolchain.tar.xz)
 # Bookworm's mirror has no qttools and qtwebsockets 5.15.8 tarballs: trixie's
 # 5.15.15 sources are built with their module version set to 5.15.8.
@@ -16,12 +16,14 @@ output="$(realpath -m "${1:-build-windows-toolchain/qt5-mingw64-toolchain.tar.xz
 jobs="${ZENTREL_JOBS:-$(nproc)}"
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+# The host's g++ and make build qmake and run every build; bzip2 unpacks qrencode.
 DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends \
-  g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev dpkg-dev cmake ninja-build pkg-config perl python3 \
-  xz-utils libboost-dev libkainjow-mustache-dev
+  g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev build-essential dpkg-dev cmake ninja-build pkg-config \
+  perl python3 xz-utils bzip2 libboost-dev libkainjow-mustache-dev
 
 work="$(mktemp -d "${TMPDIR:-/tmp}/zentrel-toolchain.XXXXXX")"
-trap 'rm -rf "$work"' EXIT
+# Kept when a step fails, for a look at what went wrong.
+trap 'if [ $? -eq 0 ]; then rm -rf "$work"; else echo "the work folder $work is kept" >&2; fi' EXIT
 prefix="$work/prefix"
 mkdir -p "$prefix" "$work/src" "$work/apt/lists/partial"
 cat > "$work/apt/sources.list" <<LIST
@@ -33,12 +35,16 @@ LIST
 apt_options=(-o "Dir::Etc::SourceList=$work/apt/sources.list" -o "Dir::Etc::SourceParts=/dev/null"
   -o "Dir::State::Lists=$work/apt/lists" -o "APT::Get::Only-Source=true")
 apt-get "${apt_options[@]}" update
-fetch() {  # source package [release], unpacked into $work/src
-  (cd "$work/src" && apt-get "${apt_options[@]}" source "$@")
+missing() {  # source package
+  echo "the package mirror does not serve the source package $1: no toolchain can be built" >&2
+  exit 1
+}
+fetch() {  # source package/release, unpacked into $work/src
+  (cd "$work/src" && apt-get "${apt_options[@]}" source "$1") || missing "$1"
 }
 fetch_tarball() {  # where the Debian part cannot be fetched: the upstream tarball alone
-  (cd "$work/src" && apt-get "${apt_options[@]}" source --download-only --tar-only "$@" &&
-    for tarball in "$1"_*.orig.tar.*; do tar -xf "$tarball"; done)
+  (cd "$work/src" && apt-get "${apt_options[@]}" source --download-only --tar-only "$1" &&
+    for tarball in "${1%/*}"_*.orig.tar.*; do tar -xf "$tarball"; done) || missing "$1"
 }
 fetch openssl/bookworm-security
 fetch qtbase-opensource-src/bookworm
@@ -53,10 +59,16 @@ toolchain_file="$prefix/share/cmake/mingw-w64-x86_64.cmake"
 mkdir -p "$prefix/share/cmake"
 cp "$repo/scripts/windows/mingw-w64-x86_64.cmake" "$toolchain_file"
 
-# OpenSSL, shared (libssl-3-x64.dll, libcrypto-3-x64.dll).
+# OpenSSL, shared (libssl-3-x64.dll, libcrypto-3-x64.dll). The folders compiled
+# into it are where it reads openssl.cnf and loads engines from on Windows: a
+# build folder's path there names a folder any user may create on the drive
+# (C:\tmp\...), so they are OpenSSL's Windows defaults, which only an
+# administrator can write.
+windows_openssl_folders=(OPENSSLDIR="C:/Program Files/Common Files/SSL"
+  ENGINESDIR="C:/Program Files/OpenSSL/lib/engines-3" MODULESDIR="C:/Program Files/OpenSSL/lib/ossl-modules")
 (cd "$work"/src/openssl-3.* &&
-  ./Configure mingw64 --cross-compile-prefix="$cross-" --prefix="$prefix" --libdir=lib shared no-tests no-docs &&
-  make -j "$jobs" && make install_sw)
+  ./Configure mingw64 --cross-compile-prefix="$cross-" --prefix="$prefix" --libdir=lib shared no-tests &&
+  make -j "$jobs" "${windows_openssl_folders[@]}" && make install_sw)
 
 # qtbase, as the trial build configured it (the dfsg tarball has no wintab or sqlite).
 (cd "$work"/src/qtbase-opensource-src-5.15.8* &&

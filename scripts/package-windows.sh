@@ -24,7 +24,6 @@ if [ -z "${ZENTREL_WINDOWS_PREFIX:-}" ]; then
   source "$repo/scripts/windows-toolchain.sh" || fail "${ZENTREL_WINDOWS_MISSING:-no Windows toolchain}"
 fi
 prefix="$ZENTREL_WINDOWS_PREFIX"
-[ -x "$prefix/bin/win-deploy-dlls" ] || fail "$prefix has no bin/win-deploy-dlls"
 
 version="$(sed -n 's/.*PROGRAM_VERSION = "\([0-9.]*\)".*/\1/p' "$repo/base/version.h")"
 [ -n "$version" ] || fail "no version in base/version.h"
@@ -45,7 +44,7 @@ stamp="${SOURCE_DATE_EPOCH:-$(git -C "$repo" log -1 --format=%ct 2>/dev/null || 
 programs="$work/programs"
 mkdir -p "$programs"
 cp "$exe" "$programs/"
-"$prefix/bin/win-deploy-dlls" "$programs/zentrel.exe"
+bash "$repo/scripts/windows-deploy-dlls.sh" "$prefix" "$programs/zentrel.exe"
 find "$programs" -type f \( -iname '*.dll' -o -iname '*.exe' \) -exec env SOURCE_DATE_EPOCH="$stamp" x86_64-w64-mingw32-strip --strip-unneeded {} +
 
 # Shipped files, as the Debian package ships them (packaging/packaging.cmake).

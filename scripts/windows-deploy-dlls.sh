@@ -2,7 +2,8 @@
 # Copies beside a Windows program every DLL it needs that the toolchain prefix
 # holds (read from the import tables with objdump, recursively; the system's own
 # DLLs are not in the prefix and stay out), and Qt's platform, style and image
-# format plugins when it uses Qt GUI. Qt 5's windeployqt does not run on Linux.
+# format plugins when it uses Qt GUI (of the platforms only the screen's and the
+# offscreen one). Qt 5's windeployqt does not run on Linux.
 #   scripts/windows-deploy-dlls.sh PREFIX PROGRAM.exe
 set -euo pipefail
 prefix="$1"
@@ -22,11 +23,13 @@ while [ "${#queue[@]}" -gt 0 ]; do
     cp -u "$source" "$destination/"
     queue+=("$source")
     if [ "$key" = qt5gui.dll ]; then
-      for folder in platforms styles imageformats; do
-        [ -d "$prefix/plugins/$folder" ] || continue
-        mkdir -p "$destination/$folder"
-        cp -u "$prefix/plugins/$folder"/*.dll "$destination/$folder/"
-        for plugin in "$destination/$folder"/*.dll; do queue+=("$plugin"); done
+      for plugin in platforms/qwindows.dll platforms/qoffscreen.dll styles/*.dll imageformats/*.dll; do
+        for file in "$prefix/plugins/"$plugin; do
+          [ -f "$file" ] || continue
+          mkdir -p "$destination/${plugin%/*}"
+          cp -u "$file" "$destination/${plugin%/*}/"
+          queue+=("$destination/${plugin%/*}/${file##*/}")
+        done
       done
     fi
   done
