@@ -9,6 +9,7 @@
 #include "app/startup/command_line.h"
 #include "app/startup/folders.h"
 #include "app/startup/startup.h"
+#include "base/tls_configuration.h"
 #include "program/console_print.h"
 #include "program/core.h"
 #include "program/live_events.h"
@@ -20,6 +21,7 @@
 namespace {
 
 int run(int argc, char** argv) {
+  keep_tls_configuration_in_program_folder();
   LogFile log_file;  // outlives everything that logs
   CoreObjects started = start_core(FolderInputs::of_this_process(), log_file);
   const Folders folders = started.folders;

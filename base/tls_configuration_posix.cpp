@@ -1,0 +1,3 @@
+#include "base/tls_configuration.h"
+
+void keep_tls_configuration_in_program_folder() {}
