@@ -42,6 +42,16 @@ function shown(left) {
   return `${String(Math.floor(seconds / 60)).padStart(2, "0")}:${String(seconds % 60).padStart(2, "0")}`;
 }
 
+// Checks the countdown the page shows against the time left that the server's
+// start allows: it started between `sent` and `answered`, and the page may show
+// its last tick a little late on a busy machine.
+async function expectTimeLeft(page, total, sent, answered, message) {
+  const [showing, at] = await page.evaluate(() => [document.querySelector(".countdown").textContent, Date.now()]);
+  const allowed = new Set();
+  for (let left = total - (at - sent) - 150; left <= total - (at - answered) + 400; left += 50) allowed.add(shown(left));
+  assert.ok(allowed.has(showing), `${message}: shows ${showing}, allowed ${[...allowed].join(" ")}`);
+}
+
 // Opens the break page with every "crew" event it receives counted.
 async function openBreak(program) {
   const context = await browser.newContext({ viewport: SOURCE });
@@ -98,22 +108,21 @@ describe("the break screen", () => {
     await page.waitForFunction(() => window.crewEvents >= 1);  // the present state
     await command(program, "/countdown/set?seconds=125");
     await page.waitForFunction(() => document.querySelector(".countdown")?.textContent === "02:05");
+    const sent = Date.now();
     await command(program, "/countdown/start");
     const started = Date.now();
     await page.waitForFunction(() => document.querySelector(".countdown")?.textContent === "02:03", null, { timeout: 5000 });
     const eventsWhileRunning = await page.evaluate(() => window.crewEvents);
     await page.waitForTimeout(2200);
     assert.equal(await page.evaluate(() => window.crewEvents), eventsWhileRunning, "an event came while it ran");
-    const left = 125000 - (Date.now() - started);
-    assert.ok([shown(left), shown(left + 150), shown(left - 150)].includes(await text(page, ".countdown")));
+    await expectTimeLeft(page, 125000, sent, started, "while it runs");
 
     // Zentrel ends and starts again: its kept copy holds the end time, and the
     // page, reconnecting by itself, shows the right time left with the first state.
     await program.restart();
     await page.waitForFunction((before) => window.crewEvents > before, eventsWhileRunning, { timeout: 10000 });
-    const after = await page.evaluate(() => document.querySelector(".countdown").textContent);
+    await expectTimeLeft(page, 125000, sent, started, "after the restart");
     const leftNow = 125000 - (Date.now() - started);
-    assert.ok([shown(leftNow), shown(leftNow + 150), shown(leftNow - 150)].includes(after), `shows ${after}`);
     await command(program, "/countdown/nudge?minutes=1");
     await page.waitForFunction(
       (wanted) => wanted.includes(document.querySelector(".countdown")?.textContent),
