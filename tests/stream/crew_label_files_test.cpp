@@ -101,8 +101,9 @@ TEST_F(CrewLabelsTest, TickerRewritesOnlyTheCountdownWhileItRuns) {
     for (const std::string& file : files.replaced) pushed.push_back(std::filesystem::path(file).filename().string());
   });
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  // A write is counted once it was pushed.
-  while ((label("countdown.txt") != "00:00\n" || ticker.writes() < 3) && std::chrono::steady_clock::now() < deadline) {
+  // A write is counted once it was pushed. The file is read only then: on
+  // Windows a reader polling it would hold up the replace it waits for.
+  while (ticker.writes() < 3 && std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   EXPECT_EQ(label("countdown.txt"), "00:00\n");
