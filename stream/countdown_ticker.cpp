@@ -37,6 +37,9 @@ std::uint64_t CountdownTicker::writes() const {
 
 void CountdownTicker::run() {
   std::unique_lock guard(mutex_);
+  // After a change (and at the start) a running countdown is written at once: a
+  // slow pass may have written a text whose second is already over.
+  bool changed = true;
   while (!stopping_) {
     changed_ = false;
     guard.unlock();
@@ -45,8 +48,14 @@ void CountdownTicker::run() {
       auto store = store_.lock();
       countdown = store_.crew.countdown;
     }
-    const long long now = clock_();
-    const long long next = countdown.next_change_after(now);
+    long long now = clock_();
+    long long next = countdown.next_change_after(now);
+    if (next != 0 && changed) {
+      write_now();  // replaces nothing while the text shown is still right
+      now = clock_();
+      next = countdown.next_change_after(now);
+    }
+    changed = true;
     guard.lock();
     const auto woken = [this] { return stopping_ || changed_; };
     if (next == 0) {
@@ -55,6 +64,7 @@ void CountdownTicker::run() {
     }
     // A millisecond past the change, so the text read then is the new one.
     if (wake_.wait_for(guard, std::chrono::milliseconds(next - now + 1), woken)) continue;
+    changed = false;
     guard.unlock();
     write_now();
     guard.lock();

@@ -132,4 +132,23 @@ TEST_F(CrewLabelsTest, TickerRewritesOnlyTheCountdownWhileItRuns) {
   EXPECT_EQ(label("countdown.txt"), "00:00\n") << "a paused countdown waits for the next pass";
 }
 
+// A pass whose text was right when it began may end after that second is over
+// (a slow disk, a busy machine): the ticker puts the right text up at once
+// instead of at the next change.
+TEST_F(CrewLabelsTest, TickerStartedAfterTheShownSecondWritesTheRightTextAtOnce) {
+  const long long start = wall_clock_ms();
+  tournament.crew.countdown.set_end(start + 2500, start);
+  write_to_stream(tournament, label_writer);
+  ASSERT_EQ(label("countdown.txt"), "00:03\n");
+
+  // Its clock runs 0.7 s ahead: 00:02 is due, and the next change is 0.8 s away.
+  CountdownTicker ticker(label_writer, tournament, [] { return wall_clock_ms() + 700; });
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(400);
+  while (ticker.writes() < 1 && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_EQ(ticker.writes(), 1u);
+  EXPECT_EQ(label("countdown.txt"), "00:02\n");
+}
+
 }  // namespace
