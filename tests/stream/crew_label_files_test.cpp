@@ -130,6 +130,7 @@ TEST_F(CrewLabelsTest, TickerRewritesOnlyTheCountdownWhileItRuns) {
   std::this_thread::sleep_for(std::chrono::milliseconds(1200));
   EXPECT_EQ(ticker.writes(), 3u);
   EXPECT_EQ(label("countdown.txt"), "00:00\n") << "a paused countdown waits for the next pass";
+  EXPECT_EQ(log_records(), std::vector<std::string>{});
 }
 
 // A pass whose text was right when it began may end after that second is over
