@@ -142,13 +142,12 @@ void BracketFollower::poll() {
     timer_.start(delay_);
     return;
   }
-  ImportSource source{source_->code, settings_.provider_setting(provider_->api.file_key), "", timing_.timeouts};
-  if (provider_->key) {
-    if (auto key = config_.provider_key(provider_->key->config_key)) source.api_key = std::move(*key);
-    if (source.api_key.empty()) {
-      failed(std::make_exception_ptr(FollowRefused("no " + provider_->key->label + " is set")));
-      return;
-    }
+  ImportSource source = service_source(*provider_, config_, settings_);
+  source.code = source_->code;
+  source.timeouts = timing_.timeouts;
+  if (const std::string missing = missing_key(*provider_, source); !missing.empty()) {
+    failed(std::make_exception_ptr(FollowRefused(missing)));
+    return;
   }
   const std::uint64_t round = round_;
   const std::uint64_t generation = control_.tournament_generation.load();

@@ -14,6 +14,7 @@
 
 class CancelSignal;
 class Config;
+struct InstallSettings;
 
 // A setting of the installation that a provider brings: read from settings.json
 // under `file_key`, overridden by the environment variable `variable`.
@@ -84,3 +85,10 @@ struct ImportProvider {
 // the provider can follow it ("Follow <name>" on).
 BuiltImport run_import(const ImportProvider& provider, Tournament base, const ImportSource& source,
                        CancelSignal* cancel, const Logger& log);
+
+// Where the provider's service is, with the key in force (empty when none is
+// set), for what runs without the operator at hand: following and reporting.
+ImportSource service_source(const ImportProvider& provider, const Config& config, const InstallSettings& settings);
+// Why nothing can be sent with `source`: "no <key> is set" for a provider whose
+// key it lacks; empty when it can.
+std::string missing_key(const ImportProvider& provider, const ImportSource& source);

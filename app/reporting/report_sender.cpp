@@ -156,8 +156,8 @@ void ReportSender::send(std::unique_lock<std::mutex>& lock, const OutboxEntry& n
   std::string unsendable;
   if (provider == providers_.end() || !provider->report) {
     unsendable = "Zentrel cannot report results to \"" + provider_id + "\"";
-  } else if (provider->key && source.api_key.empty()) {
-    unsendable = "no " + provider->key->label + " is set";
+  } else {
+    unsendable = missing_key(*provider, source);
   }
   if (!unsendable.empty()) {
     outbox_.refused(entry.id, unsendable);

@@ -72,12 +72,7 @@ void ResultReporter::drop(std::uint64_t id) { sender_->drop(id); }
 
 ReportSender::Sources ResultReporter::sources() const {
   ReportSender::Sources sources;
-  for (const ImportProvider& provider : providers_) {
-    ImportSource source;
-    source.api_base = settings_.provider_setting(provider.api.file_key);
-    if (provider.key) source.api_key = config_.provider_key(provider.key->config_key).value_or("");
-    sources.emplace(provider.id, std::move(source));
-  }
+  for (const ImportProvider& provider : providers_) sources.emplace(provider.id, service_source(provider, config_, settings_));
   return sources;
 }
 
