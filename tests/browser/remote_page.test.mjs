@@ -9,6 +9,7 @@ import { fileURLToPath } from "node:url";
 import { chromium } from "playwright-core";
 
 import { get, launchChromium, startZentrel } from "./zentrel_program.mjs";
+import { becomes } from "./page_checks.mjs";
 
 const here = dirname(fileURLToPath(import.meta.url));
 const PHONE = { width: 390, height: 844 };
@@ -19,17 +20,8 @@ let page;
 const policyViolations = [];
 
 // Waits until the element's text is exactly `text`.
-async function textBecomes(selector, text, timeout = 5000) {
-  try {
-    await page.waitForFunction(
-      ([target, wanted]) => document.querySelector(target)?.textContent === wanted,
-      [selector, text],
-      { timeout },
-    );
-  } catch (error) {
-    const actual = await page.textContent(selector);
-    assert.fail(`${selector} shows "${actual}", expected "${text}" (${error.message.split("\n")[0]})`);
-  }
+function textBecomes(selector, text, timeout = 5000) {
+  return becomes(page, selector, text, timeout);
 }
 
 async function textContains(selector, part, timeout = 5000) {
